@@ -1,0 +1,180 @@
+#include "YmodemFileReceive.h"
+
+#include <limits>
+
+namespace {
+constexpr int StepMs = 10;
+constexpr int EndMs = 100;
+constexpr uint32_t HeaderFieldSize = 128;
+
+// Unsigned decimal of the size field up to its first blank; false when it is no number.
+bool parseSize(const QByteArray &field, qint64 *size) {
+  const int blank = field.indexOf(' ');
+  const QByteArray digits = blank < 0 ? field : field.left(blank);
+  if (digits.isEmpty() || digits.size() > 18)
+    return false;
+  qint64 value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9')
+      return false;
+    value = value * 10 + (c - '0');
+  }
+  *size = value;
+  return true;
+}
+} // namespace
+
+YmodemFileReceive::YmodemFileReceive(QObject *parent) : QObject(parent), Ymodem(499, 5, 999) {
+  setPeriodLength(499);
+  setMaxPeriods(5);
+  setMaxErrors(999);
+  qRegisterMetaType<Ymodem::Status>("YmodemFileReceive::Status");
+
+  file = new QFile;
+  readTimer = new QTimer;
+  writeTimer = new QTimer;
+  serial = new QSerialPort;
+
+  serial->setPortName("COM1");
+  serial->setBaudRate(115200);
+  serial->setDataBits(QSerialPort::Data8);
+  serial->setStopBits(QSerialPort::OneStop);
+  serial->setParity(QSerialPort::NoParity);
+  serial->setFlowControl(QSerialPort::NoFlowControl);
+
+  connect(readTimer, SIGNAL(timeout()), this, SLOT(readTimeOut()));
+  connect(writeTimer, SIGNAL(timeout()), this, SLOT(writeTimeOut()));
+}
+
+YmodemFileReceive::~YmodemFileReceive() {
+  delete file;
+  delete readTimer;
+  delete writeTimer;
+  delete serial;
+}
+
+void YmodemFileReceive::setFilePath(const QString &folder) { filePath = folder + "/"; }
+
+void YmodemFileReceive::setPortName(const QString &name) { serial->setPortName(name); }
+
+void YmodemFileReceive::setBaudRate(qint32 baudRate) { serial->setBaudRate(baudRate); }
+
+bool YmodemFileReceive::startReceive() {
+  progress = 0;
+  status = StatusEstablish;
+  if (!serial->open(QSerialPort::ReadWrite))
+    return false;
+  readTimer->start(StepMs);
+  return true;
+}
+
+void YmodemFileReceive::stopReceive() {
+  file->close();
+  abort();
+  status = StatusAbort;
+  writeTimer->start(EndMs);
+}
+
+void YmodemFileReceive::readTimeOut() {
+  readTimer->stop();
+  receiveStep();
+  if (status == StatusEstablish || status == StatusTransmit)
+    readTimer->start(StepMs);
+}
+
+void YmodemFileReceive::writeTimeOut() {
+  writeTimer->stop();
+  serial->close();
+  emit receiveStatus(status);
+}
+
+uint32_t YmodemFileReceive::read(uint8_t *buffer, uint32_t count) {
+  const qint64 n = serial->read(reinterpret_cast<char *>(buffer), count);
+  return n > 0 ? static_cast<uint32_t>(n) : 0;
+}
+
+uint32_t YmodemFileReceive::write(const uint8_t *buffer, uint32_t count) {
+  const qint64 n = serial->write(reinterpret_cast<const char *>(buffer), count);
+  return n > 0 ? static_cast<uint32_t>(n) : 0;
+}
+
+QString YmodemFileReceive::safeBaseName(const QString &name) {
+  const int cut = qMax(name.lastIndexOf('/'), name.lastIndexOf('\\'));
+  const QString base = name.mid(cut + 1);
+  if (base.isEmpty() || base == "." || base == "..")
+    return QString();
+  return base;
+}
+
+uint32_t YmodemFileReceive::endWith(Status finalStatus, uint32_t answer) {
+  file->close();
+  status = finalStatus;
+  writeTimer->start(EndMs);
+  return answer;
+}
+
+uint32_t YmodemFileReceive::callback(Status engineStatus, uint8_t *buffer, uint32_t *length) {
+  switch (engineStatus) {
+  case StatusEstablish: return establish(buffer, *length);
+  case StatusTransmit: return storeBlock(buffer, *length);
+  case StatusFinish: return endWith(StatusFinish, CodeAck);
+  case StatusAbort: return endWith(StatusAbort, CodeCan);
+  case StatusTimeout: return endWith(StatusTimeout, CodeCan);
+  default: return endWith(StatusError, CodeCan);
+  }
+}
+
+// Header block: name up to the first 0x00, then the size field up to the next 0x00, both
+// bounded to the 128-byte data field.
+uint32_t YmodemFileReceive::establish(const uint8_t *buffer, uint32_t length) {
+  const uint32_t field = length < HeaderFieldSize ? length : HeaderFieldSize;
+  const QByteArray header(reinterpret_cast<const char *>(buffer), static_cast<int>(field));
+  int nameEnd = header.indexOf('\0');
+  if (nameEnd < 0)
+    nameEnd = header.size();
+  fileName = QString::fromLocal8Bit(header.left(nameEnd));
+  const QString base = safeBaseName(fileName);
+  if (base.isEmpty())
+    return endWith(StatusError, CodeCan);
+
+  QByteArray sizeField = header.mid(nameEnd + 1);
+  const int sizeEnd = sizeField.indexOf('\0');
+  if (sizeEnd >= 0)
+    sizeField.truncate(sizeEnd);
+  fileSize = 0;
+  sizeKnown = parseSize(sizeField, &fileSize);
+  fileCount = 0;
+
+  file->close();
+  file->setFileName(filePath + base);
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return endWith(StatusError, CodeCan);
+  status = StatusEstablish;
+  emit receiveStatus(StatusEstablish);
+  return CodeAck;
+}
+
+// Writes the block, without the padding past the announced size. A failed write ends the
+// transfer with an error rather than acknowledging data that was lost.
+uint32_t YmodemFileReceive::storeBlock(const uint8_t *buffer, uint32_t length) {
+  qint64 due = length;
+  if (sizeKnown) {
+    const qint64 remaining = fileSize - fileCount;
+    due = remaining > length ? length : (remaining > 0 ? remaining : 0);
+  }
+  if (due > 0 && file->write(reinterpret_cast<const char *>(buffer), due) != due)
+    return endWith(StatusError, CodeCan);
+  if (due > 0 && !file->flush())
+    return endWith(StatusError, CodeCan);
+  fileCount += due;
+  if (!sizeKnown)
+    progress = 0;
+  else if (fileSize == 0)
+    progress = 100;
+  else
+    progress = static_cast<int>(static_cast<quint64>(fileCount) * 100 / static_cast<quint64>(fileSize));
+  status = StatusTransmit;
+  emit receiveProgress(progress);
+  emit receiveStatus(StatusTransmit);
+  return CodeAck;
+}

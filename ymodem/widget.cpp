@@ -1,0 +1,270 @@
+#include "widget.h"
+#include "ui_widget.h"
+
+#include <QFileDialog>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+namespace {
+constexpr int PollMs = 500;
+constexpr char MarkByte = 'F';
+constexpr char RequestByte = 'C';
+constexpr int MarkOffsetFromEnd = 8;
+
+QStringList systemPortNames() {
+  QStringList names;
+  for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+    names << info.portName();
+  return names;
+}
+
+void configurePort(QSerialPort *port) {
+  port->setPortName("COM1");
+  port->setBaudRate(115200);
+  port->setDataBits(QSerialPort::Data8);
+  port->setStopBits(QSerialPort::OneStop);
+  port->setParity(QSerialPort::NoParity);
+  port->setFlowControl(QSerialPort::NoFlowControl);
+}
+} // namespace
+
+// The icon resource lives in a static library: naming it here keeps the linker from
+// dropping it.
+static void initIconResource() { Q_INIT_RESOURCE(brisel_icon); }
+
+Widget::Widget(QWidget *parent) : QWidget(parent) { init(systemPortNames()); }
+
+Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) { init(portNames); }
+
+void Widget::init(const QStringList &portNames) {
+  ui = new Ui::Widget;
+  serial = new QSerialPort;
+  transmit = new YmodemFileTransmit;
+  receive = new YmodemFileReceive;
+
+  initIconResource();
+  setWindowIcon(QIcon(":/icon.png"));
+  ui->setupUi(this);
+  ui->comPort->addItems(portNames);
+  configurePort(serial);
+
+  connect(transmit, SIGNAL(transmitProgress(int)), this, SLOT(transmitProgress(int)));
+  connect(transmit, SIGNAL(transmitStatus(YmodemFileTransmit::Status)), this,
+          SLOT(transmitStatus(YmodemFileTransmit::Status)));
+  connect(serial, &QSerialPort::readyRead, this, &Widget::readDate);
+  pollTimer = new QTimer(this);
+  connect(pollTimer, &QTimer::timeout, this, &Widget::sendDate);
+
+  resetBox = new QMessageBox(this);
+  resetBox->setFixedSize(80, 60);
+  resetBox->setWindowTitle("提示");
+  resetBox->setText("如需烧录，请复位BMS！");
+  resetBox->setStandardButtons(QMessageBox::Ok);
+  resetBox->button(QMessageBox::Ok)->setText("关闭");
+
+  successBox = new QMessageBox(this);
+  successBox->setWindowTitle("成功");
+  successBox->setText("文件发送成功");
+  continueButton = new QPushButton("继续烧录", successBox);
+  closeButton = new QPushButton("关闭", successBox);
+  successBox->addButton(continueButton, QMessageBox::ActionRole);
+  successBox->addButton(closeButton, QMessageBox::ActionRole);
+  connect(continueButton, &QPushButton::clicked, this, &Widget::continueBurn);
+  connect(closeButton, &QPushButton::clicked, this, &Widget::closeSuccessBox);
+
+  failBox = new QMessageBox(this);
+  failBox->setWindowTitle("失败");
+  failBox->setText("文件发送失败！\r\n请重新打开串口");
+
+  warningHook = [this](const QString &title, const QString &text, const QString &button) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, this);
+    box.addButton(button, QMessageBox::AcceptRole);
+    box.exec();
+  };
+  openFileHook = [this](const QString &caption, const QString &filter) {
+    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
+  };
+
+  pollTimer->start(PollMs);
+}
+
+Widget::~Widget() {
+  delete ui;
+  delete serial;
+  delete transmit;
+  delete receive;
+}
+
+bool Widget::chinese() const { return ui->comboBox->currentIndex() == 0; }
+QString Widget::openText() const { return chinese() ? "打开串口" : "open serial port"; }
+QString Widget::closeText() const { return chinese() ? "关闭串口" : "close serial port"; }
+QString Widget::sendText() const { return chinese() ? "发送" : "send"; }
+QString Widget::cancelText() const { return chinese() ? "取消" : "Cancel"; }
+void Widget::showFailureCount() { ui->label_9->setText(QString::number(failCount)); }
+
+void Widget::on_comButton_clicked() {
+  if (portOpen) {
+    portOpen = false;
+    serial->close();
+    ui->comPort->setEnabled(true);
+    ui->comBaudRate->setEnabled(true);
+    ui->comButton->setText(openText());
+    ui->transmitProgress->setValue(0);
+    ui->transmitBrowse->setEnabled(false);
+    ui->transmitButton->setEnabled(false);
+    return;
+  }
+  serial->setPortName(ui->comPort->currentText());
+  serial->setBaudRate(ui->comBaudRate->currentText().toInt());
+  if (!serial->open(QSerialPort::ReadWrite)) {
+    if (chinese())
+      warningHook("串口打开失败", "请检查串口是否已被占用！", "关闭");
+    else
+      warningHook("Failed to open the serial port.", "Check whether the serial port is occupied！", "close");
+    return;
+  }
+  portOpen = true;
+  ui->comPort->setEnabled(false);
+  ui->comBaudRate->setEnabled(false);
+  ui->comButton->setText(closeText());
+  if (!ui->transmitPath->text().isEmpty()) {
+    ui->transmitButton->setEnabled(true);
+    if (ui->comboBox_2->currentIndex() != 0)
+      ui->transmitButton->setEnabled(false);
+  }
+  resetBox->open();
+}
+
+void Widget::on_transmitBrowse_clicked() {
+  const QString path = chinese() ? openFileHook("打开文件", "(*.bin*)") : openFileHook("open-file", "Arbitrary files (*.*)");
+  ui->transmitPath->setText(path);
+  ui->transmitButton->setEnabled(!ui->transmitPath->text().isEmpty());
+}
+
+void Widget::on_transmitButton_clicked() {
+  if (transmitting) {
+    transmit->stopTransmit();
+    return;
+  }
+  serial->close();
+  transmit->setFileName(ui->transmitPath->text());
+  transmit->setPortName(ui->comPort->currentText());
+  transmit->setBaudRate(ui->comBaudRate->currentText().toInt());
+  if (transmit->startTransmit()) {
+    transmitting = true;
+    ui->comButton->setEnabled(false);
+    ui->transmitBrowse->setEnabled(false);
+    ui->transmitButton->setText(cancelText());
+    ui->transmitProgress->setValue(0);
+  } else {
+    failBox->open();
+    ++failCount;
+    showFailureCount();
+  }
+}
+
+void Widget::transmitProgress(int progress) { ui->transmitProgress->setValue(progress); }
+
+void Widget::transmitStatus(YmodemFileTransmit::Status status) {
+  switch (status) {
+  case YmodemFileTransmit::StatusEstablish:
+  case YmodemFileTransmit::StatusTransmit:
+    showFailureCount();
+    return;
+  case YmodemFileTransmit::StatusFinish:
+    transmitting = false;
+    ui->comButton->setEnabled(true);
+    ui->transmitBrowse->setEnabled(true);
+    ui->transmitButton->setText(sendText());
+    if (ui->comboBox_2->currentIndex() == 0) {
+      successBox->open();
+    } else {
+      resetBox->open();
+      ui->transmitBrowse->setEnabled(false);
+      ui->transmitButton->setEnabled(false);
+      serial->open(QSerialPort::ReadWrite); // a failure here is not reported
+    }
+    ++successCount;
+    pollTimer->start(PollMs);
+    ui->label_8->setText(QString::number(successCount));
+    showFailureCount();
+    return;
+  default:
+    transmitting = false;
+    ui->comButton->setEnabled(true);
+    ui->transmitBrowse->setEnabled(true);
+    ui->transmitButton->setText(sendText());
+    failBox->open();
+    ++failCount;
+    showFailureCount();
+    return;
+  }
+}
+
+// Answers the boot prompt once per run of the poll timer. The mark is consumed with the
+// answer so that the next board's prompt, not this one, decides the next answer.
+void Widget::sendDate() {
+  if (markByte != MarkByte)
+    return;
+  resetBox->close();
+  serial->write("1", 1);
+  markByte = 0;
+  pollTimer->stop();
+}
+
+void Widget::readDate() {
+  rxData = serial->readAll();
+  if (rxData.size() >= MarkOffsetFromEnd)
+    markByte = rxData.at(rxData.size() - MarkOffsetFromEnd);
+  if (!rxData.isEmpty() && rxData.at(0) == RequestByte) {
+    resetBox->close();
+    ui->transmitBrowse->setEnabled(true);
+    if (ui->comboBox_2->currentIndex() != 0 && successCount != 0) {
+      ui->transmitButton->setText(cancelText());
+      ui->transmitBrowse->setEnabled(false);
+      ui->transmitButton->setEnabled(false);
+      on_transmitButton_clicked();
+    }
+  }
+  rxData.clear();
+}
+
+void Widget::continueBurn() {
+  resetBox->show();
+  serial->open(QSerialPort::ReadWrite);
+  ui->transmitProgress->setValue(0);
+}
+
+void Widget::closeSuccessBox() {
+  successBox->close();
+  ui->transmitButton->setEnabled(false);
+}
+
+void Widget::on_comboBox_currentIndexChanged(int index) {
+  const bool zh = index == 0;
+  setWindowTitle(zh ? "Brisel  V1.04" : "Brisel V1.04");
+  ui->label_10->setText(zh ? "模式：" : "model");
+  ui->comboBox_2->setItemText(0, zh ? "手动" : "manual");
+  ui->comboBox_2->setItemText(1, zh ? "自动" : "auto");
+  ui->label_6->setText(zh ? "成功" : "successful");
+  ui->label_7->setText(zh ? "失败" : "failtures");
+  ui->groupBox->setTitle(zh ? "配置串口" : "Configure Serial Port");
+  ui->label->setText(zh ? "端口" : "Port");
+  ui->label_2->setText(zh ? "波特率" : "Baud rate");
+  ui->label_3->setText(zh ? "文件路径" : "File load");
+  ui->transmitBrowse->setText(zh ? "浏览..." : "Browse...");
+  ui->label_5->setText(zh ? "传输进度" : "Transmission schedule");
+  resetBox->setWindowTitle(zh ? "提示" : "infomation");
+  resetBox->setText(zh ? "如需烧录,请复位BMS！" : "PLEASE RESET BMS！");
+  successBox->setWindowTitle(zh ? "成功" : "sussced");
+  successBox->setText(zh ? "文件发送成功" : "File sent successfully!");
+  continueButton->setText(zh ? "继续烧录" : "Continue to burn");
+  closeButton->setText(zh ? "关闭" : "close");
+  failBox->setWindowTitle(zh ? "失败" : "error");
+  failBox->setText(zh ? "文件发送失败！\r\n请重新打开串口" : "File sending failed!\r\nPlease reopen the serial port");
+  ui->comButton->setText(portOpen ? closeText() : openText());
+  ui->transmitButton->setText(transmitting ? cancelText() : sendText());
+}

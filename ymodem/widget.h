@@ -1,0 +1,85 @@
+#pragma once
+// Brisel's window: watches the BMS on its own port, answers its boot prompt, and sends the
+// chosen file with the YMODEM transmitter, once or board after board.
+#include "YmodemFileReceive.h"
+#include "YmodemFileTransmit.h"
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QMessageBox;
+class QPushButton;
+class QTimer;
+
+namespace Ui {
+class Widget;
+}
+
+class Widget : public QWidget {
+  Q_OBJECT
+
+public:
+  // Lists the ports the system offers.
+  explicit Widget(QWidget *parent = nullptr);
+  // Takes the port list from the caller (tests point it at pseudo-terminals).
+  explicit Widget(const QStringList &portNames, QWidget *parent = nullptr);
+  ~Widget() override;
+
+  // Stand-ins for the two blocking dialogs, so tests can answer them.
+  using WarningHook = std::function<void(const QString &title, const QString &text, const QString &button)>;
+  using OpenFileHook = std::function<QString(const QString &caption, const QString &filter)>;
+  void setWarningHook(WarningHook hook) { warningHook = std::move(hook); }
+  void setOpenFileHook(OpenFileHook hook) { openFileHook = std::move(hook); }
+
+  YmodemFileTransmit *transmitter() const { return transmit; }
+  QMessageBox *resetPrompt() const { return resetBox; }
+  QMessageBox *successPrompt() const { return successBox; }
+  QMessageBox *failurePrompt() const { return failBox; }
+  QPushButton *continuePromptButton() const { return continueButton; }
+  QPushButton *closePromptButton() const { return closeButton; }
+  quint16 successes() const { return successCount; }
+  quint16 failures() const { return failCount; }
+
+private slots:
+  void on_comButton_clicked();
+  void on_transmitBrowse_clicked();
+  void on_transmitButton_clicked();
+  void transmitProgress(int progress);
+  void transmitStatus(YmodemFileTransmit::Status status);
+  void sendDate();
+  void readDate();
+  void on_comboBox_currentIndexChanged(int index);
+
+private:
+  void init(const QStringList &portNames);
+  void continueBurn();
+  void closeSuccessBox();
+  bool chinese() const;
+  QString openText() const;
+  QString closeText() const;
+  QString sendText() const;
+  QString cancelText() const;
+  void showFailureCount();
+
+  QByteArray rxData;
+  char markByte = 0;
+  quint16 failCount = 0;
+  quint16 successCount = 0;
+  Ui::Widget *ui;
+  QSerialPort *serial;
+  YmodemFileTransmit *transmit;
+  YmodemFileReceive *receive;
+  QMessageBox *resetBox = nullptr;
+  QMessageBox *successBox = nullptr;
+  QPushButton *continueButton = nullptr;
+  QPushButton *closeButton = nullptr;
+  QMessageBox *failBox = nullptr;
+  QTimer *pollTimer = nullptr;
+  bool transmitting = false;
+  bool portOpen = false; // the operator opened the own port with comButton
+  WarningHook warningHook;
+  OpenFileHook openFileHook;
+};
