@@ -1,0 +1,40 @@
+#pragma once
+// The serial library Orvane loads by name at run time ("Comm.dll"; libComm.so here).
+// One port per process. Port index = COM number - 1; the COM name is looked up in the port map
+// and only a mapped name opens.
+#include <stdbool.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define COMM_EXPORT __attribute__((visibility("default")))
+#else
+#define COMM_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Opens COM<portIdx+1> raw with the given settings: dataBitsIdx 0..3 = 5..8 bits, parityIdx
+// 0 none / 1 odd / 2 even, stopBitsIdx 0 = 1 stop bit, 2 = 2 stop bits (1 = 1.5 is refused),
+// byteIntervalMs 2..1000: the quiet gap that ends a reply. Any baud rate above 0 (non-standard
+// ones such as 14400 through the arbitrary-rate interface). A setting the line cannot take
+// fails the open; a port open before is closed first.
+COMM_EXPORT bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                                uint8_t stopBitsIdx, int32_t byteIntervalMs);
+// Closes the port (a receive pending on another thread gives up first). Always true.
+COMM_EXPORT bool CloseComm(void);
+// Drops stale input, then writes the bytes; returns the number written (0 when not open).
+COMM_EXPORT int32_t CommOutputByte(const uint8_t *bytes, int32_t count);
+// Blocks until one reply arrived: waits up to waitMs (counted from the end of the last write's
+// transmission) for the first byte, then reads until the line is quiet for the byte interval or
+// 4096 bytes arrived. Returns the length, 0 for none or a forced exit. buffer holds 4096 bytes.
+COMM_EXPORT int32_t CommInputByte(uint8_t *buffer, int32_t waitMs);
+// Makes a receive pending on another thread give up at once; no effect when none is pending.
+COMM_EXPORT bool CommRecForceExit(void);
+// Library version, 0xMMmmpppp.
+COMM_EXPORT uint32_t GetAppVersion(void);
+
+#ifdef __cplusplus
+}
+#endif

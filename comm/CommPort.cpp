@@ -1,0 +1,238 @@
+// The Comm library's one serial port: open/close, write, and the blocking reply receive.
+#include "Comm.h"
+#include "LineSettings.h"
+#include "PortMap.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int kReplyCap = 4096;          // a reply never exceeds the callers' buffer
+constexpr int kMaxByteIntervalMs = 1000;
+constexpr int kMinByteIntervalMs = 2;
+
+struct Port {
+  std::mutex mutex;
+  std::condition_variable idle; // signalled when a receive ends
+  int fd = -1;
+  int wakeFd = -1; // eventfd that interrupts a pending receive
+  comm::LineSettings settings;
+  int byteIntervalMs = 60;
+  Clock::time_point txDoneAt{}; // estimated end of the last write's transmission
+  bool receiving = false;
+  bool forceExit = false;
+};
+
+Port &port() {
+  static Port p;
+  return p;
+}
+
+int msUntil(Clock::time_point t) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
+  if (ms <= 0)
+    return 0;
+  return ms > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<int>(ms);
+}
+
+void drainWake(int wakeFd) {
+  uint64_t v;
+  while (::read(wakeFd, &v, sizeof v) > 0) {
+  }
+}
+
+// Closes the port; the caller holds the lock. A receive on another thread is told to give up
+// and waited for (bounded) so the descriptor is never closed under it.
+void closeLocked(std::unique_lock<std::mutex> &lock) {
+  Port &p = port();
+  if (p.receiving) {
+    p.forceExit = true;
+    uint64_t one = 1;
+    (void)!::write(p.wakeFd, &one, sizeof one);
+    p.idle.wait_for(lock, std::chrono::seconds(2), [&] { return !p.receiving; });
+  }
+  if (p.fd >= 0)
+    ::close(p.fd);
+  p.fd = -1;
+}
+
+// Discards input that arrived before a request, so its reply is not mixed with stale bytes.
+void flushInput(int fd) {
+  ::tcflush(fd, TCIFLUSH);
+  uint8_t junk[512];
+  for (int i = 0; i < 128 && ::read(fd, junk, sizeof junk) > 0; ++i) {
+  }
+}
+} // namespace
+
+extern "C" {
+
+bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, uint8_t stopBitsIdx,
+                    int32_t byteIntervalMs) {
+  Port &p = port();
+  std::unique_lock<std::mutex> lock(p.mutex);
+  closeLocked(lock);
+  if (p.wakeFd < 0)
+    p.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (p.wakeFd < 0)
+    return false;
+
+  comm::LineSettings s;
+  if (!comm::settingsFromIndexes(baud, dataBitsIdx, parityIdx, stopBitsIdx, s))
+    return false;
+  if (byteIntervalMs < kMinByteIntervalMs || byteIntervalMs > kMaxByteIntervalMs)
+    return false;
+  const std::string device = PortMap::devicePathForIndex(portIdx);
+  if (device.empty())
+    return false; // only names the port map yields are opened
+
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  if (!::isatty(fd) || !comm::applyLineSettings(fd, s)) {
+    ::close(fd);
+    return false;
+  }
+  ::tcflush(fd, TCIOFLUSH);
+  p.fd = fd;
+  p.settings = s;
+  p.byteIntervalMs = byteIntervalMs;
+  p.txDoneAt = Clock::now();
+  return true;
+}
+
+bool CloseComm(void) {
+  Port &p = port();
+  std::unique_lock<std::mutex> lock(p.mutex);
+  closeLocked(lock);
+  return true;
+}
+
+int32_t CommOutputByte(const uint8_t *bytes, int32_t count) {
+  Port &p = port();
+  int fd;
+  comm::LineSettings s;
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    fd = p.fd;
+    s = p.settings;
+  }
+  if (fd < 0 || !bytes || count <= 0)
+    return 0;
+  flushInput(fd);
+
+  // Bound the write by the time the bytes need on the wire plus a second.
+  const auto txTime = std::chrono::microseconds(static_cast<int64_t>(count) * comm::bitsPerChar(s) * 1000000 /
+                                                std::max<uint32_t>(s.baud, 1));
+  const auto deadline = Clock::now() + txTime + std::chrono::seconds(1);
+  int32_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
+    if (n > 0) {
+      done += static_cast<int32_t>(n);
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      const int left = msUntil(deadline);
+      if (left == 0)
+        break;
+      pollfd pf{fd, POLLOUT, 0};
+      ::poll(&pf, 1, left);
+      continue;
+    }
+    break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    const auto sent = std::chrono::microseconds(static_cast<int64_t>(done) * comm::bitsPerChar(s) * 1000000 /
+                                                std::max<uint32_t>(s.baud, 1));
+    p.txDoneAt = Clock::now() + sent;
+  }
+  return done;
+}
+
+int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
+  Port &p = port();
+  int fd, wakeFd, gapMs;
+  Clock::time_point firstByteDeadline;
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.fd < 0 || !buffer || p.receiving)
+      return 0;
+    p.receiving = true;
+    p.forceExit = false;
+    drainWake(p.wakeFd);
+    fd = p.fd;
+    wakeFd = p.wakeFd;
+    gapMs = p.byteIntervalMs;
+    firstByteDeadline = std::max(Clock::now(), p.txDoneAt) + std::chrono::milliseconds(std::max<int32_t>(waitMs, 0));
+  }
+
+  int32_t n = 0;
+  bool forced = false;
+  for (;;) {
+    // Before the first byte: wait for the caller's time; after it: for the quiet gap.
+    const int timeout = n == 0 ? msUntil(firstByteDeadline) : gapMs;
+    pollfd pf[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int r = ::poll(pf, 2, timeout);
+    if (r < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (pf[1].revents & POLLIN) {
+      std::lock_guard<std::mutex> lock(p.mutex);
+      drainWake(wakeFd);
+      if (p.forceExit) {
+        forced = true;
+        break;
+      }
+    }
+    if (r == 0)
+      break; // the wait or the quiet gap ran out
+    if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t got = ::read(fd, buffer + n, static_cast<size_t>(kReplyCap - n));
+      if (got > 0) {
+        n += static_cast<int32_t>(got);
+        if (n >= kReplyCap)
+          break;
+      } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+        continue;
+      } else {
+        break; // line gone (hang-up or error): return what arrived
+      }
+    }
+  }
+
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.receiving = false;
+    p.forceExit = false;
+  }
+  p.idle.notify_all();
+  return forced ? 0 : n;
+}
+
+bool CommRecForceExit(void) {
+  Port &p = port();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (p.receiving && p.wakeFd >= 0) {
+    p.forceExit = true;
+    uint64_t one = 1;
+    (void)!::write(p.wakeFd, &one, sizeof one);
+  }
+  return true;
+}
+
+uint32_t GetAppVersion(void) { return 0x01000000u; }
+
+} // extern "C"

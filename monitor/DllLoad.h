@@ -1,0 +1,73 @@
+#pragma once
+// Binding of the serial library ("Comm.dll"; libComm.so on Linux), loaded by name at run time.
+#include <cstdint>
+#include <string>
+
+// The six entry points as the link layer calls them. TDllLoad is the real binding; unit tests
+// may stand a scripted fake in its place.
+class ICommApi {
+public:
+  virtual ~ICommApi() = default;
+  // portIdx = COM number - 1; dataBitsIdx 0..3 = 5..8 bits; parityIdx 0 none, 1 odd, 2 even;
+  // stopBitsIdx 0, 1, 2 = 1, 1.5, 2 stop bits; byteInterval in ms (the quiet gap ending a reply).
+  virtual bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                              uint8_t stopBitsIdx, int32_t byteInterval) = 0;
+  virtual bool CloseComm() = 0;
+  // Number of bytes written; a send is good only when it equals count.
+  virtual int32_t CommOutputByte(const uint8_t *bytes, int32_t count) = 0;
+  // Length of one whole reply (buffer holds 4096 bytes), 0 = none within waitMs.
+  virtual int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) = 0;
+  // Makes a receive pending on another thread give up at once.
+  virtual bool CommRecForceExit() = 0;
+};
+
+// C signatures exported by the library.
+extern "C" {
+typedef bool (*OpenAndSetCommFn)(uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t);
+typedef bool (*CloseCommFn)(void);
+typedef int32_t (*CommInputByteFn)(uint8_t *, int32_t);
+typedef int32_t (*CommOutputByteFn)(const uint8_t *, int32_t);
+typedef uint32_t (*GetAppVersionFn)(void);
+typedef bool (*CommRecForceExitFn)(void);
+}
+
+class TDllLoad : public ICommApi {
+public:
+  TDllLoad() = default;
+  ~TDllLoad() override; // frees the library when loaded
+  TDllLoad(const TDllLoad &) = delete;
+  TDllLoad &operator=(const TDllLoad &) = delete;
+
+  static constexpr const char *kLibraryName = "libComm.so";
+
+  // Loads the library from `folder` first (empty: the running program's folder), then by bare
+  // name through the system's search, and resolves OpenAndSetComm, CloseComm, CommInputByte,
+  // CommOutputByte, GetAppVersion, CommRecForceExit in that order. The first name that does not
+  // resolve frees the library again. True when all six resolved. A missing library and a
+  // missing entry fail alike; while not loaded no entry is ever called.
+  bool LoadDll(const std::string &fileName = kLibraryName, const std::string &folder = std::string());
+  // Frees the library (no entry is called afterwards).
+  void FreeDll();
+  bool Loaded() const { return handle_ != nullptr; }
+  // Path the library was loaded from (empty when not loaded).
+  const std::string &LoadedPath() const { return loadedPath_; }
+
+  // Forwarders; when not loaded they call nothing and report failure (false / 0).
+  bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                      uint8_t stopBitsIdx, int32_t byteInterval) override;
+  bool CloseComm() override;
+  int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override;
+  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override;
+  bool CommRecForceExit() override;
+  uint32_t GetAppVersion(); // 0 when not loaded
+
+private:
+  void *handle_ = nullptr;
+  std::string loadedPath_;
+  OpenAndSetCommFn openAndSetComm_ = nullptr;
+  CloseCommFn closeComm_ = nullptr;
+  CommInputByteFn commInputByte_ = nullptr;
+  CommOutputByteFn commOutputByte_ = nullptr;
+  GetAppVersionFn getAppVersion_ = nullptr;
+  CommRecForceExitFn commRecForceExit_ = nullptr;
+};
