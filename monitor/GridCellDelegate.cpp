@@ -1,0 +1,72 @@
+#include "GridCellDelegate.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
+
+CellColors commonCellColors(int row, int column, bool selected, bool gridFocused) {
+  const bool data = row > 0 && column > 0;
+  const QColor heading(228, 245, 213);
+  if (!data)
+    return {heading, Qt::blue};
+  if (selected && gridFocused)
+    return {QColor(181, 225, 253), Qt::black};
+  return {(row % 2) ? QColor(232, 255, 232) : QColor(253, 253, 253), Qt::black};
+}
+
+QColor gridLineColor() { return QColor(152, 175, 131); }
+
+GridCellDelegate::GridCellDelegate(const bool *focusFlag, TextColorRule rule, QObject *parent)
+    : QStyledItemDelegate(parent), focusFlag_(focusFlag), rule_(std::move(rule)) {}
+
+GridCellDelegate::TextColorRule GridCellDelegate::cellInfoRule(const int *maxCellRow, const int *minCellRow) {
+  return [maxCellRow, minCellRow](int row, int, const QColor &) -> QColor {
+    if (row == *maxCellRow)
+      return Qt::red;
+    if (row == *minCellRow)
+      return QColor(0, 128, 0);
+    return Qt::black;
+  };
+}
+
+GridCellDelegate::TextColorRule GridCellDelegate::statusListRule() {
+  return [](int row, int, const QColor &) -> QColor { return row == 0 ? QColor(Qt::blue) : QColor(Qt::red); };
+}
+
+void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const {
+  const QRect r = option.rect;
+  if (r.width() <= 0 || r.height() <= 0)
+    return;
+  const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+  const bool focused = focusFlag_ ? *focusFlag_ : (view && view->hasFocus());
+  const bool selected = option.state & QStyle::State_Selected;
+  CellColors c = commonCellColors(index.row(), index.column(), selected, focused);
+  if (rule_)
+    c.text = rule_(index.row(), index.column(), c.text);
+
+  // Drawn off-screen first, then copied, so a redraw at the poll rate does not flicker.
+  QPixmap cell(r.size());
+  cell.fill(c.fill);
+  {
+    QPainter p(&cell);
+    QFont font(QString::fromUtf8("宋体"));
+    font.setPointSize(10);
+    p.setFont(font);
+    p.setPen(c.text);
+    const QStringList lines = index.data(Qt::DisplayRole).toString().split(QChar(0x0D));
+    const int lineH = option.widget ? option.widget->fontMetrics().height() : p.fontMetrics().height();
+    int y = (r.height() - lineH * lines.size()) / 2;
+    for (const QString &line : lines) {
+      p.drawText(QRect(0, y, r.width(), lineH), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
+      y += lineH;
+    }
+  }
+  painter->drawPixmap(r.topLeft(), cell);
+  painter->save();
+  painter->setPen(gridLineColor());
+  painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+  painter->drawLine(r.right(), r.bottom(), r.right(), r.top() - 1);
+  painter->restore();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The cell drawing every grid of Orvane shares: striped data cells, green heading cells (row 0 and
+// column 0), a light-blue selected cell while the grid has focus, centred CR-separated lines and
+// the grid lines on the bottom and right edges. Each grid adds only its own text-colour rule.
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <functional>
+
+struct CellColors {
+  QColor fill;
+  QColor text;
+};
+
+// Fill and text colour of a cell before the grid's own text rule.
+CellColors commonCellColors(int row, int column, bool selected, bool gridFocused);
+QColor gridLineColor();
+
+class GridCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+public:
+  // Returns the text colour for (row, column) given the common one.
+  using TextColorRule = std::function<QColor(int row, int column, const QColor &common)>;
+
+  // focusFlag: the grid's focus flag (set on enter, cleared on exit); null = the view's focus.
+  explicit GridCellDelegate(const bool *focusFlag = nullptr, TextColorRule rule = {},
+                            QObject *parent = nullptr);
+  void setTextColorRule(TextColorRule rule) { rule_ = std::move(rule); }
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+  // The colour rules of the live view's grids.
+  static TextColorRule cellInfoRule(const int *maxCellRow, const int *minCellRow);
+  static TextColorRule statusListRule();
+
+private:
+  const bool *focusFlag_;
+  TextColorRule rule_;
+};
