@@ -3,7 +3,6 @@
 #include "AnsiCodec.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -73,6 +72,5 @@ private:
     AnsiCodec m_codec;
     mutable QVector<Line> m_lines;
     mutable bool m_loaded = false;
-    mutable QDateTime m_stamp;
-    mutable qint64 m_size = -1;
+    mutable QByteArray m_fingerprint;   // identity of the file when m_lines was read
 };
