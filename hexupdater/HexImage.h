@@ -1,0 +1,46 @@
+#pragma once
+// The Intel HEX image as the update sequence writes it: read once, checked, then cut into
+// 3,776-byte blocks by fixed character positions. Records are taken as a contiguous run of
+// 16-byte records from 0x0000 in file order; check() refuses images that would not land
+// where their addresses say.
+#include <QString>
+#include <QStringList>
+
+class HexImage {
+public:
+  static constexpr int kRecordsPerBlock = 236;
+  static constexpr int kBlockBytes = 3776;
+  static constexpr int kBlockDigits = 2 * kBlockBytes;
+  static constexpr int kMaxBlocks = 17; // block 17 would reach the entry page at 0xFBC0
+  static constexpr int kEntryPageRow = 0xFB;
+
+  // Reads the whole file (text lines, line ends dropped). An empty path or an unreadable
+  // file gives an image whose check() names the reason.
+  static HexImage load(const QString &path);
+  static HexImage fromLines(const QStringList &lines);
+
+  const QStringList &lines() const { return lines_; }
+
+  // Number of lines before the first line whose data text is all 0xFF (all lines count);
+  // the erase covers rows eraseLineCount() / 16 down to 0.
+  int eraseLineCount() const;
+  // Entry (8 hex digits): from the record at 0x0000, or from the last four bytes of the
+  // record at 0xFBF0 when those are not all 0xFF. Empty when there is none.
+  QString entry() const;
+  // Block total for the progress bar: lines counted up to the first all-0xFF record / 236.
+  int blockTotal() const;
+  // Data texts of the blocks to write (each 7,552 digits, padded with F), the jump to the
+  // boot loader's entry patched into the record at 0x0000.
+  QStringList blocks() const;
+
+  // Empty when the image may be written, else the reason it is refused.
+  QString check() const;
+
+  // Data text of a record line: without its first 9 and last 2 characters.
+  static QString dataText(const QString &line);
+  static bool isAllFf(const QString &dataText);
+
+private:
+  QStringList lines_;
+  QString readError_;
+};

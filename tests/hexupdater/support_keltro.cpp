@@ -1,0 +1,140 @@
+#include "support_keltro.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <random>
+
+int LinkLog::count(const QString &prefix) const {
+  int n = 0;
+  for (const Event &e : events)
+    n += e.what.startsWith(prefix) ? 1 : 0;
+  return n;
+}
+
+qint64 LinkLog::firstAt(const QString &prefix) const {
+  for (const Event &e : events)
+    if (e.what.startsWith(prefix))
+      return e.atMs;
+  return -1;
+}
+
+RecordingLink::RecordingLink(std::shared_ptr<LinkLog> log) : log_(std::move(log)), inner_(makeQtSerialLink()) {
+  connect(inner_.get(), &SerialLink::readyRead, this, &SerialLink::readyRead);
+  ++log_->liveLinks;
+}
+
+RecordingLink::~RecordingLink() { --log_->liveLinks; }
+
+bool RecordingLink::open(const QString &name) {
+  log_->add("open " + name);
+  if (log_->refuse.count(name))
+    return false;
+  return inner_->open(name);
+}
+
+void RecordingLink::configure(qint32 baudRate) {
+  log_->add(QString("configure %1").arg(baudRate));
+  inner_->configure(baudRate);
+}
+
+void RecordingLink::close() {
+  log_->add("close");
+  inner_->close();
+}
+
+qint64 RecordingLink::write(const QByteArray &bytes) {
+  log_->add(QString("write %1").arg(bytes.size()));
+  return inner_->write(bytes);
+}
+
+bool RecordingLink::flush() {
+  log_->add("flush");
+  return true;
+}
+
+bool RecordingLink::setBreakEnabled(bool on) {
+  log_->add(on ? "break on" : "break off");
+  return isOpen();
+}
+
+SequenceTimings TestEnv::fastTimings() {
+  SequenceTimings t;
+  t.breakSecondMs = 2;
+  t.afterInfoMs = 20;
+  t.readFlashWaitMs = 150;
+  t.entryEraseFirstMs = 150;
+  t.entryEraseResendMs = 150;
+  t.pollMs = 5;
+  t.erasePollsPerResend = 30;
+  t.blockPollsPerResend = 40;
+  t.entryPageWaitMs = 150;
+  t.runGapMs = 20;
+  t.rxGapMs = 30;
+  return t;
+}
+
+KeltroEnv TestEnv::make() {
+  KeltroEnv env;
+  const QStringList names = ports;
+  env.availablePorts = [names] { return names; };
+  auto log = this->log;
+  env.makePort = [log] { return std::unique_ptr<SerialLink>(new RecordingLink(log)); };
+  env.settingsPath = settingsPath();
+  auto answers = dialogAnswers;
+  auto dirs = dialogStartDirs;
+  env.openFile = [answers, dirs](QWidget *, const QString &, const QString &dir, const QString &) {
+    dirs->append(dir);
+    return answers->isEmpty() ? QString() : answers->takeFirst();
+  };
+  auto warned = warnings;
+  env.warn = [warned](QWidget *, const QString &title, const QString &text) { warned->append(title + "|" + text); };
+  env.timings = timings;
+  return env;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool srecBinToHex(const QString &bin, const QString &hex, const QStringList &extraArgs) {
+  QStringList args{bin, "-binary"};
+  args << extraArgs << QStringList{"-o", hex, "-intel", "-obs=16"};
+  return QProcess::execute("srec_cat", args) == 0;
+}
+
+QByteArray srecHexToBin(const QString &hex, int fillEnd) {
+  const QString bin = hex + ".expected.bin";
+  QProcess::execute("srec_cat", {hex, "-intel", "-crop", "0", QString::number(fillEnd), "-fill", "0xFF", "0",
+                                 QString::number(fillEnd), "-o", bin, "-binary"});
+  QFile f(bin);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray randomProgram(int bytes, unsigned seed) {
+  std::mt19937 gen(seed);
+  QByteArray out(bytes, '\0');
+  for (int i = 0; i < bytes; ++i)
+    out[i] = static_cast<char>(gen() % 255); // never 0xFF
+  return out;
+}
+
+QStringList readLines(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    return {};
+  return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool writeLines(const QString &path, const QStringList &lines) {
+  return writeFile(path, (lines.join("\n") + "\n").toLatin1());
+}
+
+QStringList paneLines(QTextEdit *edit) {
+  QStringList out;
+  for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+    out << b.text();
+  return out;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Shared fixtures of the Keltro tests: reach into the window, a port that records what a
+// pseudo-terminal cannot carry, an environment pointing at temporary files, HEX files made
+// by srec_cat.
+#include "KeltroEnv.h"
+#include "MainWindow.h"
+#include "SerialLink.h"
+#include "ui_mainwindow.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct KeltroTestAccess {
+  static Ui::MainWindow &ui(MainWindow &w) { return *w.ui; }
+  static int &wrSuccess(MainWindow &w) { return w.wrSuccess; }
+  static int &cfSuccess(MainWindow &w) { return w.cfSuccess; }
+  static int &rfSuccess(MainWindow &w) { return w.rfSuccess; }
+  static int hexLength(MainWindow &w) { return w.hexLength; }
+  static QString hexPath(MainWindow &w) { return w.hexPath; }
+  static QByteArray &rxBuffer(MainWindow &w) { return w.rxBuffer; }
+  static bool stopFlag(MainWindow &w) { return w.stopFlag; }
+  static SerialLink *serial(MainWindow &w) { return w.serial.get(); }
+  static void readData(MainWindow &w) { w.Read_Data(); }
+  static void timeUpdate(MainWindow &w) { w.timeUpdate(); }
+  static bool delayMs(MainWindow &w, int ms) { return w.DelayMs(ms); }
+};
+using KTA = KeltroTestAccess;
+
+// What the recording ports saw, shared by every port object of one window.
+struct LinkLog {
+  struct Event {
+    QString what; // "open <name>", "configure <baud>", "flush", "break on", "break off", "write <n>", "close"
+    qint64 atMs;
+  };
+  QElapsedTimer clock;
+  std::vector<Event> events;
+  std::set<QString> refuse; // port names whose open fails
+  int liveLinks = 0;
+  LinkLog() { clock.start(); }
+  void add(const QString &what) { events.push_back({what, clock.elapsed()}); }
+  int count(const QString &prefix) const;
+  qint64 firstAt(const QString &prefix) const; // -1 when absent
+};
+
+// Bytes go through a real serial port on a pseudo-terminal; BREAK, flush and the line
+// settings are recorded instead of sent.
+class RecordingLink : public SerialLink {
+public:
+  explicit RecordingLink(std::shared_ptr<LinkLog> log);
+  ~RecordingLink() override;
+  QString portName() const override { return inner_->portName(); }
+  bool open(const QString &name) override;
+  void configure(qint32 baudRate) override;
+  bool isOpen() const override { return inner_->isOpen(); }
+  void clear() override { inner_->clear(); }
+  void close() override;
+  qint64 write(const QByteArray &bytes) override;
+  bool waitForBytesWritten(int ms) override { return inner_->waitForBytesWritten(ms); }
+  QByteArray readAll() override { return inner_->readAll(); }
+  bool flush() override;
+  bool setBreakEnabled(bool on) override;
+
+private:
+  std::shared_ptr<LinkLog> log_;
+  std::unique_ptr<SerialLink> inner_;
+};
+
+// A window environment in a temporary folder: ports from `ports`, recording links,
+// scripted file dialog answers and collected warnings.
+struct TestEnv {
+  QTemporaryDir dir;
+  std::shared_ptr<LinkLog> log = std::make_shared<LinkLog>();
+  QStringList ports;
+  std::shared_ptr<QStringList> dialogAnswers = std::make_shared<QStringList>();
+  std::shared_ptr<QStringList> dialogStartDirs = std::make_shared<QStringList>();
+  std::shared_ptr<QStringList> warnings = std::make_shared<QStringList>();
+  SequenceTimings timings = fastTimings();
+
+  KeltroEnv make();
+  QString settingsPath() const { return dir.filePath("Setting.ini"); }
+  QString path(const QString &name) const { return dir.filePath(name); }
+  static SequenceTimings fastTimings();
+};
+
+// Files made with srec_cat.
+bool writeFile(const QString &path, const QByteArray &bytes);
+bool srecBinToHex(const QString &bin, const QString &hex, const QStringList &extraArgs = {});
+QByteArray srecHexToBin(const QString &hex, int fillEnd);
+QByteArray randomProgram(int bytes, unsigned seed = 7); // no 0xFF bytes, so no all-0xFF record
+QStringList readLines(const QString &path);
+bool writeLines(const QString &path, const QStringList &lines);
+
+// Text of a QTextEdit, one entry per paragraph.
+QStringList paneLines(class QTextEdit *edit);
