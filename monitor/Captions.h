@@ -1,0 +1,35 @@
+#pragma once
+// Caption tables of the main window: each row names a control (its objectName) and gives its
+// Chinese and English text. Texts are UTF-8.
+
+struct CaptionRow {
+  const char *control;
+  const char *zh;
+  const char *en;
+};
+
+struct CaptionTable {
+  const char *title; // what the table covers
+  const CaptionRow *rows;
+  int count;
+};
+
+// Tab captions, then the controls of each page.
+extern const CaptionTable kCaptionTables[];
+extern const int kCaptionTableCount;
+
+// Headings of the record grid: Chinese, English, width in pixels (0: 10 px per character).
+struct RecordGridColumn {
+  const char *zh;
+  const char *en;
+  int width;
+};
+extern const RecordGridColumn kRecordGridColumns[47];
+
+// Battery types and history operation names, in list order.
+extern const CaptionRow kBatTypeNames[3];
+extern const CaptionRow HD_MOOCName[3];
+
+// Headings of the single-pack grid and the parameter grids.
+extern const CaptionRow kCellInfoHeadings[3];
+extern const CaptionRow kParaHeadings[4];

@@ -1,0 +1,162 @@
+// Control factories and the window's frame: the page control, the splitter and the bottom panel.
+#include "FormMain_Build.h"
+
+#include "MultiMonitor.h"
+
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace formbuild {
+
+QLabel *label(QWidget *parent, const char *name, int x, int rowY, const QString &text) {
+  auto *l = named<QLabel>(parent, name);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  l->adjustSize();
+  l->move(x, rowY + (kRowH - l->sizeHint().height()) / 2);
+  return l;
+}
+
+QComboBox *combo(QWidget *parent, const char *name, int x, int y, int w) {
+  auto *c = named<QComboBox>(parent, name);
+  c->setEditable(false);
+  c->setMaxVisibleItems(16);
+  c->setGeometry(x, y, w, kRowH);
+  return c;
+}
+
+QPushButton *button(QWidget *parent, const char *name, int x, int y, int w, int h) {
+  auto *b = named<QPushButton>(parent, name);
+  b->setGeometry(x, y, w, h);
+  return b;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, int x, int y, int w) {
+  auto *e = named<QLineEdit>(parent, name);
+  e->setGeometry(x, y, w, kRowH);
+  return e;
+}
+
+QGroupBox *group(QWidget *parent, const char *name, int x, int y, int w, int h) {
+  auto *g = named<QGroupBox>(parent, name);
+  g->setGeometry(x, y, w, h);
+  return g;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, int x, int y, int w) {
+  auto *c = named<QCheckBox>(parent, name);
+  c->setGeometry(x, y, w, kRowH);
+  return c;
+}
+
+QSpinBox *spin(QWidget *parent, const char *name, int x, int y, int w, int min, int max, int value) {
+  auto *s = named<QSpinBox>(parent, name);
+  s->setRange(min, max);
+  s->setValue(value);
+  s->setGeometry(x, y, w, kRowH);
+  return s;
+}
+
+QTableWidget *grid(QWidget *parent, const char *name, int cols, int rows) {
+  auto *g = named<QTableWidget>(parent, name);
+  g->setColumnCount(cols);
+  g->setRowCount(rows);
+  g->horizontalHeader()->hide();
+  g->verticalHeader()->hide();
+  g->verticalHeader()->setDefaultSectionSize(20);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setWordWrap(false);
+  return g;
+}
+
+QTextEdit *pane(QWidget *parent, const char *name) {
+  auto *p = named<QTextEdit>(parent, name);
+  p->setReadOnly(true);
+  p->setAcceptRichText(false);
+  p->setLineWrapMode(QTextEdit::NoWrap);
+  return p;
+}
+
+QWidget *box(QWidget *parent, const char *name) { return named<QWidget>(parent, name); }
+
+} // namespace formbuild
+
+using namespace formbuild;
+
+void TForm_Main::BuildWindow() {
+  setObjectName(QStringLiteral("Form_Main"));
+  setMinimumSize(1024, 720);
+  resize(1280, 800);
+
+  Split_Main = named<QSplitter>(this, "Split_Main");
+  Split_Main->setOrientation(Qt::Vertical);
+  Split_Main->setHandleWidth(2);
+  Split_Main->setChildrenCollapsible(false);
+  setCentralWidget(Split_Main);
+
+  PageCtrl_Config = named<QTabWidget>(Split_Main, "PageCtrl_Config");
+  auto page = [this](const char *name) {
+    QWidget *w = box(PageCtrl_Config, name);
+    PageCtrl_Config->addTab(w, QString());
+    return w;
+  };
+  TabSheet_Config = page("TabSheet_Config");
+  TabSheet_BatInfo = page("TabSheet_BatInfo");
+  TabSheet_SetPar = page("TabSheet_SetPar");
+  TabSheet_HistroyData = page("TabSheet_HistroyData");
+  TabSheet_CalibrationData = page("TabSheet_CalibrationData");
+  TabSheet_ProgramUpgrade = page("TabSheet_ProgramUpgrade");
+  Split_Main->addWidget(PageCtrl_Config);
+
+  BuildConfigPage();
+  BuildBatInfoPage();
+  BuildSetParPage();
+  BuildHistoryPage();
+  BuildCalibrationPage();
+  BuildUpgradePage();
+  BuildBottomPanel();
+
+  Split_Main->setStretchFactor(0, 1);
+  Split_Main->setStretchFactor(1, 0);
+
+  auto timer = [this](const char *name, int ms, bool singleShot) {
+    auto *t = new QTimer(this);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(ms);
+    t->setSingleShot(singleShot);
+    return t;
+  };
+  Timer_Start = timer("Timer_Start", 100, true);
+  Timer_Hint = timer("Timer_Hint", 500, false);
+  Timer_HintStamp = timer("Timer_HintStamp", 100, false);
+  Timer_Time = timer("Timer_Time", 500, false);
+  Timer_BatInfo = timer("Timer_BatInfo", 1000, false);
+  Timer_ClrBatInfo = timer("Timer_ClrBatInfo", 100, false);
+}
+
+// Bottom panel, top to bottom: frame log, status box, information box.
+void TForm_Main::BuildBottomPanel() {
+  SBox_CommDisp = box(Split_Main, "SBox_CommDisp");
+  Split_Main->addWidget(SBox_CommDisp);
+  auto *lay = new QVBoxLayout(SBox_CommDisp);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(1);
+  FB_PANE(REdit_CommFrame, SBox_CommDisp);
+  REdit_CommFrame->setMinimumHeight(40);
+  lay->addWidget(REdit_CommFrame, 1);
+
+  SBox_Status = box(SBox_CommDisp, "SBox_Status");
+  SBox_Status->setFixedHeight(24);
+  SBox_Status->setAutoFillBackground(true);
+  lay->addWidget(SBox_Status);
+
+  SBox_Info = box(SBox_CommDisp, "SBox_Info");
+  SBox_Info->setFixedHeight(24);
+  lay->addWidget(SBox_Info);
+  SBox_Info->installEventFilter(this);
+  SBox_CommDisp->installEventFilter(this);
+}

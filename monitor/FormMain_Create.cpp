@@ -1,0 +1,268 @@
+// Construction and FormCreate: builds the window, then sets it up in the fixed start-up order.
+#include "MultiMonitor.h"
+
+#include "AnsiCodec.h"
+#include "Calendar.h"
+#include "DllLoad.h"
+#include "FormMain_Build.h"
+#include "PortMap.h"
+#include "SystemLanguage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+constexpr int kRecordTabIndex = 2;
+}
+
+TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent) : QMainWindow(parent), Env(env) {
+  const bool english = Env.englishOs >= 0 ? Env.englishOs != 0 : SystemLanguage::runsInEnglish();
+  codec_ = std::make_unique<AnsiCodec>(english);
+  PortMap::setConfigDir(ProgramDir().toStdString());
+  BuildWindow();
+  ConnectSignals();
+  FormCreate();
+}
+
+TForm_Main::~TForm_Main() { FormDestroy(); }
+
+QString TForm_Main::ProgramDir() const {
+  QString dir = Env.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : Env.programDir;
+  if (!dir.endsWith(QLatin1Char('/')))
+    dir += QLatin1Char('/');
+  return dir;
+}
+
+QString TForm_Main::ConfigFilePath() const { return ProgramDir() + QStringLiteral("Config.zvini"); }
+
+QDateTime TForm_Main::Now() const { return Env.now ? Env.now() : QDateTime::currentDateTime(); }
+
+uint32_t TForm_Main::LocalTimeSecondsNow() const {
+  const QDateTime t = Now();
+  return DateTimeToSeconds(t.time().second(), t.time().minute(), t.time().hour(), t.date().day(),
+                           t.date().month(), t.date().year());
+}
+
+const AnsiCodec &TForm_Main::Codec() const { return *codec_; }
+
+QMessageBox::StandardButton TForm_Main::ShowMessageBox(QMessageBox::Icon icon, const QString &title,
+                                                       const QString &text, QMessageBox::StandardButtons buttons) {
+  if (Env.messageBox)
+    return Env.messageBox(icon, title, text, buttons);
+  QMessageBox box(icon, title, text, buttons, this);
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString TForm_Main::Tr(const char *zh, const char *en) const {
+  return LanguageFlg ? QString::fromUtf8(zh) : QString::fromUtf8(en);
+}
+
+void TForm_Main::BatteryPicturesLoad() {
+  StandingPic = QImage(QStringLiteral(":/StandingPic"));
+  ChargePic = QImage(QStringLiteral(":/ChargePic"));
+  DischargePic = QImage(QStringLiteral(":/DischargePic"));
+  Ima_BatStatus->setPixmap(QPixmap::fromImage(StandingPic));
+}
+
+void TForm_Main::FormCreate() {
+  // 1. Status line empty, system language, monitor not busy.
+  HintText.clear();
+  HintBlinkCnt = 0;
+  HintTime = 0;
+  EnglishOSFlg = codec_->isEnglish();
+  BatInfoBusy = false;
+
+  // 2. Serial lists and the port list.
+  for (int i = 2; i <= 1000; ++i)
+    CBox_ByteInt->addItem(QString::number(i));
+  CBox_ByteInt->setCurrentIndex(58);
+  for (uint32_t rate : BaudTable) {
+    CBox_Baud->addItem(QString::number(rate));
+    CBox_BootBaud->addItem(QString::number(rate));
+  }
+  CBox_Baud->setCurrentIndex(2);
+  CBox_BootBaud->setCurrentIndex(7);
+  But_RefreshClick();
+
+  // 3. "Config.zvini" and the PCS protocol list.
+  ConfigFileRead();
+  PcsCommProtListBuild();
+  BatTypeIdx = Saved.BatteryType;
+  RtdsWithAdrFlg = Saved.RtdsWithAdrFlg != 0;
+  LanguageFlg = Saved.Language;
+
+  // 4. Language.
+  Timer_Start->stop();
+  {
+    const QSignalBlocker block(CBox_Language);
+    if (EnglishOSFlg) {
+      LanguageFlg = false;
+      CBox_Language->setCurrentIndex(0);
+      CBox_Language->setEnabled(false);
+    } else {
+      CBox_Language->setCurrentIndex(LanguageFlg ? 1 : 0);
+    }
+  }
+
+  // 5. Saved port: apply the saved settings and connect by itself 100 ms after start.
+  if (!Saved.PortNum.isEmpty()) {
+    const int portItem = CBox_Port->findText(Saved.PortNum, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (portItem >= 0) {
+      CBox_Baud->setCurrentIndex(Saved.AppBaudrate);
+      CBox_BootBaud->setCurrentIndex(Saved.BootBaudrate);
+      CBox_DataBit->setCurrentIndex(Saved.DataBits);
+      CBox_Verify->setCurrentIndex(Saved.Parity);
+      CBox_StopBit->setCurrentIndex(Saved.StopBits);
+      CBox_ByteInt->setCurrentIndex(Saved.ByteInterval);
+      CBox_Port->setCurrentIndex(portItem);
+      Timer_Start->setInterval(100);
+      Timer_Start->start();
+    }
+  }
+
+  // 6. History address option.
+  {
+    const QSignalBlocker block(ChBox_RtdsWithAdr);
+    ChBox_RtdsWithAdr->setChecked(RtdsWithAdrFlg);
+  }
+  Label_TargetAdrH->setVisible(RtdsWithAdrFlg);
+  CBox_TargetAdrH->setVisible(RtdsWithAdrFlg);
+  RtdsTgtAdr = 1;
+
+  // 7. Run-time labels of the status and information boxes.
+  const QFont labelFont(QString::fromUtf8("宋体"), 11);
+  const int labelTop = (SBox_Status->height() - 16) / 2;
+  auto statusLabel = [&](QLabel *&label, QWidget *parent, const char *name, const QColor &color, int left,
+                         const QString &text) {
+    label = formbuild::named<QLabel>(parent, name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(labelFont);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+    label->setText(text);
+    label->adjustSize();
+    label->move(left, labelTop);
+  };
+  statusLabel(Label_Hint, SBox_Status, "Label_Hint", KindColor(0), 2, QStringLiteral("Status:"));
+  statusLabel(Label_BmsVer, SBox_Info, "Label_BmsVer", KindColor(2), 2, QStringLiteral("BMS: "));
+  statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(1), SBox_Status->width() - 250,
+              QStringLiteral("Time: 2021-06-23 14:50:00"));
+
+  // 8. Hidden history CSV store (made with the history page).
+  HDCsvMemo->hide();
+
+  // 9. Address lists.
+  for (int i = 1; i <= 16; ++i)
+    CBox_PacksNumber->addItem(QString::number(i));
+  CBox_PacksNumber->setCurrentIndex(0);
+  for (QComboBox *list : {CBox_StartAdr, CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH}) {
+    for (int a = 0; a <= 15; ++a)
+      list->addItem(QString::number(a));
+    list->setCurrentIndex(1);
+  }
+  But_SingleAddition->hide();
+  for (int n = 12; n <= 24; ++n)
+    CBox_CellCnt->addItem(QString::number(n));
+  CBox_CellCnt->setCurrentIndex(0);
+
+  // 10. Test sequence.
+  TestSeqInit();
+
+  // 11. Open dialogs start in the program's folder.
+  OpenDlg_Create = OpenDlg_HD_Cfg = OpenDlg_Load = OpenDlg_Main = ProgramDir();
+
+  // 12. Serial library.
+  CommDll = std::make_unique<TDllLoad>();
+  CommDllOk = false;
+  Link.CommDll = CommDll.get();
+  const QString libDir = Env.commLibraryDir.isEmpty() ? ProgramDir() : Env.commLibraryDir;
+  CommDllOk = CommDll->LoadDll(TDllLoad::kLibraryName, QDir::toNativeSeparators(libDir).toStdString());
+  if (CommDllOk)
+    HintInfoDisp(Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"), 1);
+  else
+    HintInfoDisp(Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), 0);
+
+  // 13. Battery pictures.
+  BatteryPicturesLoad();
+
+  // 14. Frame log hidden and off; link flags clear.
+  FrameLogHeight = REdit_CommFrame->height() > 40 ? REdit_CommFrame->height() : 120;
+  REdit_CommFrame->hide();
+  CommFrameDispEn = false;
+  CommConnected = false;
+  LiveViewInit();
+  CommDispHeightAdj();
+  HDGridFocusFlg = false;
+  RecvForbidFlg = false;
+  BatInfoStopFlg = false;
+
+  // 15. Parameter page: single-parameter inputs hidden until a row is chosen.
+  Label_SetValue->hide();
+  Edit_SetValue->hide();
+  But_ParOprSingleRead->hide();
+  But_ParOprSingleWrite->hide();
+  ProParaSelRow = AlarmParaSelRow = 0;
+
+  // 16. History file controls hidden until "From file" is chosen.
+  But_HD_OpenHDFile->hide();
+  Label_HD_DispSection->hide();
+  CBox_DispSeciton->hide();
+
+  // 17. Locked service controls.
+  SetParUnlockFlg = false;
+
+  // 18. Service controls hidden until the unlock password is typed.
+  ServiceControlsHide();
+
+  // 19. Caption colours of the parameter groups.
+  GBox_AlarmPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(3).name()));
+  GBox_ProPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(0).name()));
+
+  // 20. Upgrade device type and address.
+  for (int i = 0; i <= 255; ++i) {
+    CBox_DevType->addItem(QString::number(i));
+    CBox_DevAdr->addItem(QString::number(i));
+  }
+  CBox_DevType->setCurrentIndex(10);
+  CBox_DevAdr->setCurrentIndex(1);
+
+  // 21. Work grids are made with the battery-information page. 22. Record page hidden.
+  PageCtrl_BatInfo->setTabVisible(kRecordTabIndex, false);
+
+  // 23, 24. Records per file and the record slots.
+  RecordSlotsInit();
+
+  // 25. Summary labels beside the battery picture.
+  for (int i = 0; i < 9; ++i) {
+    Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
+    Label_Summary[i]->setStyleSheet(QStringLiteral("color: %1").arg(KindColor(i % 2 ? 2 : 1).name()));
+    Label_Summary[i]->move(218, 7 + 22 * i);
+  }
+
+  // 26. History state.
+  HDAppCnt = 0;
+  HDDataCnt = 0;
+  HDCfgLoadFlg = false;
+
+  // 27. Working parameter values start as the tables' defaults.
+  ParaValuesDefault();
+
+  // 28. Optional configuration files.
+  TelemetryCustomLoad();
+  ParCfgFileLoad();
+
+  // 29. First pages.
+  PageCtrl_Config->setCurrentWidget(TabSheet_Config);
+  PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
+
+  // 30. Every text in the chosen language. 31. CID1 of the chosen battery type.
+  IntfaceSwitchLanguage();
+  CBox_BatTypeChange();
+
+  Timer_Time->start();
+}

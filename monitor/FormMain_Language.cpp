@@ -1,0 +1,179 @@
+// Language switch: every caption, list and grid heading in the chosen language, then the inputs
+// placed after their labels.
+#include "MultiMonitor.h"
+
+#include "Captions.h"
+#include "ParTables.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+// Sets the caption of a control of any kind the tables name.
+void setCaption(QWidget *w, const QString &text) {
+  if (auto *label = qobject_cast<QLabel *>(w)) {
+    label->setText(text);
+    label->adjustSize();
+  } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+    button->setText(text);
+  } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+    group->setTitle(text);
+  } else if (w && w->parentWidget()) {
+    // A page of a page control: its tab carries the caption.
+    if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget())) {
+      const int index = tabs->indexOf(w);
+      if (index >= 0)
+        tabs->setTabText(index, text);
+    }
+  }
+}
+
+QTableWidgetItem *cellItem(QTableWidget *grid, int row, int col) {
+  QTableWidgetItem *item = grid->item(row, col);
+  if (!item) {
+    item = new QTableWidgetItem;
+    grid->setItem(row, col, item);
+  }
+  return item;
+}
+
+void setCell(QTableWidget *grid, int row, int col, const QString &text) { cellItem(grid, row, col)->setText(text); }
+
+} // namespace
+
+void TForm_Main::IntfaceSwitchLanguage() {
+  // 1. Captions, state-dependent texts, hints.
+  setWindowTitle(QStringLiteral("Orvane_V2.7.3"));
+  for (int t = 0; t < kCaptionTableCount; ++t) {
+    const CaptionTable &table = kCaptionTables[t];
+    for (int i = 0; i < table.count; ++i) {
+      const CaptionRow &row = table.rows[i];
+      QWidget *w = findChild<QWidget *>(QString::fromLatin1(row.control));
+      setCaption(w, Tr(row.zh, row.en));
+    }
+  }
+  CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
+  But_ConnectStateDisp();
+  CBox_Type->setText(CBox_Type->isChecked() ? Tr("Hex 文件", "Hex file") : Tr("Bin 文件", "Bin file"));
+  Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
+  Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
+
+  // 2. Battery types: the type in use stays selected (and so does its CID1).
+  if (CBox_BatType->currentIndex() >= 0)
+    BatTypeIdx = CBox_BatType->currentIndex();
+  {
+    const QSignalBlocker block(CBox_BatType);
+    CBox_BatType->clear();
+    for (const CaptionRow &row : kBatTypeNames)
+      CBox_BatType->addItem(Tr(row.zh, row.en));
+    if (BatTypeIdx < 0 || BatTypeIdx >= CBox_BatType->count())
+      BatTypeIdx = 0;
+    CBox_BatType->setCurrentIndex(BatTypeIdx);
+  }
+
+  // 3. Grids of the battery-information page. 4. Parameter grids from the working values.
+  CellGridsLayout();
+  ParaGridsFill();
+
+  // 5, 6. PCS protocol and history operation lists.
+  CSEdit_PcsProt->setValue(0);
+  {
+    const QSignalBlocker blockOp(CBox_HD_MOOC);
+    CBox_HD_MOOC->clear();
+    for (const CaptionRow &row : HD_MOOCName)
+      CBox_HD_MOOC->addItem(Tr(row.zh, row.en));
+    CBox_HD_MOOC->setCurrentIndex(0);
+  }
+  {
+    const QSignalBlocker blockPcs(CBox_PcsCommProt);
+    CBox_PcsCommProt->clear();
+    for (const PcsCommProtRow &row : PcsCommProtList)
+      CBox_PcsCommProt->addItem(row.name);
+    CBox_PcsCommProt->setCurrentIndex(CBox_PcsCommProt->count() ? 0 : -1);
+  }
+
+  // 7. Manual-operation entry range hidden.
+  Edit_HD_MO_StartEntry->hide();
+  Label_HD_MO_TO->hide();
+  Edit_HD_MO_EndEntry->hide();
+
+  // 8. Inputs after their labels. 9. Summary labels without values.
+  CtrlPosAdj();
+  PackSummaryDisp(1);
+}
+
+void TForm_Main::CBox_LanguageChange() {
+  LanguageFlg = CBox_Language->currentIndex() != 0;
+  IntfaceSwitchLanguage();
+}
+
+void TForm_Main::CBox_BatTypeChange() { TT_CID1 = TT_CID1ForBatType(CBox_BatType->currentIndex()); }
+
+void TForm_Main::CellGridsLayout() {
+  SGrid_CellInfo->setColumnCount(3);
+  SGrid_CellInfo->setRowCount(38);
+  for (int c = 0; c < 3; ++c)
+    setCell(SGrid_CellInfo, 0, c, Tr(kCellInfoHeadings[c].zh, kCellInfoHeadings[c].en));
+
+  SGrid_MultiPacks->setColumnCount(17);
+  for (int c = 1; c < 17; ++c)
+    SGrid_MultiPacks->setColumnWidth(c, 152);
+
+  SGrid_Record->setColumnCount(47);
+  SGrid_Record->setRowCount(101);
+  for (int c = 0; c < 47; ++c) {
+    const RecordGridColumn &col = kRecordGridColumns[c];
+    const QString heading = Tr(col.zh, col.en);
+    setCell(SGrid_Record, 0, c, heading);
+    SGrid_Record->setColumnWidth(c, col.width ? col.width : 10 * heading.size());
+  }
+  for (int r = 1; r <= 100; ++r)
+    setCell(SGrid_Record, r, 0, QString::number(r));
+}
+
+void TForm_Main::ParaGridsFill() {
+  struct Grid {
+    QTableWidget *grid;
+    ParTable table;
+    const QStringList *values;
+  } grids[] = {{SGrid_ProPara, ParTable::Protect, &ProParaValue}, {SGrid_AlarmPara, ParTable::Alarm, &AlarmParaValue}};
+  for (const Grid &g : grids) {
+    const int rows = parRowCount(g.table);
+    g.grid->setColumnCount(4);
+    g.grid->setRowCount(rows + 1);
+    for (int c = 0; c < 4; ++c)
+      setCell(g.grid, 0, c, Tr(kParaHeadings[c].zh, kParaHeadings[c].en));
+    for (int t = 0; t < rows; ++t) {
+      const PARADEFINE &row = *parRow(g.table, t);
+      QString unit = parUnit(row);
+      // The Western code page has no "℃": an English system shows the degree sign and "C".
+      if (!LanguageFlg && EnglishOSFlg)
+        unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
+      setCell(g.grid, t + 1, 0, row.kind == 1 ? QStringLiteral("Y") : QString());
+      setCell(g.grid, t + 1, 1, parName(row, LanguageFlg));
+      setCell(g.grid, t + 1, 2, g.values->value(t));
+      setCell(g.grid, t + 1, 3, unit);
+    }
+    const int widths[4] = {32, 131, 85, 45};
+    for (int c = 0; c < 4; ++c)
+      g.grid->setColumnWidth(c, widths[c]);
+  }
+}
+
+void TForm_Main::ServiceControlsHide() {
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite, But_AlarmParWholeWrite, GBox_CfgCap,
+           GBox_SnCode, GBox_PcbBarCode, GBox_MosCtrl, GBox_FileCreate, GBox_Buzz, But_Sleep, GBox_CurSampCoeff,
+           GBox_CellCntSet, GBox_ShuntParCfg, GBox_HeatTempCtrl, But_ResFacSet, GBox_HeaterControl,
+           GBox_ZeroStatistics, GBox_SaveData, GBox_PcsCommPro, GBox_DevMaInfo, But_SysReboot})
+    w->hide();
+}

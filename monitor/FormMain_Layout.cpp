@@ -1,0 +1,121 @@
+// Inputs placed after their labels, and the resize handlers that keep the panes sized.
+#include "MultiMonitor.h"
+
+#include "AnsiCodec.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace {
+// Room between a label's drawn text and its input when the text is wider than the byte formula.
+constexpr int kLabelGap = 4;
+}
+
+// 7 px per byte of the caption (a Chinese character counts two) + 6, but never left of where the
+// label's text really ends: a wide font would otherwise put the input over the label.
+int TForm_Main::GetCtrlLeft(QWidget *label) const {
+  QString caption;
+  if (auto *l = qobject_cast<QLabel *>(label))
+    caption = l->text();
+  const int byFormula = label->x() + 7 * Codec().byteLength(caption) + 6;
+  const int drawnRight = label->x() + label->sizeHint().width() + kLabelGap;
+  return qMax(byFormula, drawnRight);
+}
+
+void TForm_Main::CtrlPosAdj() {
+  const struct {
+    QWidget *label;
+    QWidget *control;
+  } pairs[] = {
+      {Label_Port, CBox_Port},
+      {Label_Baud, CBox_Baud},
+      {Label_BootBaud, CBox_BootBaud},
+      {Label_DataBit, CBox_DataBit},
+      {Label_Verify, CBox_Verify},
+      {Label_StopBit, CBox_StopBit},
+      {Label_ByteInt, CBox_ByteInt},
+      {Label_NumOfRF, CBox_NumOfRF},
+      {Label_PacksNumber, CBox_PacksNumber},
+      {Label_StartAdr, CBox_StartAdr},
+      {Label_SetParPassword, Edit_SetParPwd},
+      {Label_TgtAdrPar, CBox_TgtAdrPar},
+      {Label_SetValue, Edit_SetValue},
+      {Label_HisDataPwd, Edit_HisDataPwd},
+      {Label_TargetAdrH, CBox_TargetAdrH},
+      {Label_HD_CfgFile, Edit_HD_CfgFile},
+      {Label_HD_AppID, CBox_HD_AppID},
+      {Label_AppTQ, Edit_HD_AppTQ},
+      {Label_HD_CSApp, Edit_HD_CSApp},
+      {Label_HD_SLS, Edit_HD_SLS},
+      {Label_HD_DTS, Edit_HD_DTS},
+      {Label_HD_CES, Edit_HD_CES},
+      {Label_HD_NOVE, Edit_HD_NOVE},
+      {Label_HD_ADL, Edit_HD_ADL},
+      {Label_HD_MNOE, Edit_HD_MNOE},
+      {Label_HD_EF, Edit_HD_EF},
+      {Label_HD_TO, Edit_HD_TO},
+      {Label_HD_NOECR, Edit_HD_NOECR},
+      {Label_HD_ERP, PBar_HD_ERP},
+      {Label_HD_MOOC, CBox_HD_MOOC},
+      {Label_CalDataPwd, Edit_CalDataPwd},
+      {Label_TargetIDC, CBox_TargetAdrC},
+      {Label_FullCapacity, CSEdit_FullCap},
+      {Label_RemainCapacity, CSEdit_RemainCapacity},
+      {Label_NominalCapacity, CSEdit_NominalCapacity},
+      {Label_SnCode, Edit_SnCode},
+      {Label_PcbBarCode, Edit_PcbBarCode},
+      {Label_CellCnt, CBox_CellCnt},
+      {Label_ShuntScale, CSEdit_ShuntScale},
+      {Label_ShuntVoltage, CSEdit_ShuntVolt},
+      {Label_CurSampCoeff, Edit_CurSampCoeff},
+      {Label_HeatOnTemp, Edit_HeatOnTemp},
+      {Label_HeatOffTemp, Edit_HeatOffTemp},
+      {Label_PcsCommProt, CBox_PcsCommProt},
+      {Label_PrUpPwd, Edit_PrUpPwd},
+      {Label_UpProgress, PrcBar_Update},
+      {Label_File, Edit_File},
+      {Label_DevType, CBox_DevType},
+      {Label_ProjNumErrPr, Edit_ProjNumErrPr},
+      {Label_HwVerErrPr, Edit_HwVerErrPr},
+      {LabelSaveNameErrPr, Edit_SaveNameErrPr},
+  };
+  for (const auto &p : pairs)
+    p.control->move(GetCtrlLeft(p.label), p.control->y());
+
+  Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
+
+  // The check box's caption starts after its indicator, hence 20 rather than 6.
+  const int devAdrByFormula = ChBox_DevAdr->x() + 7 * Codec().byteLength(ChBox_DevAdr->text()) + 20;
+  const int devAdrDrawn = ChBox_DevAdr->x() + ChBox_DevAdr->sizeHint().width() + kLabelGap;
+  CBox_DevAdr->move(qMax(devAdrByFormula, devAdrDrawn), CBox_DevAdr->y());
+}
+
+void TForm_Main::PageCtrl_ConfigResize() {
+  if (!SBox_ParaConfig)
+    return;
+  // Parameter page: the log fills the operation column below its 430 px of controls.
+  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430, SBox_ParaConfig->width() - 2 * REdit_ParaOprInfo->x(),
+                                 qMax(40, SBox_ParaConfig->height() - 430));
+
+  // History page: controls on top; the grid below them and the log to the grid's right.
+  const int hdW = SBox_HistoricalData->width(), hdH = SBox_HistoricalData->height();
+  const int stripH = 290;
+  SBox_HisDataCtrl->setGeometry(0, 0, hdW, stripH);
+  SGrid_HistoricalData->setGeometry(0, stripH, 753, qMax(40, hdH - stripH));
+  REdit_HD_Info->setGeometry(757, stripH, qMax(40, hdW - 757), qMax(40, hdH - stripH));
+
+  // Upgrade page: the log along the bottom.
+  const int upTop = REdit_ProUpgrade->y();
+  REdit_ProUpgrade->resize(TabSheet_ProgramUpgrade->width() - 8, qMax(40, TabSheet_ProgramUpgrade->height() - upTop - 4));
+}
+
+void TForm_Main::SBox_InfoResize() {
+  if (Label_Time)
+    Label_Time->move(SBox_Info->width() - 250, Label_Time->y());
+}

@@ -1,0 +1,74 @@
+// Status line (colour, blink, 20 s expiry) and the clock of the information line.
+#include "MultiMonitor.h"
+
+#include "AnsiCodec.h"
+
+#include <QLabel>
+#include <QTimer>
+
+QColor TForm_Main::KindColor(int kind) {
+  switch (kind) {
+  case 0: return QColor(255, 0, 0);
+  case 1: return QColor(0, 128, 0);
+  case 2: return QColor(0, 0, 255);
+  case 3: return QColor(218, 128, 0);
+  default: return QColor(0, 0, 0);
+  }
+}
+
+namespace {
+void setLabelColor(QLabel *label, const QColor &color) {
+  label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+}
+} // namespace
+
+void TForm_Main::HintInfoDisp(const QString &text, int kind) {
+  const QDateTime t = Now();
+  const QString stamp = QString::asprintf(" [%d-%02d-%02d %02d:%02d:%02d]", t.date().year(), t.date().month(),
+                                          t.date().day(), t.time().hour(), t.time().minute(), t.time().second());
+  if (!Label_Hint)
+    return;
+  setLabelColor(Label_Hint, KindColor(kind));
+  Label_Hint->setText(Tr("状态: ", "Status: ") + text + stamp);
+  // 10 px per byte, or wider where the font needs it, so the text is never cut.
+  Label_Hint->resize(qMax(10 * Codec().byteLength(Label_Hint->text()), Label_Hint->sizeHint().width()),
+                     Label_Hint->height());
+  HintText = Label_Hint->text();
+  HintBlinkCnt = 0;
+  Timer_Hint->start();
+  HintTime = LocalTimeSecondsNow();
+  Timer_HintStamp->start();
+}
+
+// The text is blank on odd counts: five 500 ms gaps from 1 s after the message, steady from 5.5 s.
+void TForm_Main::Timer_HintTimer() {
+  Label_Hint->setText(HintBlinkCnt % 2 ? QString() : HintText);
+  const int before = HintBlinkCnt++;
+  if (before >= 10) {
+    Label_Hint->setText(HintText);
+    Timer_Hint->stop();
+    HintBlinkCnt = 0;
+  }
+}
+
+// Wall-clock seconds with an unsigned difference: a clock set back resets the line at once.
+void TForm_Main::Timer_HintStampTimer() {
+  const uint32_t now = LocalTimeSecondsNow();
+  if (static_cast<uint32_t>(now - HintTime) < 20u)
+    return;
+  Timer_HintStamp->stop();
+  HintTime = now;
+  setLabelColor(Label_Hint, KindColor(-1));
+  Label_Hint->setText(Tr("状态: ", "Status: "));
+}
+
+// The last colon blinks: shown in the second half of each second, a blank in the first half.
+void TForm_Main::Timer_TimeTimer() {
+  const QDateTime t = Now();
+  const QString head = Tr("时间: ", "Time: ");
+  const char *format = t.time().msec() >= 500 ? "%d-%02d-%02d %02d:%02d:%02d" : "%d-%02d-%02d %02d:%02d %02d";
+  const QString text = head + QString::asprintf(format, t.date().year(), t.date().month(), t.date().day(),
+                                                t.time().hour(), t.time().minute(), t.time().second());
+  Label_Time->setText(text);
+  Label_Time->resize(qMax(8 * Codec().byteLength(text), Label_Time->sizeHint().width()), Label_Time->height());
+}

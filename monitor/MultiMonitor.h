@@ -1,0 +1,454 @@
+#pragma once
+// Orvane's main window. Control names are member names and objectName()s; handlers keep the
+// names they have in the window's event tables. The methods live in FormMain_*.cpp by concern.
+//
+// Test seams (all through TFormMainEnv, given to the constructor before FormCreate runs):
+// - programDir: the program's folder ("Config.zvini", "ComPorts.ini", "Unlock.zvini", Pack_<n>/).
+//   Empty means the executable's folder; tests give each window its own temporary folder.
+// - commLibraryDir: folder the Comm library is loaded from first (empty: programDir, then the
+//   library's bare name through the system's search).
+// - now: the local wall clock (status line stamp and 20 s expiry, clock label, frame-log stamps).
+// - messageBox: answers every message box the window asks (FormClose's question included).
+// - englishOs: forces the "system runs in English" answer (-1 asks the environment).
+// - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
+// Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer, Timer_StartTimer, ...) are
+// public and may be called directly; the QTimer members can be stopped to keep them quiet.
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "CommLink.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QTimer;
+class TDllLoad;
+class AnsiCodec;
+namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeState.h)
+
+struct TFormMainEnv {
+  QString programDir;
+  QString commLibraryDir;
+  std::function<QDateTime()> now;
+  std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons)>
+      messageBox;
+  int englishOs = -1;
+};
+
+// A round indicator (the MOS and run state lamps).
+class TShape : public QWidget {
+  Q_OBJECT
+public:
+  explicit TShape(QWidget *parent = nullptr);
+  void setBrushColor(const QColor &color);
+  QColor brushColor() const { return brush_; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QColor brush_;
+};
+
+// One row of the PCS protocol list.
+struct PcsCommProtRow {
+  QString name; // at most 50 characters
+  uint8_t id = 0;
+};
+
+class TForm_Main : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TForm_Main(const TFormMainEnv &env = TFormMainEnv(), QWidget *parent = nullptr);
+  ~TForm_Main() override;
+
+  // ---- environment ----
+  TFormMainEnv Env;
+  QString ProgramDir() const;                     // folder with a trailing '/'
+  QString ConfigFilePath() const;                 // ProgramDir() + "Config.zvini"
+  QDateTime Now() const;                          // local time through the seam
+  uint32_t LocalTimeSecondsNow() const;           // seconds since 1970 of Now()
+  const AnsiCodec &Codec() const;                 // the ANSI code page of this window
+  QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                             QMessageBox::StandardButtons buttons);
+  // Message text in the current language.
+  QString Tr(const char *zh, const char *en) const;
+
+  // ---- link state (the fields live in Link; the references keep the window's names) ----
+  CommLink Link;
+  std::unique_ptr<TDllLoad> CommDll;
+  bool &CommDllOk = Link.CommDllOk;
+  bool &CommConnected = Link.CommConnected;
+  bool &PortSetFlg = Link.PortSetFlg;
+  uint8_t &PortIdx = Link.Settings.PortIdx;
+  uint32_t &AppBaud = Link.Settings.AppBaud;
+  uint32_t &BootBaud = Link.Settings.BootBaud;
+  uint8_t &DataBitsIdx = Link.Settings.DataBitsIdx;
+  uint8_t &ParityIdx = Link.Settings.ParityIdx;
+  uint8_t &StopBitsIdx = Link.Settings.StopBitsIdx;
+  int32_t &ByteInterval = Link.Settings.ByteInterval;
+  bool &RecvForbidFlg = Link.RecvForbidFlg;
+  uint8_t &TT_CID1 = Link.TT_CID1;
+  bool &CommFrameDispEn = Link.CommFrameDispEn;
+  QString PortNum;
+  bool BatInfoStopFlg = false;
+  bool BatInfoBusy = false;
+  bool BatInfoActive = false;
+
+  // ---- window state ----
+  bool LanguageFlg = false;   // true: Chinese texts
+  bool EnglishOSFlg = false;  // the system runs in English
+  int BatTypeIdx = 0;
+  bool RtdsWithAdrFlg = false;
+  uint8_t RtdsTgtAdr = 1;
+  QString HintText;
+  int HintBlinkCnt = 0;
+  uint32_t HintTime = 0;
+  int FrameLogHeight = 120;
+  QVector<PcsCommProtRow> PcsCommProtList;
+  QStringList ProParaValue;   // working values of the protection table
+  QStringList AlarmParaValue; // working values of the alarm table
+  int ProParaSelRow = 0;
+  int AlarmParaSelRow = 0;
+  bool SetParUnlockFlg = false;
+  bool HDGridFocusFlg = false;
+  int HDAppCnt = 0;
+  int HDDataCnt = 0;
+  bool HDCfgLoadFlg = false;
+  QImage StandingPic, ChargePic, DischargePic;
+
+  // Values of "Config.zvini" as read at start (FormDestroy compares against the file again).
+  struct SavedConfig {
+    bool Language = false;
+    QString PortNum;
+    int AppBaudrate = 2, BootBaudrate = 7, DataBits = 3, Parity = 0, StopBits = 0, ByteInterval = 58;
+    int BatteryType = 0;
+    int RtdsWithAdrFlg = 0;
+  } Saved;
+
+  // ---- life cycle ----
+  void FormCreate();
+  bool FormClose();   // false: the window stays open
+  void FormDestroy();
+  void ConfigFileRead();
+  void ConfigFileWrite();
+  void PcsCommProtListBuild();
+  void ParaValuesDefault();      // working values = the tables' default texts
+
+  // ---- connection and command gate ----
+  void But_RefreshClick();
+  void But_ConnectClick();
+  void But_ConnectStateDisp();
+  void StopBatInfoReopenComm();
+
+  // ---- status line, panes, frame log, clock ----
+  void HintInfoDisp(const QString &text, int kind);
+  void REditSetParDisp(const QString &text, int kind);
+  void REditHDInfoDisp(const QString &text, int kind);
+  void REditDevMaInfoDisp(const QString &text, int kind);
+  void REditCommFrameDisp(const QString &text, int kind);
+  void REditProUpgradeDisp(const QString &text, int kind);
+  // The common pane rule: clear at 500 lines, one coloured line, "Illegal character!" when the
+  // text cannot be shown.
+  void PaneLineAdd(QTextEdit *pane, const QString &text, int kind);
+  static QColor KindColor(int kind);
+  void CBox_ShowCommFrameClick();
+  void CommDispHeightAdj();
+
+  // ---- languages and layout ----
+  void IntfaceSwitchLanguage();
+  void CBox_LanguageChange();
+  void CBox_BatTypeChange();
+  int GetCtrlLeft(QWidget *label) const;
+  void CtrlPosAdj();
+  void PageCtrl_ConfigResize();
+  void SBox_InfoResize();
+  void ParaGridsFill();
+  void CellGridsLayout();
+  void ServiceControlsHide();
+
+  // ---- controls: main frame ----
+  QTabWidget *PageCtrl_Config = nullptr;
+  QWidget *TabSheet_Config = nullptr, *TabSheet_BatInfo = nullptr, *TabSheet_SetPar = nullptr,
+          *TabSheet_HistroyData = nullptr, *TabSheet_CalibrationData = nullptr, *TabSheet_ProgramUpgrade = nullptr;
+  QSplitter *Split_Main = nullptr;
+  QWidget *SBox_CommDisp = nullptr, *SBox_Status = nullptr, *SBox_Info = nullptr;
+  QTextEdit *REdit_CommFrame = nullptr;
+  QLabel *Label_Hint = nullptr, *Label_BmsVer = nullptr, *Label_Time = nullptr;
+
+  // ---- controls: configuration page ----
+  QGroupBox *GBox_Language = nullptr, *GBox_ShowCommFrame = nullptr, *GBox_Comm = nullptr, *GBox_SRC = nullptr,
+            *GBox_BatType = nullptr;
+  QComboBox *CBox_Language = nullptr;
+  QCheckBox *CBox_ShowCommFrame = nullptr;
+  QLabel *Label_Port = nullptr, *Label_Baud = nullptr, *Label_BootBaud = nullptr, *Label_DataBit = nullptr,
+         *Label_Verify = nullptr, *Label_StopBit = nullptr, *Label_ByteInt = nullptr, *Label_NumOfRF = nullptr;
+  QComboBox *CBox_Port = nullptr, *CBox_Baud = nullptr, *CBox_BootBaud = nullptr, *CBox_DataBit = nullptr,
+            *CBox_Verify = nullptr, *CBox_StopBit = nullptr, *CBox_ByteInt = nullptr, *CBox_NumOfRF = nullptr,
+            *CBox_BatType = nullptr;
+  QPushButton *But_Refresh = nullptr, *But_Connect = nullptr;
+  QCheckBox *ChBox_AutoSaveEn = nullptr;
+
+  // ---- controls: battery-information page ----
+  QTabWidget *PageCtrl_BatInfo = nullptr;
+  QWidget *TabSheet_SinglePack = nullptr, *TabSheet_MultiPacks = nullptr, *TabSheet_Record = nullptr;
+  QSplitter *Split_SetPar = nullptr, *Split_State = nullptr;
+  QWidget *SBox_BatInfoSetPar = nullptr, *SBox_State = nullptr, *SBox_CellInfo = nullptr;
+  QLabel *Label_PacksNumber = nullptr, *Label_StartAdr = nullptr, *Label_AdrTest = nullptr;
+  QComboBox *CBox_PacksNumber = nullptr, *CBox_StartAdr = nullptr;
+  QPushButton *But_MultiAddition = nullptr, *But_SingleAddition = nullptr, *But_ClearSeq = nullptr;
+  QListWidget *CkLBox_TestAdr = nullptr;
+  QLabel *Ima_BatStatus = nullptr;
+  QLabel *Label_Summary[9] = {};
+  QGroupBox *GBox_MOSState = nullptr;
+  TShape *Shape_CMos = nullptr, *Shape_DMos = nullptr, *Shape_HMos = nullptr, *Shape_LCMos = nullptr,
+         *Shape_Run = nullptr;
+  QLabel *Label_CMOS = nullptr, *Label_DMOS = nullptr, *Label_HMos = nullptr, *Label_LCMos = nullptr,
+         *Label_Run = nullptr;
+  QLabel *Label_BmsSN = nullptr, *Label_CurAdrName = nullptr, *Label_CurAdr = nullptr;
+  QTableWidget *SGrid_AlarmStatus = nullptr, *SGrid_ProtectStatus = nullptr, *SGrid_CellInfo = nullptr,
+               *SGrid_MultiPacks = nullptr, *SGrid_Record = nullptr;
+  // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
+  QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
+
+  // ---- controls: parameter page ----
+  QGroupBox *GBox_ProPara = nullptr, *GBox_AlarmPara = nullptr, *GBox_ParOprSingle = nullptr,
+            *GBox_ProtectPar = nullptr, *GBox_AlarmPar = nullptr, *GBox_ParImpExp = nullptr;
+  QTableWidget *SGrid_ProPara = nullptr, *SGrid_AlarmPara = nullptr;
+  QWidget *SBox_ParaConfig = nullptr;
+  QLabel *Label_SetParPassword = nullptr, *Label_TgtAdrPar = nullptr, *Label_SetItem = nullptr,
+         *Label_SetValue = nullptr;
+  QLineEdit *Edit_SetParPwd = nullptr, *Edit_SetValue = nullptr;
+  QComboBox *CBox_TgtAdrPar = nullptr;
+  QPushButton *But_ParOprSingleRead = nullptr, *But_ParOprSingleWrite = nullptr,
+              *But_ProtectParWholeRead = nullptr, *But_ProtectParWholeWrite = nullptr,
+              *But_AlarmParWholeRead = nullptr, *But_AlarmParWholeWrite = nullptr, *But_ParImport = nullptr,
+              *But_ParExport = nullptr, *But_ResFacSet = nullptr;
+  QTextEdit *REdit_ParaOprInfo = nullptr;
+  QMenu *PMenu_ParSet = nullptr;
+  QAction *PMenu_ParSetClear = nullptr;
+
+  // ---- controls: history page ----
+  QWidget *SBox_HistoricalData = nullptr, *SBox_HisDataCtrl = nullptr;
+  QLabel *Label_HisDataPwd = nullptr, *Label_HD_DispSection = nullptr, *Label_TargetAdrH = nullptr;
+  QLineEdit *Edit_HisDataPwd = nullptr;
+  QRadioButton *RBut_FromDev = nullptr, *RBut_FromFile = nullptr;
+  QPushButton *But_HD_OpenHDFile = nullptr, *But_HD_OpenCfgFile = nullptr, *But_HD_RBEStart = nullptr,
+              *But_HD_OCExecute = nullptr;
+  QComboBox *CBox_DispSeciton = nullptr, *CBox_TargetAdrH = nullptr, *CBox_HD_AppID = nullptr,
+            *CBox_HD_MOOC = nullptr;
+  QCheckBox *ChBox_RtdsWithAdr = nullptr;
+  QGroupBox *GBox_HD_Cfg = nullptr, *GBox_HDSaveInfo = nullptr, *GBox_HD_EntryRead = nullptr,
+            *GBox_HD_MOODT = nullptr;
+  QLabel *Label_HD_CfgFile = nullptr, *Label_HD_AppID = nullptr, *Label_AppTQ = nullptr, *Label_HD_CSApp = nullptr,
+         *Label_HD_SLS = nullptr, *Label_HD_DTS = nullptr, *Label_HD_CES = nullptr, *Label_HD_NOVE = nullptr,
+         *Label_HD_ADL = nullptr, *Label_HD_MNOE = nullptr, *Label_HD_EF = nullptr, *Label_HD_TO = nullptr,
+         *Label_HD_NOECR = nullptr, *Label_HD_ERP = nullptr, *Label_HD_ConsumeTime = nullptr,
+         *Label_HD_MOOC = nullptr, *Label_HD_MO_TO = nullptr;
+  QLineEdit *Edit_HD_CfgFile = nullptr, *Edit_HD_AppTQ = nullptr, *Edit_HD_CSApp = nullptr, *Edit_HD_SLS = nullptr,
+            *Edit_HD_DTS = nullptr, *Edit_HD_CES = nullptr, *Edit_HD_NOVE = nullptr, *Edit_HD_ADL = nullptr,
+            *Edit_HD_MNOE = nullptr, *Edit_HD_EF = nullptr, *Edit_HD_TO = nullptr, *Edit_HD_NOECR = nullptr,
+            *Edit_HD_MO_StartEntry = nullptr, *Edit_HD_MO_EndEntry = nullptr;
+  QProgressBar *PBar_HD_ERP = nullptr;
+  QTableWidget *SGrid_HistoricalData = nullptr;
+  QTextEdit *REdit_HD_Info = nullptr;
+  QPlainTextEdit *HDCsvMemo = nullptr;
+
+  // ---- controls: service configuration page ----
+  QWidget *SBox_CalibrationData = nullptr;
+  QLabel *Label_CalDataPwd = nullptr, *Label_TargetIDC = nullptr;
+  QLineEdit *Edit_CalDataPwd = nullptr;
+  QComboBox *CBox_TargetAdrC = nullptr;
+  QPushButton *But_Sleep = nullptr, *But_SysReboot = nullptr;
+  QGroupBox *GBox_CfgCap = nullptr, *GBox_SnCode = nullptr, *GBox_PcbBarCode = nullptr, *GBox_MosCtrl = nullptr,
+            *GBox_Buzz = nullptr, *GBox_Time = nullptr, *GBox_CurSampCoeff = nullptr, *GBox_CellCntSet = nullptr,
+            *GBox_ShuntParCfg = nullptr, *GBox_HeatTempCtrl = nullptr, *GBox_HeaterControl = nullptr,
+            *GBox_ZeroStatistics = nullptr, *GBox_SaveData = nullptr, *GBox_PcsCommPro = nullptr,
+            *GBox_DevMaInfo = nullptr;
+  QLabel *Label_FullCapacity = nullptr, *Label_RemainCapacity = nullptr, *Label_NominalCapacity = nullptr,
+         *Label_SnCode = nullptr, *Label_PcbBarCode = nullptr, *Label_BmsTime = nullptr,
+         *Label_CurSampCoeff = nullptr, *Label_CellCnt = nullptr, *Label_ShuntScale = nullptr,
+         *Label_ShuntVoltage = nullptr, *Label_HeatOnTemp = nullptr, *Label_HeatOffTemp = nullptr,
+         *Label_PcsCommProt = nullptr;
+  QSpinBox *CSEdit_FullCap = nullptr, *CSEdit_RemainCapacity = nullptr, *CSEdit_NominalCapacity = nullptr,
+           *CSEdit_ShuntScale = nullptr, *CSEdit_ShuntVolt = nullptr, *CSEdit_PcsProt = nullptr;
+  QLineEdit *Edit_SnCode = nullptr, *Edit_PcbBarCode = nullptr, *Edit_CurSampCoeff = nullptr,
+            *Edit_HeatOnTemp = nullptr, *Edit_HeatOffTemp = nullptr;
+  QComboBox *CBox_CellCnt = nullptr, *CBox_PcsCommProt = nullptr;
+  QPushButton *But_WriteFullCap = nullptr, *But_WriteRemainCap = nullptr, *But_WriteNominalCap = nullptr,
+              *But_ReadNominalCap = nullptr, *But_WriteSN = nullptr, *But_ReadSN = nullptr,
+              *But_WritePcbBarCode = nullptr, *But_ReadPcbBarCode = nullptr, *But_DMosOn = nullptr,
+              *But_DMosOff = nullptr, *But_CMosOn = nullptr, *But_CMosOff = nullptr, *But_EnableBuzz = nullptr,
+              *But_DisableBuzz = nullptr, *But_WriteSysTime = nullptr, *But_ReadBmsTime = nullptr,
+              *But_CurSampCoeffRead = nullptr, *But_CurSampCoeffSet = nullptr, *But_CellCntSet = nullptr,
+              *But_SetShuntPar = nullptr, *But_ReadShuntPar = nullptr, *But_ReadHeadOnTemp = nullptr,
+              *But_SetHeatOnTemp = nullptr, *But_ReadHeatOffTemp = nullptr, *But_SetHeatOffTemp = nullptr,
+              *But_HeaterOn = nullptr, *But_HeaterOff = nullptr, *But_ZeroSta = nullptr, *Bu_SaveData = nullptr,
+              *But_SelPcsCommPro = nullptr, *But_ReadDevMaInfo = nullptr;
+  QTextEdit *REdit_DevMaInfo = nullptr;
+
+  // ---- controls: upgrade page ----
+  QLabel *Label_PrUpPwd = nullptr, *Label_UpProgress = nullptr, *Label_TimeConsume = nullptr, *Label_File = nullptr,
+         *Label_BootFileSize = nullptr, *Label_PktByteCnt = nullptr, *Label_ProjNum = nullptr, *Label_HwVer = nullptr,
+         *Label_TotalPkt = nullptr, *Label_CurrentPkt = nullptr, *Label_DevType = nullptr,
+         *Label_GetBootVer = nullptr, *Label_GetHwVer = nullptr, *Label_GetProjNum = nullptr,
+         *Label_ProjNumErrPr = nullptr, *Label_HwVerErrPr = nullptr, *LabelSaveNameErrPr = nullptr;
+  QLineEdit *Edit_PrUpPwd = nullptr, *Edit_File = nullptr, *Edit_ProjNumErrPr = nullptr, *Edit_HwVerErrPr = nullptr,
+            *Edit_SaveNameErrPr = nullptr;
+  QProgressBar *PrcBar_Update = nullptr;
+  QPushButton *But_FileLoad = nullptr, *But_Update = nullptr, *But_StopUpdate = nullptr, *But_GetBootPar = nullptr,
+              *But_SaveFileErrPr = nullptr;
+  QGroupBox *GBox_BootFileInfo = nullptr, *GBox_Update = nullptr, *GBox_BootInfo = nullptr,
+            *GBox_FileCreate = nullptr;
+  QComboBox *CBox_DevType = nullptr, *CBox_DevAdr = nullptr;
+  QCheckBox *ChBox_DevAdr = nullptr, *CBox_Type = nullptr;
+  QTextEdit *REdit_ProUpgrade = nullptr;
+
+  // ---- dialogs ----
+  QString OpenDlg_Create, OpenDlg_HD_Cfg, OpenDlg_Load, OpenDlg_Main; // initial folders of the open dialogs
+
+  // ---- timers ----
+  QTimer *Timer_Start = nullptr;     // one shot, 100 ms: automatic connect
+  QTimer *Timer_Hint = nullptr;      // 500 ms: status blink
+  QTimer *Timer_HintStamp = nullptr; // 100 ms: status expiry
+  QTimer *Timer_Time = nullptr;      // 500 ms: clock
+  QTimer *Timer_BatInfo = nullptr;   // live monitor poll
+  QTimer *Timer_ClrBatInfo = nullptr; // stale-data clearing
+
+public slots:
+  void Timer_StartTimer();
+  void Timer_HintTimer();
+  void Timer_HintStampTimer();
+  void Timer_TimeTimer();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void BuildWindow();
+  void BuildConfigPage();
+  void BuildBatInfoPage();
+  void BuildSetParPage();
+  void BuildHistoryPage();
+  void BuildCalibrationPage();
+  void BuildUpgradePage();
+  void BuildBottomPanel();
+  void ConnectSignals();
+  void BatteryPicturesLoad();
+  std::unique_ptr<AnsiCodec> codec_;
+  bool destroyed_ = false;
+
+public:
+  // ---- live monitor ----
+  // Members and methods of the live monitor (poll, decoding, displays, record files). The window
+  // calls the methods below at its fixed points; FormMain_LiveMonitorHooks.cpp holds their bodies.
+  void TestSeqInit();            // FormCreate: sequence holds address 1 ("Adr: 1"), MissCnt 0
+  void LiveViewInit();           // FormCreate: grid focus flags clear, MaxCellRow 1, MinCellRow 3, lists "None"
+  void RecordSlotsInit();        // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
+  void TelemetryCustomLoad();    // FormCreate: "TelemetryCustom.ini"
+  void PackSummaryDisp(int blank);
+  void PageCtrl_ConfigMouseUp(); // a click on a page tab (after the page changed)
+  void Timer_BatInfoTimer();
+  void Timer_ClrBatInfoTimer();
+  void CBox_NumOfRFChange();
+  void RecordFilesClose();       // FormDestroy
+  void PageCtrl_BatInfoResize();
+  void SBox_CellInfoResize();
+
+  // Test sequence (poll order) and per-index counters.
+  uint8_t TestAdrSeq[16] = {};
+  uint16_t TestAdrCnt = 0;
+  uint16_t TestAdrIdx = 0;
+  uint8_t TestAdrStep[16] = {}; // 0 analog, 1 alarm, 2 version, 3 publish
+  uint32_t TxCnt[16] = {};
+  uint32_t RxCnt[16] = {};
+  uint16_t MissCnt = 0;
+  bool FirstRoundDone = false;
+  uint32_t LastGoodTick = 0;
+  uint16_t PackRowCnt = 0;
+  uint16_t SavedRowCnt = 0;
+  // Decode results of the pack being polled.
+  int MaxCellRow = 1, MinCellRow = 3;
+  uint8_t CurPackAdr = 0;
+  uint8_t MosStatus = 0;
+  double SummaryValue[11] = {};
+  QString AlarmInfoText, ProtectInfoText;
+  int32_t CustomTeleCnt = 0;
+  QStringList CustomTeleEnName, CustomTeleUnit, CustomTeleCnName;
+  int RecordsPerFile = 600;
+  bool CellInfoFocusFlg = false, MultiPacksFocusFlg = false, RecordFocusFlg = false,
+       AlarmStatusFocusFlg = false, ProtectStatusFocusFlg = false;
+  // Waits of the poll, shortened by tests: receive waits and the stale-data period.
+  int32_t PollTtWaitMs = 500;
+  int32_t PollVersionWaitMs = 512;
+  uint32_t StaleClearMs = 10000;
+
+  void But_MultiAdditionClick();
+  void But_ClearSeqClick();
+  void But_SingleAdditionClick();
+  void CkLBoxAddItem(const QString &text);
+  void CkLBoxItemOpr(int index);
+  void MultiPacksGridClear();
+  void BatImageStatusDisp(uint8_t runState, double soc);
+  void RunState(uint8_t state);
+  void CMOS_State(uint8_t on);
+  void DMOS_State(uint8_t on);
+  void HMOS_State(uint8_t on);
+  void LCMOS_State(uint8_t on);
+  void REditAlarmInfoDisp(const QString &text);
+  void REditProtectInfoDisp(const QString &text);
+  void PackInfoDispAndRecord(uint16_t index, uint8_t clear);
+  // Record file slots of a sequence index (empty name until its first record).
+  QString RecordFileName(int index) const;
+  uint32_t RecordLineCnt(int index) const;
+
+private:
+  struct LiveStateDeleter { void operator()(live::LiveMonitorState *s) const; };
+  std::unique_ptr<live::LiveMonitorState, LiveStateDeleter> Live;
+  void LivePollStep01(uint8_t adr, uint32_t tickStart);
+  void LivePollStep2(uint8_t adr);
+  void LivePollPublish(uint32_t tickStart);
+  void LiveReadFailed(uint8_t adr, int step, bool thirdMiss);
+  void LiveNextAddress();
+  void LiveWorkGridSync();
+  void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);
+  void LiveRecordWrite(uint16_t index);
+  void LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text);
+
+public:
+  // ---- end live monitor ----
+
+  // ---- service operations ----
+  // Called by FormCreate; bodies in FormMain_ServiceHooks.cpp until the service issues take them.
+  void ParCfgFileLoad();         // "ProtectAndAlarmPar.ini"
+  void ServiceStateFree();       // FormDestroy: upgrade image and history tables
+  // ---- end service operations ----
+};
