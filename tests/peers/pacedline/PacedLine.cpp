@@ -1,0 +1,132 @@
+#include "PacedLine.h"
+
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using Nanos = std::chrono::nanoseconds;
+
+// One direction: bytes wait in arrival order; byte i of the queue leaves when the line
+// has sent it (one byte time after the previous one, not before it arrived) plus the delay.
+struct Direction {
+  int from;
+  int to;
+  Nanos byteTime;
+  Nanos delay;
+  std::atomic<uint64_t> *counter;
+  std::deque<std::pair<Clock::time_point, uint8_t>> queue; // due time, byte
+  Clock::time_point lineFree{};
+
+  void take(const uint8_t *bytes, size_t n, Clock::time_point now) {
+    if (lineFree < now)
+      lineFree = now;
+    for (size_t i = 0; i < n; ++i) {
+      lineFree += byteTime;
+      queue.emplace_back(lineFree + delay, bytes[i]);
+    }
+  }
+
+  // Writes every byte that is due; returns false when the peer cannot take more now.
+  bool deliver(Clock::time_point now) {
+    std::vector<uint8_t> out;
+    for (const auto &entry : queue) {
+      if (entry.first > now)
+        break;
+      out.push_back(entry.second);
+    }
+    if (out.empty())
+      return true;
+    ssize_t n = ::write(to, out.data(), out.size());
+    if (n < 0)
+      return errno != EAGAIN && errno != EINTR;
+    for (ssize_t i = 0; i < n; ++i)
+      queue.pop_front();
+    counter->fetch_add(static_cast<uint64_t>(n));
+    return static_cast<size_t>(n) == out.size();
+  }
+
+  int msToNext(Clock::time_point now) const {
+    if (queue.empty())
+      return -1;
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(queue.front().first - now).count();
+    return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+  }
+};
+} // namespace
+
+PacedLine::PacedLine(int masterFdA, int masterFdB, int baud, int delayAtoBMs, int delayBtoAMs)
+    : fdA_(masterFdA), fdB_(masterFdB), baud_(baud), delayAtoBMs_(delayAtoBMs), delayBtoAMs_(delayBtoAMs) {}
+
+PacedLine::~PacedLine() { stop(); }
+
+bool PacedLine::start() {
+  if (running_.load())
+    return true;
+  if (::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0)
+    return false;
+  for (int fd : {fdA_, fdB_})
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  running_ = true;
+  thread_ = std::thread([this] { run(); });
+  return true;
+}
+
+void PacedLine::stop() {
+  if (!running_.exchange(false))
+    return;
+  char b = 0;
+  (void)!::write(wakeFds_[1], &b, 1);
+  if (thread_.joinable())
+    thread_.join();
+  ::close(wakeFds_[0]);
+  ::close(wakeFds_[1]);
+  wakeFds_[0] = wakeFds_[1] = -1;
+}
+
+void PacedLine::run() {
+  const Nanos byteTime = baud_ > 0 ? Nanos(10'000'000'000LL / baud_) : Nanos(0);
+  Direction dirs[2] = {
+      {fdA_, fdB_, byteTime, std::chrono::milliseconds(delayAtoBMs_), &aToB_, {}, {}},
+      {fdB_, fdA_, byteTime, std::chrono::milliseconds(delayBtoAMs_), &bToA_, {}, {}},
+  };
+  uint8_t buffer[4096];
+  while (running_.load()) {
+    auto now = Clock::now();
+    bool blocked[2] = {false, false};
+    int timeoutMs = 100;
+    for (int d = 0; d < 2; ++d) {
+      blocked[d] = !dirs[d].deliver(now);
+      int next = blocked[d] ? -1 : dirs[d].msToNext(now);
+      if (next >= 0 && next < timeoutMs)
+        timeoutMs = next;
+    }
+    // Direction 0 writes to B, direction 1 to A: a blocked writer waits for room.
+    const short eventsA = static_cast<short>(POLLIN | (blocked[1] ? POLLOUT : 0));
+    const short eventsB = static_cast<short>(POLLIN | (blocked[0] ? POLLOUT : 0));
+    pollfd fds[3] = {{fdA_, eventsA, 0}, {fdB_, eventsB, 0}, {wakeFds_[0], POLLIN, 0}};
+    int r = ::poll(fds, 3, timeoutMs);
+    if (r < 0 && errno != EINTR)
+      break;
+    if (r <= 0)
+      continue;
+    if (fds[2].revents & POLLIN)
+      break;
+    now = Clock::now();
+    for (int d = 0; d < 2; ++d) {
+      if (!(fds[d].revents & POLLIN))
+        continue;
+      ssize_t n = ::read(dirs[d].from, buffer, sizeof buffer);
+      if (n > 0)
+        dirs[d].take(buffer, static_cast<size_t>(n), now);
+    }
+    // A master whose slave is not held open reads EIO (POLLHUP): avoid spinning on it.
+    if ((fds[0].revents | fds[1].revents) & (POLLHUP | POLLERR))
+      ::poll(nullptr, 0, 5);
+  }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A serial line between two pseudo-terminal masters: bytes read from one master are
+// written to the other, paced as a UART would send them (baud/10 bytes a second, 8N1),
+// with an optional fixed delay per direction. A baud rate of 0 relays at once.
+// The relay runs on its own thread from start() to stop() (or destruction).
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class PacedLine {
+public:
+  PacedLine(int masterFdA, int masterFdB, int baud = 0, int delayAtoBMs = 0, int delayBtoAMs = 0);
+  ~PacedLine();
+  PacedLine(const PacedLine &) = delete;
+  PacedLine &operator=(const PacedLine &) = delete;
+
+  bool start();
+  void stop();
+
+  uint64_t bytesAtoB() const { return aToB_.load(); }
+  uint64_t bytesBtoA() const { return bToA_.load(); }
+  int baud() const { return baud_; }
+
+private:
+  void run();
+
+  int fdA_;
+  int fdB_;
+  int baud_;
+  int delayAtoBMs_;
+  int delayBtoAMs_;
+  int wakeFds_[2] = {-1, -1};
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<uint64_t> aToB_{0};
+  std::atomic<uint64_t> bToA_{0};
+};
