@@ -16,6 +16,11 @@ public:
     enum class StoreResult { Ok, NotSixDigits, WriteFailed };
     // Writes a new salt and hash into <folder>/Unlock.zvini (replacing any earlier one).
     static StoreResult store(const QString &folder, const QString &password);
+    // The same with a chosen PBKDF2 iteration count (tests use a small one to run fast).
+    static StoreResult store(const QString &folder, const QString &password, int iterations);
+
+    static constexpr int DefaultIterations = 50000;   // about 0.1 s per check on a desktop PC
+    static constexpr int MaxIterations = 10000000;    // a file asking for more is not usable
 
     // A readable password file is present in the folder.
     static bool isSet(const QString &programFolder);
