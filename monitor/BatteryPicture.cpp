@@ -5,6 +5,14 @@
 
 static void initBatteryPictureResources() { Q_INIT_RESOURCE(BatteryPictures); }
 
+namespace {
+// The pictures live in a static library: register them at start-up so ":/StandingPic" and the
+// others resolve wherever they are loaded.
+struct RegisterBatteryPictures {
+  RegisterBatteryPictures() { initBatteryPictureResources(); }
+} registerBatteryPictures;
+} // namespace
+
 namespace live {
 
 uint8_t runStateOfCurrent(double current) {

@@ -1,0 +1,184 @@
+// What the battery-information page shows: the battery picture, the run and MOS indicators, the
+// nine summary labels, the alarm and protection lists, the cell grid and the multi-pack grid.
+#include "AnsiCodec.h"
+#include "BatteryPicture.h"
+#include "LiveDecodeState.h"
+#include "MultiMonitor.h"
+
+#include <QLabel>
+#include <QTableWidget>
+
+namespace {
+
+struct SummaryLabelRow {
+  const char *cn;
+  const char *en;
+  int decimals;
+  const char *unit;
+};
+
+const SummaryLabelRow kSummaryRows[9] = {
+    {"总 电 压: ", "Total_Volt: ", 2, " V"}, {"总 电 流: ", "   Current: ", 2, " A"},
+    {"最高单体: ", "  Max_Volt: ", 3, " V"}, {"最低单体: ", "  Min_Volt: ", 3, " V"},
+    {"最大压差: ", "  Max_Diff: ", 3, " V"}, {"最高温度: ", "  Max_Temp: ", 0, " ℃"},
+    {"最低温度: ", "  Min_Temp: ", 0, " ℃"}, {"MOS 温度: ", "  MOS_Temp: ", 0, " ℃"},
+    {"环境温度: ", "  ENV_Temp: ", 0, " ℃"},
+};
+
+void setCell(QTableWidget *grid, int row, int col, const QString &text) {
+  if (row < 0 || col < 0 || row >= grid->rowCount() || col >= grid->columnCount())
+    return;
+  QTableWidgetItem *item = grid->item(row, col);
+  if (!item) {
+    if (text.isEmpty())
+      return;
+    grid->setItem(row, col, new QTableWidgetItem(text));
+    return;
+  }
+  if (item->text() != text)
+    item->setText(text);
+}
+
+QString cellText(const QTableWidget *grid, int row, int col) {
+  const QTableWidgetItem *item = grid->item(row, col);
+  return item ? item->text() : QString();
+}
+
+const QColor kLime(0, 255, 0);
+
+} // namespace
+
+void TForm_Main::LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text) {
+  shape->setBrushColor(colour);
+  label->setText(text);
+  label->adjustSize();
+}
+
+void TForm_Main::RunState(uint8_t state) {
+  switch (state) {
+  case 1:
+    LiveIndicator(Shape_Run, Label_Run, kLime, Tr("状态: 充电", "State: Charging"));
+    break;
+  case 2:
+    LiveIndicator(Shape_Run, Label_Run, Qt::red, Tr("状态: 放电", "State: Discharging"));
+    break;
+  case 0:
+    LiveIndicator(Shape_Run, Label_Run, Qt::black, Tr("状态: 静置", "State: Idle"));
+    break;
+  default:
+    break;
+  }
+}
+
+void TForm_Main::CMOS_State(uint8_t on) {
+  LiveIndicator(Shape_CMos, Label_CMOS, on ? kLime : QColor(Qt::red),
+                on ? Tr("CMOS: 闭合", "CMOS: On") : Tr("CMOS: 断开", "CMOS: Off"));
+}
+
+void TForm_Main::DMOS_State(uint8_t on) {
+  LiveIndicator(Shape_DMos, Label_DMOS, on ? kLime : QColor(Qt::red),
+                on ? Tr("DMOS: 闭合", "DMOS: On") : Tr("DMOS: 断开", "DMOS: Off"));
+}
+
+void TForm_Main::HMOS_State(uint8_t on) {
+  LiveIndicator(Shape_HMos, Label_HMos, on ? kLime : QColor(Qt::black),
+                on ? Tr("Heater: 开启", "Heater: On") : Tr("Heater: 关闭", "Heater: Off"));
+}
+
+void TForm_Main::LCMOS_State(uint8_t on) {
+  LiveIndicator(Shape_LCMos, Label_LCMos, on ? kLime : QColor(Qt::black),
+                on ? Tr("Limiter: 开启", "Limiter: On") : Tr("Limiter: 关闭", "Limiter: Off"));
+}
+
+void TForm_Main::BatImageStatusDisp(uint8_t runState, double soc) {
+  RunState(runState);
+  const QImage &base = runState == 1 ? ChargePic : runState == 2 ? DischargePic : StandingPic;
+  Ima_BatStatus->setPixmap(QPixmap::fromImage(live::renderBatteryStatus(base, soc)));
+}
+
+void TForm_Main::PackSummaryDisp(int blank) {
+  for (int i = 0; i < 9; ++i) {
+    const SummaryLabelRow &row = kSummaryRows[i];
+    QString value;
+    if (!blank) {
+      const double v = SummaryValue[i];
+      value = row.decimals == 2 ? QString::asprintf("%.2f", v)
+              : row.decimals == 3 ? QString::asprintf("%.3f", v)
+                                  : QString::number(int(v));
+    }
+    QString unit = QString::fromUtf8(row.unit);
+    if (EnglishOSFlg && row.decimals == 0)
+      unit = QStringLiteral(" ") + live::degreeUnit(true); // blank, Western degree sign, "C"
+    Label_Summary[i]->setText((LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value + unit);
+  }
+}
+
+void TForm_Main::LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection) {
+  const QString shown = text.isEmpty() ? Tr("无", "None") : text;
+  const int rows = 2 + shown.count(QChar(0x0D));
+  grid->setColumnCount(2);
+  grid->setRowCount(rows);
+  setCell(grid, 0, 0, Tr("序号", "Num"));
+  setCell(grid, 0, 1, protection ? Tr("保护状态", "Protection Status") : Tr("报警状态", "Alarm Status"));
+  // Every row is rewritten, so empty pieces (two CRs in a row) leave no earlier text behind.
+  const QStringList pieces = shown.split(QChar(0x0D), Qt::SkipEmptyParts);
+  for (int r = 1; r < rows; ++r) {
+    setCell(grid, r, 0, QString::number(r));
+    setCell(grid, r, 1, r - 1 < pieces.size() ? pieces.at(r - 1) : QString());
+  }
+  const int common = SGrid_AlarmStatus->width();
+  grid->setColumnWidth(0, 38);
+  grid->setColumnWidth(1, qMax(40, common - 68));
+}
+
+void TForm_Main::REditAlarmInfoDisp(const QString &text) { LiveStatusListDisp(SGrid_AlarmStatus, text, false); }
+
+void TForm_Main::REditProtectInfoDisp(const QString &text) { LiveStatusListDisp(SGrid_ProtectStatus, text, true); }
+
+void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
+  const int n = clear ? SavedRowCnt : PackRowCnt;
+  SGrid_CellInfo->setRowCount(n + 1);
+  SGrid_MultiPacks->setColumnCount(17);
+  SGrid_MultiPacks->setRowCount(n + 6);
+  Label_CurAdr->setText(QString::number(CurPackAdr));
+  Label_CurAdr->adjustSize();
+
+  static const char *const kHeadCn[6] = {"序号", "地址", "通讯(Rx|Tx)", "PCB条码", "电池包条码", "时间"};
+  static const char *const kHeadEn[6] = {"SN", "Addr", "Comm(Rx|Tx)", "PACK_BARCODE", "PCB_BARCODE", "DateTime"};
+  int widest = 0;
+  for (int r = 0; r < 6; ++r) {
+    const QString label = QString::fromUtf8(LanguageFlg ? kHeadCn[r] : kHeadEn[r]);
+    setCell(SGrid_MultiPacks, r, 0, label);
+    if (r >= 1)
+      widest = qMax(widest, Codec().byteLength(label));
+  }
+  const int nameCol = LanguageFlg ? 0 : 1;
+  for (int r = 0; r < n && r < SGrid_SinglePackWork->rowCount(); ++r) {
+    QString label = cellText(SGrid_SinglePackWork, r, nameCol);
+    const QString unit = cellText(SGrid_SinglePackWork, r, 3);
+    if (!unit.isEmpty())
+      label += QStringLiteral("(") + unit + QStringLiteral(")");
+    setCell(SGrid_MultiPacks, r + 6, 0, label);
+    widest = qMax(widest, Codec().byteLength(label));
+  }
+  SGrid_MultiPacks->setColumnWidth(0, 8 * widest);
+
+  // Rows past the grids' ends are never written (a clear after a larger pack).
+  const int rows = qMin<int>(PackRowCnt, SGrid_SinglePackWork->rowCount());
+  for (int r = 0; r < rows; ++r) {
+    const QString value = clear ? QString() : cellText(SGrid_SinglePackWork, r, 2);
+    if (r + 1 < SGrid_CellInfo->rowCount()) {
+      setCell(SGrid_CellInfo, r + 1, 0, cellText(SGrid_SinglePackWork, r, LanguageFlg ? 0 : 1));
+      setCell(SGrid_CellInfo, r + 1, 1, value);
+      setCell(SGrid_CellInfo, r + 1, 2, cellText(SGrid_SinglePackWork, r, 3));
+    }
+    setCell(SGrid_MultiPacksWork, r + 6, index, value);
+  }
+  if (clear)
+    return;
+
+  for (int j = 0; j < TestAdrCnt && j + 1 < SGrid_MultiPacks->columnCount(); ++j)
+    for (int r = 0; r <= PackRowCnt + 5 && r < SGrid_MultiPacks->rowCount(); ++r)
+      setCell(SGrid_MultiPacks, r, j + 1, cellText(SGrid_MultiPacksWork, r, j));
+  LiveRecordWrite(index);
+}

@@ -1,0 +1,196 @@
+// Live-monitor points of the main window: FormCreate, FormDestroy, the page tabs, the timers and
+// the resize of the battery-information page call these.
+#include "AnsiCodec.h"
+#include "BatteryPicture.h"
+#include "GridCellDelegate.h"
+#include "LiveDecodeState.h"
+#include "MultiMonitor.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextCodec>
+#include <QTimer>
+
+namespace live {
+
+void FocusFlagFilter::watch(QObject *grid, bool *flag) {
+  watched_.append(qMakePair(grid, flag));
+  grid->installEventFilter(this);
+}
+
+bool FocusFlagFilter::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    for (const auto &w : watched_)
+      if (w.first == watched)
+        *w.second = event->type() == QEvent::FocusIn;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// The sequence list: the item text at the top left, red for the address being polled, green
+// for the others, on the list's own colour.
+class TestAdrItemDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    p->fillRect(option.rect, option.palette.base());
+    const bool marked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const QRect box(option.rect.left() + 2, option.rect.top() + (option.rect.height() - 11) / 2, 11, 11);
+    p->save();
+    p->setPen(Qt::darkGray);
+    p->drawRect(box);
+    if (marked) {
+      p->setPen(QPen(Qt::black, 2));
+      p->drawLine(box.left() + 2, box.center().y(), box.center().x(), box.bottom() - 2);
+      p->drawLine(box.center().x(), box.bottom() - 2, box.right() - 2, box.top() + 2);
+    }
+    p->setPen(marked ? TForm_Main::KindColor(0) : TForm_Main::KindColor(1));
+    p->drawText(option.rect.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    p->restore();
+  }
+};
+
+} // namespace
+} // namespace live
+
+void TForm_Main::LiveStateDeleter::operator()(live::LiveMonitorState *s) const { delete s; }
+
+void TForm_Main::TestSeqInit() {
+  if (!Live)
+    Live.reset(new live::LiveMonitorState);
+  for (int i = 0; i < 16; ++i) {
+    TestAdrSeq[i] = 0;
+    TestAdrStep[i] = 0;
+  }
+  TestAdrCnt = 1;
+  TestAdrIdx = 0;
+  TestAdrSeq[0] = 1;
+  CkLBox_TestAdr->clear();
+  CkLBox_TestAdr->setItemDelegate(new live::TestAdrItemDelegate(CkLBox_TestAdr));
+  CkLBoxAddItem(QStringLiteral("Adr: 1"));
+  MissCnt = 0;
+  FirstRoundDone = false;
+
+  connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
+  connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
+  connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
+}
+
+void TForm_Main::LiveViewInit() {
+  if (!Live)
+    Live.reset(new live::LiveMonitorState);
+  CellInfoFocusFlg = MultiPacksFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg = false;
+  MaxCellRow = 1;
+  MinCellRow = 3;
+
+  // One cell drawing for every grid of the page; each adds its own text colour rule.
+  Live->focusFilter = new live::FocusFlagFilter(this);
+  const struct { QTableWidget *grid; bool *flag; GridCellDelegate::TextColorRule rule; } grids[] = {
+      {SGrid_CellInfo, &CellInfoFocusFlg, GridCellDelegate::cellInfoRule(&MaxCellRow, &MinCellRow)},
+      {SGrid_MultiPacks, &MultiPacksFocusFlg, {}},
+      {SGrid_Record, &RecordFocusFlg, {}},
+      {SGrid_AlarmStatus, &AlarmStatusFocusFlg, GridCellDelegate::statusListRule()},
+      {SGrid_ProtectStatus, &ProtectStatusFocusFlg, GridCellDelegate::statusListRule()},
+  };
+  for (const auto &g : grids) {
+    g.grid->setItemDelegate(new GridCellDelegate(g.flag, g.rule, g.grid));
+    g.grid->setShowGrid(false);
+    Live->focusFilter->watch(g.grid, g.flag);
+  }
+
+  // The resources are registered by the picture loader; take the three pictures from it.
+  StandingPic = live::batteryPicture(0);
+  ChargePic = live::batteryPicture(1);
+  DischargePic = live::batteryPicture(2);
+  Ima_BatStatus->setPixmap(QPixmap::fromImage(StandingPic));
+  REditAlarmInfoDisp(QString());
+  REditProtectInfoDisp(QString());
+}
+
+void TForm_Main::RecordSlotsInit() {
+  if (!Live)
+    Live.reset(new live::LiveMonitorState);
+  {
+    const QSignalBlocker block(CBox_NumOfRF);
+    CBox_NumOfRF->clear();
+    for (int n : live::kRecordsPerFileTable)
+      CBox_NumOfRF->addItem(QString::number(n));
+    CBox_NumOfRF->setCurrentIndex(live::kRecordsPerFileStartIndex);
+  }
+  RecordsPerFile = live::kRecordsPerFileTable[live::kRecordsPerFileStartIndex];
+  Live->records.resetAll();
+  for (int i = 0; i < 16; ++i)
+    TxCnt[i] = RxCnt[i] = 0;
+}
+
+void TForm_Main::TelemetryCustomLoad() {
+  if (!Live)
+    Live.reset(new live::LiveMonitorState);
+  live::loadTelemetryCustom(ProgramDir(), QTextCodec::codecForName(Codec().codecName()), Live->custom);
+  CustomTeleCnt = Live->custom.count();
+  CustomTeleEnName = Live->custom.enNames;
+  CustomTeleUnit = Live->custom.units;
+  CustomTeleCnName = Live->custom.cnNames;
+}
+
+void TForm_Main::PageCtrl_ConfigMouseUp() {
+  const int page = PageCtrl_Config->currentIndex();
+  if (page == 1) {
+    CBox_Language->setEnabled(false);
+    BatInfoStopFlg = false;
+    Timer_BatInfo->setInterval(200);
+    Timer_BatInfo->start();
+    BatInfoActive = true;
+  } else if (page != 0) {
+    CBox_Language->setEnabled(false);
+  }
+}
+
+void TForm_Main::CBox_NumOfRFChange() {
+  const int i = CBox_NumOfRF->currentIndex();
+  if (i >= 0 && i < int(sizeof live::kRecordsPerFileTable / sizeof live::kRecordsPerFileTable[0]))
+    RecordsPerFile = live::kRecordsPerFileTable[i];
+}
+
+// Record files are opened and closed for each record, so none is open at exit.
+void TForm_Main::RecordFilesClose() {}
+
+QString TForm_Main::RecordFileName(int index) const {
+  return Live && index >= 0 && index < 16 ? Live->records.slot(index).fileName : QString();
+}
+
+uint32_t TForm_Main::RecordLineCnt(int index) const {
+  return Live && index >= 0 && index < 16 ? Live->records.slot(index).lineCnt : 0;
+}
+
+// The sequence list fills its box below the buttons; both status lists share the bottom of the
+// state box.
+void TForm_Main::PageCtrl_BatInfoResize() {
+  const int listTop = 150;
+  CkLBox_TestAdr->setGeometry(8, listTop, SBox_BatInfoSetPar->width() - 16,
+                              qMax(40, SBox_BatInfoSetPar->height() - 156));
+  const int gridH = qMax(40, (SBox_State->height() - 340) / 2);
+  const int gridW = SBox_State->width() - 8;
+  SGrid_ProtectStatus->setGeometry(4, SBox_State->height() - gridH - 2, gridW, gridH);
+  SGrid_AlarmStatus->setGeometry(4, SBox_State->height() - 2 * gridH - 4, gridW, gridH);
+  for (QTableWidget *g : {SGrid_AlarmStatus, SGrid_ProtectStatus}) {
+    g->setColumnWidth(0, 38);
+    g->setColumnWidth(1, qMax(40, gridW - 68));
+  }
+}
+
+void TForm_Main::SBox_CellInfoResize() {
+  const int w = SBox_CellInfo->width() - 4;
+  SGrid_CellInfo->setGeometry(0, 0, SBox_CellInfo->width(), SBox_CellInfo->height());
+  SGrid_CellInfo->setColumnWidth(0, w / 2);
+  SGrid_CellInfo->setColumnWidth(1, w / 4);
+  SGrid_CellInfo->setColumnWidth(2, w / 4 - 30);
+}
