@@ -1,5 +1,7 @@
 #include "LineSettings.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 
 namespace comm {
@@ -19,10 +21,15 @@ bool settingsFromIndexes(uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, 
 
 int bitsPerChar(const LineSettings &s) { return 1 + s.dataBits + (s.parity ? 1 : 0) + s.stopBits; }
 
-bool applyLineSettings(int fd, const LineSettings &s) {
-  termios t{};
-  if (::tcgetattr(fd, &t) != 0)
+bool isPseudoTerminal(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
     return false;
+  const unsigned m = major(st.st_rdev);
+  return (m >= 136 && m <= 143) || m == 3; // Unix98 and legacy pty slaves
+}
+
+void composeTermios(const LineSettings &s, termios &t) {
   ::cfmakeraw(&t);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
@@ -38,6 +45,18 @@ bool applyLineSettings(int fd, const LineSettings &s) {
     t.c_cflag |= CSTOPB;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
+}
+
+bool applyLineSettings(int fd, const LineSettings &s) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0)
+    return false;
+  composeTermios(s, t);
+  if (isPseudoTerminal(fd)) {
+    // A pty keeps no data-bit or parity setting (and the C library refuses to "set" them);
+    // it carries the bytes unchanged, so it gets 8 bits without parity.
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  }
   if (::tcsetattr(fd, TCSANOW, &t) != 0)
     return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 // termios set-up of an open serial descriptor (raw, no flow control, non-blocking reads).
 #include <cstdint>
+#include <termios.h>
 
 namespace comm {
 
@@ -15,8 +16,14 @@ struct LineSettings {
 // (1.5 stop bits, indexes out of range, baud 0).
 bool settingsFromIndexes(uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, uint8_t stopBitsIdx,
                          LineSettings &out);
-// Applies the settings and reads them back; false when the line did not take them.
+// Turns t into a raw line with these settings (speed excepted).
+void composeTermios(const LineSettings &s, termios &t);
+// Applies the settings and reads them back; false when the line did not take them. A
+// pseudo-terminal has no data-bit or parity setting (it forces 8 bits, no parity) and carries
+// bytes unchanged, so it is given 8 bits without parity whatever was chosen.
 bool applyLineSettings(int fd, const LineSettings &s);
+// True for the slave side of a pseudo-terminal.
+bool isPseudoTerminal(int fd);
 // Arbitrary baud rate through termios2; false when refused. Reads back the rate set.
 bool setArbitraryBaud(int fd, uint32_t baud, uint32_t &actual);
 // Current output rate as termios2 reports it (0 on failure).
