@@ -6,74 +6,63 @@
 
 namespace {
 
-QTextCodec *codecFor(bool english)
-{
-    // Both come with QtCore (ICU); the names are the Windows code pages 936 and 1252.
-    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    static QTextCodec *const latin = QTextCodec::codecForName("windows-1252");
-    return english ? latin : gbk;
+QTextCodec *codecFor(bool english) {
+  // Both come with QtCore (ICU); the names are the Windows code pages 936 and 1252.
+  static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
+  static QTextCodec *const latin = QTextCodec::codecForName("windows-1252");
+  return english ? latin : gbk;
 }
 
-bool hasControlOtherThanTab(const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch.category() == QChar::Other_Control && ch != QLatin1Char('\t'))
-            return true;
-    }
-    return false;
+bool hasControlOtherThanTab(const QString &text) {
+  for (const QChar ch : text) {
+    if (ch.category() == QChar::Other_Control && ch != QLatin1Char('\t'))
+      return true;
+  }
+  return false;
 }
 
 } // namespace
 
 AnsiCodec::AnsiCodec(bool englishSystem) : m_english(englishSystem) {}
 
-AnsiCodec AnsiCodec::system()
-{
-    return AnsiCodec(SystemLanguage::runsInEnglish());
+AnsiCodec AnsiCodec::system() {
+  return AnsiCodec(SystemLanguage::runsInEnglish());
 }
 
-QByteArray AnsiCodec::codecName() const
-{
-    return m_english ? QByteArrayLiteral("windows-1252") : QByteArrayLiteral("GBK");
+QByteArray AnsiCodec::codecName() const {
+  return m_english ? QByteArrayLiteral("windows-1252") : QByteArrayLiteral("GBK");
 }
 
-QByteArray AnsiCodec::encode(const QString &text) const
-{
-    QTextCodec *codec = codecFor(m_english);
-    return codec ? codec->fromUnicode(text) : text.toLatin1();
+QByteArray AnsiCodec::encode(const QString &text) const {
+  QTextCodec *codec = codecFor(m_english);
+  return codec ? codec->fromUnicode(text) : text.toLatin1();
 }
 
-QString AnsiCodec::decode(const QByteArray &bytes) const
-{
-    QTextCodec *codec = codecFor(m_english);
-    return codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+QString AnsiCodec::decode(const QByteArray &bytes) const {
+  QTextCodec *codec = codecFor(m_english);
+  return codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
 }
 
-bool AnsiCodec::canEncode(const QString &text) const
-{
-    QTextCodec *codec = codecFor(m_english);
-    return codec && codec->canEncode(text);
+bool AnsiCodec::canEncode(const QString &text) const {
+  QTextCodec *codec = codecFor(m_english);
+  return codec && codec->canEncode(text);
 }
 
-bool AnsiCodec::isValid(const QByteArray &bytes) const
-{
-    // The converter does not count every bad sequence, so a text is valid when it decodes without a
-    // replacement character and encodes back to the same bytes.
-    const QString text = decode(bytes);
-    return !text.contains(QChar(QChar::ReplacementCharacter)) && encode(text) == bytes;
+bool AnsiCodec::isValid(const QByteArray &bytes) const {
+  // The converter does not count every bad sequence, so a text is valid when it decodes without a
+  // replacement character and encodes back to the same bytes.
+  const QString text = decode(bytes);
+  return !text.contains(QChar(QChar::ReplacementCharacter)) && encode(text) == bytes;
 }
 
-int AnsiCodec::byteLength(const QString &text) const
-{
-    return encode(text).size();
+int AnsiCodec::byteLength(const QString &text) const {
+  return encode(text).size();
 }
 
-bool AnsiCodec::isShowable(const QString &text) const
-{
-    return canEncode(text) && !hasControlOtherThanTab(text);
+bool AnsiCodec::isShowable(const QString &text) const {
+  return canEncode(text) && !hasControlOtherThanTab(text);
 }
 
-bool AnsiCodec::isShowable(const QByteArray &bytes) const
-{
-    return isValid(bytes) && !hasControlOtherThanTab(decode(bytes));
+bool AnsiCodec::isShowable(const QByteArray &bytes) const {
+  return isValid(bytes) && !hasControlOtherThanTab(decode(bytes));
 }

@@ -18,59 +18,58 @@
 // - text is stored in the ANSI code page.
 // Every call sees the file as it is on disk (the parsed lines are cached and re-read when the file
 // changes). Reads of an absent file give the defaults.
-class ProfileIni
-{
+class ProfileIni {
 public:
-    explicit ProfileIni(const QString &filePath);
-    ProfileIni(const QString &filePath, const AnsiCodec &codec);
+  explicit ProfileIni(const QString &filePath);
+  ProfileIni(const QString &filePath, const AnsiCodec &codec);
 
-    const QString &filePath() const { return m_path; }
-    bool fileExists() const;
+  const QString &filePath() const { return m_path; }
+  bool fileExists() const;
 
-    // The value text, or defaultValue when the key is absent (a present empty value reads as "").
-    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
-    // Decimal, or hexadecimal after "0x"/"0X"/"$", with an optional sign; 32-bit. defaultValue
-    // when the key is absent or the text is not such a number.
-    int readInteger(const QString &section, const QString &key, int defaultValue) const;
-    // readInteger(section, key, defaultValue ? 1 : 0) != 0.
-    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+  // The value text, or defaultValue when the key is absent (a present empty value reads as "").
+  QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+  // Decimal, or hexadecimal after "0x"/"0X"/"$", with an optional sign; 32-bit. defaultValue
+  // when the key is absent or the text is not such a number.
+  int readInteger(const QString &section, const QString &key, int defaultValue) const;
+  // readInteger(section, key, defaultValue ? 1 : 0) != 0.
+  bool readBool(const QString &section, const QString &key, bool defaultValue) const;
 
-    // False when the file cannot be written, or when the section or key name or the value holds a
-    // line break (or the name could not be read back as the same name); the file is then unchanged.
-    bool writeString(const QString &section, const QString &key, const QString &value);
-    bool writeInteger(const QString &section, const QString &key, int value);   // decimal
-    bool writeBool(const QString &section, const QString &key, bool value);     // "1" / "0"
+  // False when the file cannot be written, or when the section or key name or the value holds a
+  // line break (or the name could not be read back as the same name); the file is then unchanged.
+  bool writeString(const QString &section, const QString &key, const QString &value);
+  bool writeInteger(const QString &section, const QString &key, int value); // decimal
+  bool writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
 
-    bool sectionExists(const QString &section) const;
-    bool valueExists(const QString &section, const QString &key) const;
+  bool sectionExists(const QString &section) const;
+  bool valueExists(const QString &section, const QString &key) const;
 
-    // Section names in file order (a repeated name is listed once, at its first place).
-    QStringList readSections() const;
-    // Key names of the section in file order; a line without '=' counts as a key of that name.
-    QStringList readSection(const QString &section) const;
-    // "key=value" for every key of readSection(), value as readString() gives it.
-    QStringList readSectionValues(const QString &section) const;
+  // Section names in file order (a repeated name is listed once, at its first place).
+  QStringList readSections() const;
+  // Key names of the section in file order; a line without '=' counts as a key of that name.
+  QStringList readSection(const QString &section) const;
+  // "key=value" for every key of readSection(), value as readString() gives it.
+  QStringList readSectionValues(const QString &section) const;
 
 private:
-    struct Line {
-        QByteArray raw;      // bytes without the line ending
-        QByteArray ending;   // "\r\n", "\n" or "" (last line without one)
-        enum Kind { Blank, Comment, Section, Entry, Other } kind = Blank;
-        QString name;        // section name, or key name of an entry
-        QString value;       // entry value, trimmed and unquoted
-        bool hasEquals = false;
-    };
+  struct Line {
+    QByteArray raw;    // bytes without the line ending
+    QByteArray ending; // "\r\n", "\n" or "" (last line without one)
+    enum Kind { Blank, Comment, Section, Entry, Other } kind = Blank;
+    QString name;  // section name, or key name of an entry
+    QString value; // entry value, trimmed and unquoted
+    bool hasEquals = false;
+  };
 
-    bool load() const;
-    Line parseLine(const QByteArray &raw, const QByteArray &ending) const;
-    int findSection(const QString &section) const;                 // line index of the header or -1
-    int sectionEnd(int headerIndex) const;                         // index after its last line
-    int findKey(int headerIndex, const QString &key) const;        // line index or -1
-    QByteArray lineEnding() const;
+  bool load() const;
+  Line parseLine(const QByteArray &raw, const QByteArray &ending) const;
+  int findSection(const QString &section) const;          // line index of the header or -1
+  int sectionEnd(int headerIndex) const;                  // index after its last line
+  int findKey(int headerIndex, const QString &key) const; // line index or -1
+  QByteArray lineEnding() const;
 
-    QString m_path;
-    AnsiCodec m_codec;
-    mutable QVector<Line> m_lines;
-    mutable bool m_loaded = false;
-    mutable QByteArray m_fingerprint;   // identity of the file when m_lines was read
+  QString m_path;
+  AnsiCodec m_codec;
+  mutable QVector<Line> m_lines;
+  mutable bool m_loaded = false;
+  mutable QByteArray m_fingerprint; // identity of the file when m_lines was read
 };

@@ -8,6 +8,7 @@
 // Fields: kind, indexed, Chinese name, English name, unit, whole-read id, write command, write
 // sub-index, read command, read sub-index, scale, offset, default text. A heading row carries only
 // its names (scale 1).
+// clang-format off
 const PARADEFINE ProParaTab[ProParaCount] = {
     {0, 0, "单体电压保护", "CELL_Vol_Protect", "", 0, 0x00, 0x00, 0x00, 0x00, 1, 0, ""}, // 0
     {1, 0, "单体过充开启", "CELL_OV_Start", "V", 0, 0x65, 0x00, 0x06, 0x00, 1000, 0, "3.800"}, // 1
@@ -111,129 +112,119 @@ const PARADEFINE AlarmParaTab[AlarmParaCount] = {
     {1, 1, "压差过大开启", "Vol_Diff_Start", "mV", 35, 0x9B, 0x23, 0x9B, 0x23, 1, 0, "1000"}, // 40
     {1, 1, "压差过大停止", "Vol_Diff_Stop", "mV", 36, 0x9B, 0x24, 0x9B, 0x24, 1, 0, "500"}, // 41
 };
+// clang-format on
 
 namespace {
 
 // Truncation toward zero that does not lose a whole unit to binary floating point: a product such
 // as 0.29 * 100 = 28.999999999999996 is taken as 29, while a real fraction (28.9) still gives 28.
-double truncateTowardZero(double x)
-{
-    const double nearest = std::round(x);
-    if (std::fabs(x - nearest) <= 1e-9 * std::max(1.0, std::fabs(x)))
-        return nearest;
-    return std::trunc(x);
+double truncateTowardZero(double x) {
+  const double nearest = std::round(x);
+  if (std::fabs(x - nearest) <= 1e-9 * std::max(1.0, std::fabs(x)))
+    return nearest;
+  return std::trunc(x);
 }
 
 // The leading decimal number of a text as the C library's atof reads it in the C locale (blanks,
 // sign, digits with one decimal point, optional exponent). False when there is none.
-bool leadingNumber(const QString &text, double *value)
-{
-    const QByteArray bytes = text.toLatin1();
-    int pos = 0;
-    const int size = bytes.size();
-    auto isDigit = [&](int i) { return i < size && bytes[i] >= '0' && bytes[i] <= '9'; };
-    while (pos < size && (bytes[pos] == ' ' || (bytes[pos] >= '\t' && bytes[pos] <= '\r')))
-        ++pos;
-    const int start = pos;
-    if (pos < size && (bytes[pos] == '+' || bytes[pos] == '-'))
-        ++pos;
-    int digits = 0;
+bool leadingNumber(const QString &text, double *value) {
+  const QByteArray bytes = text.toLatin1();
+  int pos = 0;
+  const int size = bytes.size();
+  auto isDigit = [&](int i) { return i < size && bytes[i] >= '0' && bytes[i] <= '9'; };
+  while (pos < size && (bytes[pos] == ' ' || (bytes[pos] >= '\t' && bytes[pos] <= '\r')))
+    ++pos;
+  const int start = pos;
+  if (pos < size && (bytes[pos] == '+' || bytes[pos] == '-'))
+    ++pos;
+  int digits = 0;
+  while (isDigit(pos)) {
+    ++pos;
+    ++digits;
+  }
+  if (pos < size && bytes[pos] == '.') {
+    ++pos;
     while (isDigit(pos)) {
-        ++pos;
-        ++digits;
+      ++pos;
+      ++digits;
     }
-    if (pos < size && bytes[pos] == '.') {
-        ++pos;
-        while (isDigit(pos)) {
-            ++pos;
-            ++digits;
-        }
+  }
+  if (digits == 0)
+    return false;
+  if (pos < size && (bytes[pos] == 'e' || bytes[pos] == 'E')) {
+    int exp = pos + 1;
+    if (exp < size && (bytes[exp] == '+' || bytes[exp] == '-'))
+      ++exp;
+    if (isDigit(exp)) {
+      while (isDigit(exp))
+        ++exp;
+      pos = exp;
     }
-    if (digits == 0)
-        return false;
-    if (pos < size && (bytes[pos] == 'e' || bytes[pos] == 'E')) {
-        int exp = pos + 1;
-        if (exp < size && (bytes[exp] == '+' || bytes[exp] == '-'))
-            ++exp;
-        if (isDigit(exp)) {
-            while (isDigit(exp))
-                ++exp;
-            pos = exp;
-        }
-    }
-    bool ok = false;
-    *value = bytes.mid(start, pos - start).toDouble(&ok);   // C locale
-    return ok || std::isinf(*value);
+  }
+  bool ok = false;
+  *value = bytes.mid(start, pos - start).toDouble(&ok); // C locale
+  return ok || std::isinf(*value);
 }
 
 } // namespace
 
-int parRowCount(ParTable table)
-{
-    return table == ParTable::Protect ? ProParaCount : AlarmParaCount;
+int parRowCount(ParTable table) {
+  return table == ParTable::Protect ? ProParaCount : AlarmParaCount;
 }
 
-const PARADEFINE *parRow(ParTable table, int row)
-{
-    if (row < 0 || row >= parRowCount(table))
-        return nullptr;
-    return table == ParTable::Protect ? &ProParaTab[row] : &AlarmParaTab[row];
+const PARADEFINE *parRow(ParTable table, int row) {
+  if (row < 0 || row >= parRowCount(table))
+    return nullptr;
+  return table == ParTable::Protect ? &ProParaTab[row] : &AlarmParaTab[row];
 }
 
-QString parName(const PARADEFINE &row, bool chinese)
-{
-    return chinese ? parNameZh(row) : parNameEn(row);
+QString parName(const PARADEFINE &row, bool chinese) {
+  return chinese ? parNameZh(row) : parNameEn(row);
 }
 
-QString parNameZh(const PARADEFINE &row)
-{
-    return QString::fromUtf8(row.nameZh);
+QString parNameZh(const PARADEFINE &row) {
+  return QString::fromUtf8(row.nameZh);
 }
 
-QString parNameEn(const PARADEFINE &row)
-{
-    return QString::fromUtf8(row.nameEn);
+QString parNameEn(const PARADEFINE &row) {
+  return QString::fromUtf8(row.nameEn);
 }
 
-QString parUnit(const PARADEFINE &row)
-{
-    return QString::fromUtf8(row.unit);
+QString parUnit(const PARADEFINE &row) {
+  return QString::fromUtf8(row.unit);
 }
 
-QString parDefaultText(const PARADEFINE &row)
-{
-    return QString::fromUtf8(row.defaultText);
+QString parDefaultText(const PARADEFINE &row) {
+  return QString::fromUtf8(row.defaultText);
 }
 
-QString parRawToText(quint32 raw, const PARADEFINE &row)
-{
-    const quint32 difference = raw - quint32(row.offset);   // modulo 2^32
-    const double q = double(difference) / row.scale;
-    if (row.scale == 1 || row.scale == 0.1) {
-        // Printed as a signed 32-bit number, so a raw value below the offset shows negative.
-        const qint64 whole = qint64(truncateTowardZero(q));
-        return QString::number(qint32(quint32(quint64(whole))));
-    }
-    if (row.scale == 10)
-        return QString::asprintf("%.1f", q);
-    if (row.scale == 100)
-        return QString::asprintf("%.2f", q);
-    if (row.scale == 1000)
-        return QString::asprintf("%.3f", q);
-    return QString::asprintf("%f", q);
+QString parRawToText(quint32 raw, const PARADEFINE &row) {
+  const quint32 difference = raw - quint32(row.offset); // modulo 2^32
+  const double q = double(difference) / row.scale;
+  if (row.scale == 1 || row.scale == 0.1) {
+    // Printed as a signed 32-bit number, so a raw value below the offset shows negative.
+    const qint64 whole = qint64(truncateTowardZero(q));
+    return QString::number(qint32(quint32(quint64(whole))));
+  }
+  if (row.scale == 10)
+    return QString::asprintf("%.1f", q);
+  if (row.scale == 100)
+    return QString::asprintf("%.2f", q);
+  if (row.scale == 1000)
+    return QString::asprintf("%.3f", q);
+  return QString::asprintf("%f", q);
 }
 
-ParRawValue parTextToRaw(const QString &text, const PARADEFINE &row)
-{
-    double v = 0;
-    const bool hasNumber = leadingNumber(text, &v);
-    const double raw = truncateTowardZero((v + row.offset) * row.scale);
-    if (!std::isfinite(raw))
-        return {ParRawStatus::OutOfRange, 0};
-    const quint16 low16 = quint16(quint64(qint64(std::fmod(raw, 65536.0))));
-    if (!hasNumber)
-        return {ParRawStatus::NoNumber, low16};
-    if (raw < 0 || raw > 65535)
-        return {ParRawStatus::OutOfRange, low16};
-    return {ParRawStatus::Ok, low16};
+ParRawValue parTextToRaw(const QString &text, const PARADEFINE &row) {
+  double v = 0;
+  const bool hasNumber = leadingNumber(text, &v);
+  const double raw = truncateTowardZero((v + row.offset) * row.scale);
+  if (!std::isfinite(raw))
+    return {ParRawStatus::OutOfRange, 0};
+  const quint16 low16 = quint16(quint64(qint64(std::fmod(raw, 65536.0))));
+  if (!hasNumber)
+    return {ParRawStatus::NoNumber, low16};
+  if (raw < 0 || raw > 65535)
+    return {ParRawStatus::OutOfRange, low16};
+  return {ParRawStatus::Ok, low16};
 }

@@ -5,19 +5,19 @@
 
 // One row of a built-in protection or alarm parameter table.
 struct PARADEFINE {
-    quint8 kind;          // 1 = parameter, 0 = group heading
-    quint8 indexed;       // 1 = addressed by its command plus a sub-index byte
-    const char *nameZh;   // Chinese name (UTF-8 here; GBK on the wire and in files)
-    const char *nameEn;   // English name, also the key of the row in parameter value files
-    const char *unit;     // UTF-8
-    quint16 wholeReadId;  // id of the record carrying this parameter in a whole-read reply
-    quint8 writeCmd;
-    quint8 writeSubIdx;
-    quint8 readCmd;
-    quint8 readSubIdx;
-    double scale;         // shown value = (raw - offset) / scale
-    quint16 offset;
-    const char *defaultText;
+  quint8 kind;         // 1 = parameter, 0 = group heading
+  quint8 indexed;      // 1 = addressed by its command plus a sub-index byte
+  const char *nameZh;  // Chinese name (UTF-8 here; GBK on the wire and in files)
+  const char *nameEn;  // English name, also the key of the row in parameter value files
+  const char *unit;    // UTF-8
+  quint16 wholeReadId; // id of the record carrying this parameter in a whole-read reply
+  quint8 writeCmd;
+  quint8 writeSubIdx;
+  quint8 readCmd;
+  quint8 readSubIdx;
+  double scale; // shown value = (raw - offset) / scale
+  quint16 offset;
+  const char *defaultText;
 };
 
 constexpr int ProParaCount = 56;
@@ -48,12 +48,12 @@ QString parRawToText(quint32 raw, const PARADEFINE &row);
 // it), raw = (v + offset) * scale truncated toward zero. The truncation ignores the last-bit error
 // of binary floating point, so "0.29" on a scale-100 row gives 29, not 28.
 enum class ParRawStatus {
-    Ok,
-    NoNumber,     // the text holds no leading number (raw then is (0 + offset) * scale)
-    OutOfRange,   // raw outside 0..65535 (raw then is its low 16 bits)
+  Ok,
+  NoNumber,   // the text holds no leading number (raw then is (0 + offset) * scale)
+  OutOfRange, // raw outside 0..65535 (raw then is its low 16 bits)
 };
 struct ParRawValue {
-    ParRawStatus status;
-    quint16 raw;   // the 16 bits sent on the wire, high byte first
+  ParRawStatus status;
+  quint16 raw; // the 16 bits sent on the wire, high byte first
 };
 ParRawValue parTextToRaw(const QString &text, const PARADEFINE &row);

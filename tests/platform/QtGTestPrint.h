@@ -8,23 +8,20 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toUtf8().constData() << '"';
+inline void PrintTo(const QString &text, std::ostream *os) {
+  *os << '"' << text.toUtf8().constData() << '"';
 }
 
-inline void PrintTo(const QByteArray &bytes, std::ostream *os)
-{
-    *os << "bytes[" << bytes.toHex(' ').constData() << "] \"" << bytes.toPercentEncoding(" []=;\"'").constData()
-        << '"';
+inline void PrintTo(const QByteArray &bytes, std::ostream *os) {
+  *os << "bytes[" << bytes.toHex(' ').constData() << "] \"" << bytes.toPercentEncoding(" []=;\"'").constData()
+      << '"';
 }
 
-inline void PrintTo(const QStringList &list, std::ostream *os)
-{
-    *os << '{';
-    for (int i = 0; i < list.size(); ++i) {
-        *os << (i ? ", " : "");
-        PrintTo(list[i], os);
-    }
-    *os << '}';
+inline void PrintTo(const QStringList &list, std::ostream *os) {
+  *os << '{';
+  for (int i = 0; i < list.size(); ++i) {
+    *os << (i ? ", " : "");
+    PrintTo(list[i], os);
+  }
+  *os << '}';
 }
