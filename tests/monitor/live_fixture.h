@@ -1,0 +1,96 @@
+#pragma once
+// Live-monitor fixture: the main window with the real Comm library on a pseudo-terminal whose
+// other end is the simulated BMS bus with the pack model behind it. Ticks are driven by calling
+// Timer_BatInfoTimer directly; the millisecond tick is injected.
+#include "window_fixture.h"
+
+#include "PackModel.h"
+#include "PtyPair.h"
+#include "SimBms.h"
+#include "Tick.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+constexpr int kLiveCom = 3; // COM3 -> the pseudo-terminal
+
+class LiveTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    tick = 1000;
+    SetTickClock([this] { return tick; });
+    PortMap::setPort(kLiveCom, pty.slavePath());
+    model.attach(bus);
+    ASSERT_TRUE(bus.start());
+  }
+  void TearDown() override {
+    w.reset();
+    bus.stop();
+    SetTickClock({});
+  }
+
+  // Window connected to COM3 with a short byte interval, poll waits shortened.
+  void openWindow(bool chinese = false) {
+    w = env.window();
+    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    if (chinese) {
+      w->CBox_Language->setCurrentIndex(1);
+      w->CBox_LanguageChange();
+    }
+    const int port = w->CBox_Port->findText(QStringLiteral("COM3"));
+    ASSERT_GE(port, 0);
+    w->CBox_Port->setCurrentIndex(port);
+    w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
+    w->But_ConnectClick();
+    ASSERT_TRUE(w->CommConnected);
+    w->PollTtWaitMs = 150;
+    w->PollVersionWaitMs = 150;
+    for (QTimer *t : w->findChildren<QTimer *>())
+      t->stop();
+  }
+
+  // Sequence of n addresses from start, as the buttons make it.
+  void addSequence(int start, int n) {
+    w->CBox_StartAdr->setCurrentIndex(start);
+    w->CBox_PacksNumber->setCurrentIndex(n - 1);
+    w->But_MultiAdditionClick();
+  }
+
+  // A click on the battery-information tab.
+  void clickBatInfo() {
+    w->PageCtrl_Config->setCurrentIndex(1);
+    w->PageCtrl_ConfigMouseUp();
+  }
+
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      tick += 200;
+      w->Timer_BatInfoTimer();
+    }
+  }
+
+  QString cell(QTableWidget *g, int r, int c) const {
+    const QTableWidgetItem *item = g->item(r, c);
+    return item ? item->text() : QString();
+  }
+
+  std::vector<uint8_t> requestAddresses() const {
+    std::vector<uint8_t> a;
+    for (const SimBms::Request &r : bus.requests())
+      a.push_back(r.address);
+    return a;
+  }
+
+  WindowEnv env;
+  PtyPair pty;
+  SimBms bus{pty};
+  PackModel model;
+  std::unique_ptr<TForm_Main> w;
+  uint32_t tick = 0;
+};

@@ -1,0 +1,149 @@
+// End to end: Orvane's poll with the real Comm library over a pseudo-terminal to simulated packs.
+#include "live_fixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTextCodec>
+
+namespace {
+
+QByteArray readFile(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Address 1 answers, 2 is silent, 3 answers as address 4.
+TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
+  model.setPack(1, SimPack{});
+  model.setPack(3, SimPack{});
+  bus.setFault(3, SimBms::Fault::OtherAddress);
+  openWindow();
+  addSequence(1, 3);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Address added successfully!");
+  ASSERT_EQ(w->CkLBox_TestAdr->count(), 3);
+  EXPECT_EQ(w->CkLBox_TestAdr->item(2)->text(), "Adr: 3");
+  w->ChBox_AutoSaveEn->setChecked(true);
+  clickBatInfo();
+  EXPECT_FALSE(w->CBox_Language->isEnabled());
+  EXPECT_TRUE(w->BatInfoActive);
+  EXPECT_EQ(w->Timer_BatInfo->interval(), 200);
+  w->Timer_BatInfo->stop();
+
+  // First tick: one exchange counted, then the sequence starts afresh.
+  ticks(1);
+  EXPECT_EQ(w->TxCnt[0], 1u);
+  EXPECT_EQ(w->RxCnt[0], 1u);
+  EXPECT_EQ(w->TestAdrIdx, 0);
+  EXPECT_EQ(w->TestAdrStep[0], 0);
+  EXPECT_TRUE(w->FirstRoundDone);
+
+  ticks(4); // analog, alarm, version, publish of address 1
+  EXPECT_EQ(w->TestAdrIdx, 1);
+  EXPECT_EQ(w->TxCnt[0], 4u);
+  EXPECT_EQ(w->RxCnt[0], 4u);
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 2, 1), "4/4");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 0, 1), "PACK_1");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
+  EXPECT_TRUE(w->CkLBox_TestAdr->item(0)->checkState() == Qt::Checked);
+
+  // The single-pack view shows the model's values.
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 0), "Cell_1");
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 1), "3.301");
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 4, 1), "3.310");
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 4, 2), "V");
+  EXPECT_EQ(w->MaxCellRow, 4);
+  EXPECT_EQ(w->MinCellRow, 3);
+  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
+  EXPECT_EQ(w->Label_Summary[1]->text(), "   Current: -1.50 A");
+  EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromUtf8("  Max_Temp: 26 ℃"));
+  EXPECT_EQ(w->Label_CurAdr->text(), "1");
+  EXPECT_EQ(w->Label_BmsVer->text(), "BMS: SIMPACK-V1.00");
+  EXPECT_EQ(w->Label_Run->text(), "State: Discharging");
+  EXPECT_EQ(w->Label_DMOS->text(), "DMOS: On");
+  EXPECT_EQ(w->Label_CMOS->text(), "CMOS: On");
+  EXPECT_EQ(w->Label_HMos->text(), "Heater: Off");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 1), "3.301");
+
+  // Address 2 never answers: three analog requests, then the failure text and the next address.
+  ticks(2);
+  EXPECT_EQ(w->TestAdrIdx, 1);
+  EXPECT_EQ(w->MissCnt, 2);
+  ticks(1);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Address 2 read remote measurement information failed!");
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
+  EXPECT_EQ(w->TestAdrIdx, 2);
+  EXPECT_EQ(w->MissCnt, 0);
+  EXPECT_EQ(w->TxCnt[1], 3u);
+  EXPECT_EQ(w->RxCnt[1], 0u);
+
+  // Address 3 answers as 4: misses, not counted as received.
+  ticks(3);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Address 3 read remote measurement information failed!");
+  EXPECT_EQ(w->TxCnt[2], 3u);
+  EXPECT_EQ(w->RxCnt[2], 0u);
+
+  // Back to address 1.
+  env.clock = env.clock.addSecs(1);
+  ticks(4);
+  EXPECT_EQ(w->TestAdrIdx, 1);
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 2, 1), "7/7");
+  const std::vector<uint8_t> order{1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 1, 1, 1};
+  EXPECT_EQ(requestAddresses(), order);
+
+  // Two records in the chain of index 0, CR line ends, bars in place of "/", "-" and ":".
+  const QString file = QDir(env.dir.path()).filePath("Pack_1/Adr_1_20260304102030.csv");
+  EXPECT_EQ(w->RecordFileName(0), file);
+  const QByteArray bytes = readFile(file);
+  const QList<QByteArray> lines = bytes.split('\r');
+  ASSERT_EQ(lines.size(), 4); // header, two records, the empty rest after the last CR
+  EXPECT_EQ(bytes.count('\n'), 0);
+  EXPECT_TRUE(lines[0].startsWith("Addr,Comm(Rx|Tx),PACK_BARCODE,PCB_BARCODE,DateTime,Cell_1(V),"));
+  EXPECT_TRUE(lines[1].startsWith("1,4|4,,,2026|03|04 10|20|30,3.301,3.305,3.298,3.310,"));
+  EXPECT_TRUE(lines[2].startsWith("1,7|7,,,2026|03|04 10|20|31,"));
+  EXPECT_TRUE(lines[2].endsWith(",,")); // the empty alarm and protection lists, each with its comma
+}
+
+// One pack in Chinese: GBK headers, roll-over at 30 records, a new sequence starts a new file.
+TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
+  model.setPack(1, SimPack{});
+  openWindow(true);
+  addSequence(1, 1);
+  w->CBox_NumOfRF->setCurrentIndex(0);
+  w->CBox_NumOfRFChange();
+  ASSERT_EQ(w->RecordsPerFile, 30);
+  w->ChBox_AutoSaveEn->setChecked(true);
+  clickBatInfo();
+  ticks(1);
+  for (int rec = 0; rec < 31; ++rec) {
+    ticks(4);
+    env.clock = env.clock.addSecs(1);
+  }
+  QTextCodec *gbk = QTextCodec::codecForName("GBK");
+  const QString first = env.path("Pack_1/Adr_1_20260304102030.csv");
+  const QString second = env.path("Pack_1/Adr_1_20260304102100.csv");
+  const QByteArray a = readFile(first);
+  EXPECT_EQ(a.count('\r'), 31);
+  EXPECT_TRUE(a.startsWith(gbk->fromUnicode(QString::fromUtf8("地址,通讯(Rx|Tx),PCB条码,电池包条码,时间,采样单体1(V),"))));
+  EXPECT_TRUE(a.contains(gbk->fromUnicode(QString::fromUtf8(",Temp_1(℃),"))));
+  const QByteArray b = readFile(second);
+  EXPECT_EQ(b.count('\r'), 2);
+  EXPECT_TRUE(b.contains("\r1,94|94,,,2026|03|04 10|21|00,"));
+  EXPECT_EQ(w->RecordLineCnt(0), 1u);
+
+  // "Auto save" off and on continues the same file.
+  w->ChBox_AutoSaveEn->setChecked(false);
+  ticks(4);
+  w->ChBox_AutoSaveEn->setChecked(true);
+  ticks(4);
+  EXPECT_EQ(readFile(second).count('\r'), 3);
+
+  // A new sequence empties the slots: the next record starts a new file.
+  addSequence(1, 1);
+  EXPECT_TRUE(w->RecordFileName(0).isEmpty());
+  ticks(5);
+  EXPECT_EQ(w->RecordFileName(0), env.path("Pack_1/Adr_1_20260304102101.csv"));
+}
