@@ -7,9 +7,8 @@ int main(int argc, char *argv[]) {
   auto *window = new MainWindow;
   window->show();
   window->setWindowTitle(QStringLiteral("Keltro-9600"));
-  QObject::connect(&app, &QGuiApplication::lastWindowClosed, window, [window] {
-    QMetaObject::invokeMethod(window, "stopLoop", Qt::DirectConnection);
-  });
+  // Ends a running erase or write loop when the window is closed.
+  QObject::connect(&app, SIGNAL(lastWindowClosed()), window, SLOT(stopLoop()));
   const int code = app.exec();
   delete window;
   return code;

@@ -138,3 +138,17 @@ QStringList paneLines(QTextEdit *edit) {
     out << b.text();
   return out;
 }
+
+QString hexRecord(int address, int type, const QByteArray &data) {
+  QByteArray all;
+  all.append(static_cast<char>(data.size()));
+  all.append(static_cast<char>(address >> 8));
+  all.append(static_cast<char>(address & 0xFF));
+  all.append(static_cast<char>(type));
+  all.append(data);
+  unsigned sum = 0;
+  for (char c : all)
+    sum += static_cast<unsigned char>(c);
+  all.append(static_cast<char>((0x100 - (sum & 0xFF)) & 0xFF));
+  return ":" + QString::fromLatin1(all.toHex().toUpper());
+}

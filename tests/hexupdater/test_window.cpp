@@ -1,0 +1,234 @@
+// The window: port list and toggle, receive gap, HEX file choice with "./Setting.ini",
+// the label, the clear button and when "Start Update" can be pressed.
+#include "PtyPair.h"
+#include "support_keltro.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class WindowTest : public ::testing::Test {
+protected:
+  PtyPair pty;
+  TestEnv env;
+  std::unique_ptr<MainWindow> window;
+
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    env.ports = QStringList{"/nonexistent/ttyKeltro", QString::fromStdString(pty.slavePath())};
+    env.timings.rxGapMs = 100;
+  }
+  MainWindow &w() {
+    if (!window)
+      window = std::make_unique<MainWindow>(nullptr, env.make());
+    return *window;
+  }
+  Ui::MainWindow &ui() { return KTA::ui(w()); }
+  QString writeHex(const QString &name, int records) {
+    const QString bin = env.path(name + ".bin"), hex = env.path(name);
+    writeFile(bin, randomProgram(records * 16));
+    EXPECT_TRUE(srecBinToHex(bin, hex));
+    return hex;
+  }
+  void choose(const QString &path) {
+    env.dialogAnswers->append(path);
+    ui().importButton->click();
+  }
+  QString lastFilePath() {
+    return QSettings(env.settingsPath(), QSettings::IniFormat).value("LastFilePath").toString();
+  }
+};
+} // namespace
+
+TEST_F(WindowTest, StartsWithOpenablePortsAndFormStates) {
+  EXPECT_EQ(ui().PortBox->count(), 1);
+  EXPECT_EQ(ui().PortBox->itemText(0), QString::fromStdString(pty.slavePath()));
+  EXPECT_EQ(env.log->count("open"), 2);  // every listed port was tried
+  EXPECT_EQ(env.log->count("close"), 1); // the one that opened was closed again
+  EXPECT_EQ(env.log->liveLinks, 0);
+
+  EXPECT_EQ(ui().openButton->text(), "Open Comport");
+  EXPECT_FALSE(ui().updateButton->isEnabled());
+  EXPECT_FALSE(ui().RateBox->isEnabled());
+  EXPECT_FALSE(ui().DelayBox->isEnabled());
+  EXPECT_FALSE(ui().TestButton_2->isEnabled());
+  EXPECT_TRUE(ui().TestButton->isEnabled());
+  EXPECT_EQ(ui().RateBox->currentText(), "115200");
+  EXPECT_EQ(ui().DelayBox->currentText(), "20");
+  EXPECT_EQ(ui().label_4->text(), "Loading Hex File: NULL");
+  EXPECT_EQ(ui().tabWidget->currentWidget(), ui().tab2);
+  EXPECT_EQ(ui().textEdit->toPlainText(), "Instructions:\nClick Import File to import the HEX file.\n"
+                                           "Select the serial port and open the Comport.\n"
+                                           "After the above process is ready, click start update.\n");
+  EXPECT_EQ(w().size(), QSize(340, 435));
+}
+
+TEST_F(WindowTest, PortToggleReplacesPortAndUsesChosenRate) {
+  ui().openButton->click();
+  EXPECT_EQ(ui().openButton->text(), "Close Comport");
+  EXPECT_FALSE(ui().PortBox->isEnabled());
+  EXPECT_FALSE(ui().RateBox->isEnabled());
+  EXPECT_FALSE(ui().updateButton->isEnabled()); // no image yet
+  EXPECT_EQ(env.log->events.back().what, "configure 115200");
+
+  ui().openButton->click();
+  EXPECT_EQ(ui().openButton->text(), "Open Comport");
+  EXPECT_TRUE(ui().PortBox->isEnabled());
+  EXPECT_TRUE(ui().RateBox->isEnabled());
+  EXPECT_TRUE(ui().DelayBox->isEnabled() == false);
+
+  ui().RateBox->setCurrentText("9600");
+  ui().openButton->click();
+  EXPECT_EQ(env.log->events.back().what, "configure 9600");
+  EXPECT_EQ(env.log->liveLinks, 1); // the earlier port object was released
+
+  // The port is taken by another program meanwhile: the open fails and nothing changes.
+  ui().openButton->click();
+  env.log->refuse.insert(ui().PortBox->currentText());
+  ui().openButton->click();
+  EXPECT_EQ(ui().openButton->text(), "Open Comport");
+  EXPECT_TRUE(ui().PortBox->isEnabled());
+}
+
+TEST_F(WindowTest, ChoosingTheImage) {
+  const QString good = writeHex("good.hex", 300);
+  ui().importButton->click(); // cancelled
+  EXPECT_EQ(*env.warnings, QStringList{"Path|You did not select any file."});
+  EXPECT_EQ(env.dialogStartDirs->size(), 1); // one dialog per click: the slot is connected once
+
+  choose(good);
+  EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
+  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_GT(KTA::hexLength(w()), 0);
+  EXPECT_EQ(lastFilePath(), good);
+
+  ui().importButton->click(); // cancelled: the earlier choice stays
+  EXPECT_EQ(env.dialogStartDirs->last(), good);
+  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(lastFilePath(), good);
+
+  const QString missing = env.path("gone.hex");
+  choose(missing);
+  EXPECT_EQ(env.warnings->last(), "Read File|Cannot open file:\n" + missing);
+  EXPECT_EQ(lastFilePath(), missing); // saved even though it cannot be opened
+  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
+
+  // Opening the port with an image enables Start Update; closing disables it.
+  ui().openButton->click();
+  EXPECT_TRUE(ui().updateButton->isEnabled());
+  ui().openButton->click();
+  EXPECT_FALSE(ui().updateButton->isEnabled());
+}
+
+TEST_F(WindowTest, TwoLineFileEnablesOnlyWhenChosenWithPortOpen) {
+  const QString twoLines = env.path("two.hex");
+  writeLines(twoLines, {":020000040000FA", ":00000001FF"});
+  choose(twoLines);
+  EXPECT_EQ(KTA::hexLength(w()), 0);
+  ui().openButton->click();
+  EXPECT_FALSE(ui().updateButton->isEnabled());
+  choose(twoLines);
+  EXPECT_TRUE(ui().updateButton->isEnabled());
+}
+
+TEST_F(WindowTest, LongFileNamesWrap) {
+  const QString n25 = QString(21, 'a') + ".hex";
+  const QString n30 = QString(26, 'b') + ".hex";
+  const QString n34 = QString(30, 'c') + ".hex";
+  const QString n40 = QString(36, 'd') + ".hex";
+  const struct {
+    QString name;
+    QString shown;
+  } cases[] = {
+      {n25, n25},                                   // one line
+      {n30, n30 + "    \n"},                        // filled up to 34, then a line feed
+      {n34, n34 + "\n"},
+      {n40, n40.left(34) + "\n" + n40.mid(34)}, // broken after the 34th character
+  };
+  for (const auto &c : cases) {
+    writeLines(env.path(c.name), {":020000040000FA", ":10000000000102030405060708090A0B0C0D0E0F78", ":00000001FF"});
+    choose(env.path(c.name));
+    EXPECT_EQ(ui().label_4->text(), "Loading Hex File:" + c.shown) << c.name;
+  }
+}
+
+TEST_F(WindowTest, ReceiveGapJudgesChunksTogetherOrApart) {
+  ui().openButton->click();
+  QTextEdit *rx = ui().textEdit3;
+  // Three pieces of one erase acknowledgement 30 ms apart: one chunk, one match.
+  pty.write(std::vector<uint8_t>{0x0F, 0x0F});
+  QTest::qWait(30);
+  pty.write(std::vector<uint8_t>{0x03, 0x63});
+  QTest::qWait(30);
+  pty.write(std::vector<uint8_t>{0x30, 0x04});
+  QTest::qWait(20);
+  EXPECT_TRUE(rx->toPlainText().isEmpty()); // not judged before the gap
+  QTest::qWait(300);
+  EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03633004", "BMS cf success"}));
+  EXPECT_EQ(KTA::cfSuccess(w()), 1);
+
+  // The same reply split by a long pause: two chunks, no match.
+  KTA::cfSuccess(w()) = 0;
+  ui().clearButton->click();
+  pty.write(std::vector<uint8_t>{0x0F, 0x0F, 0x03});
+  QTest::qWait(400);
+  pty.write(std::vector<uint8_t>{0x63, 0x30, 0x04});
+  QTest::qWait(400);
+  EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03", "633004"}));
+  EXPECT_EQ(KTA::cfSuccess(w()), 0);
+
+  // A gap with nothing received does not reach the matcher.
+  KTA::timeUpdate(w());
+  EXPECT_EQ(paneLines(rx).size(), 2);
+}
+
+TEST_F(WindowTest, ReceiveBufferIsBounded) {
+  ui().openButton->click();
+  pty.write(std::vector<uint8_t>(3 * MainWindow::kRxBufferLimit, 0x0F));
+  QTest::qWait(50);
+  EXPECT_LE(KTA::rxBuffer(w()).size(), MainWindow::kRxBufferLimit);
+  QTest::qWait(300);
+  EXPECT_TRUE(KTA::rxBuffer(w()).isEmpty());
+}
+
+TEST_F(WindowTest, ClearButtonEmptiesAllLogs) {
+  KTA::rxBuffer(w()) = QByteArray("\x01", 1);
+  KTA::readData(w());
+  ui().textEdit2->setPlainText("sent");
+  ui().clearButton->click();
+  EXPECT_TRUE(ui().textEdit->toPlainText().isEmpty()); // the instructions go as well
+  EXPECT_TRUE(ui().textEdit2->toPlainText().isEmpty());
+  EXPECT_TRUE(ui().textEdit3->toPlainText().isEmpty());
+}
+
+TEST_F(WindowTest, TestButtonBeforeAnyPortKeepsStartDisabled) {
+  ui().TestButton->click();
+  EXPECT_EQ(paneLines(ui().textEdit).last(), "Clear Flash failed, Please Update again");
+  EXPECT_FALSE(ui().updateButton->isEnabled());
+  EXPECT_TRUE(ui().TestButton->isEnabled());
+  EXPECT_EQ(env.log->count("write"), 0);
+}
+
+TEST_F(WindowTest, ClosingTheWindowClosesAnOpenPortOnly) {
+  w();
+  window.reset();
+  EXPECT_EQ(env.log->count("open"), 2); // the probes only: nothing is opened at the end
+  ui();
+  ui().openButton->click();
+  const int closes = env.log->count("close");
+  window.reset();
+  EXPECT_EQ(env.log->count("close"), closes + 1);
+}
+
+TEST_F(WindowTest, Screenshot) {
+  choose(writeHex("a_rather_long_firmware_image_name_v1.2.hex", 300));
+  ui().openButton->click();
+  w().resize(800, 450);
+  w().show();
+  QTest::qWait(50);
+  const QString out = QDir(QStringLiteral(KELTRO_SCREENSHOT_DIR)).filePath("keltro_window.png");
+  EXPECT_TRUE(w().grab().save(out));
+}
