@@ -19,7 +19,8 @@ extern "C" {
 // 0 none / 1 odd / 2 even, stopBitsIdx 0 = 1 stop bit, 2 = 2 stop bits (1 = 1.5 is refused),
 // byteIntervalMs 2..1000: the quiet gap that ends a reply. Any baud rate above 0 (non-standard
 // ones such as 14400 through the arbitrary-rate interface). A setting the line cannot take
-// fails the open; a port open before is closed first.
+// fails the open, and so does a port another program holds (advisory lock on the device);
+// a port open before is closed first.
 COMM_EXPORT bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
                                 uint8_t stopBitsIdx, int32_t byteIntervalMs);
 // Closes the port (a receive pending on another thread gives up first). Always true.

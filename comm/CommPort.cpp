@@ -11,6 +11,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -98,7 +99,8 @@ bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return false;
-  if (!::isatty(fd) || !comm::applyLineSettings(fd, s)) {
+  // One program per port, as on Windows: a port another program holds does not open.
+  if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !comm::applyLineSettings(fd, s)) {
     ::close(fd);
     return false;
   }

@@ -4,6 +4,9 @@
 #include "support_commline.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -93,6 +96,20 @@ TEST_F(CommLineTest, ForcedExitEndsAPendingReceiveAtOnce) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - forcedAt).count(), 1000);
   EXPECT_LT(msSince(t0), 5000);
 
+  // Closing the port while a receive is pending ends it as well.
+  std::thread closing([&] {
+    std::vector<uint8_t> buf(4096);
+    result = dll.CommInputByte(buf.data(), 10000);
+    returned = std::chrono::steady_clock::now();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto closedAt = std::chrono::steady_clock::now();
+  dll.CloseComm();
+  closing.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - closedAt).count(), 1000);
+  ASSERT_TRUE(open());
+
   // Later receives wait and read normally again.
   std::thread peer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -151,6 +168,19 @@ TEST_F(CommLineTest, OpensOnlyMappedNamesAndRefusesUnsupportedSettings) {
   }
   EXPECT_TRUE(dll.OpenAndSetComm(kTestCom - 1, 9600, 3, 0, 2, 2));
   EXPECT_TRUE(dll.OpenAndSetComm(kTestCom - 1, 9600, 0, 2, 0, 1000));
+}
+
+TEST_F(CommLineTest, APortHeldElsewhereDoesNotOpen) {
+  const int other = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0); // another program holds the port
+  EXPECT_FALSE(open());
+  ::flock(other, LOCK_UN);
+  ASSERT_TRUE(open());
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0); // and now this one holds it
+  dll.CloseComm();
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
 }
 
 TEST_F(CommLineTest, ComPortsIniPointsANameAtADevice) {
