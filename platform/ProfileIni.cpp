@@ -8,10 +8,6 @@
 
 namespace {
 
-bool sameName(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 QString unquote(const QString &value) {
   if (value.size() >= 2) {
     const QChar first = value.front();
@@ -103,6 +99,7 @@ bool ProfileIni::load() const {
   const QFileInfo info(m_path);
   if (!info.isFile()) {
     m_lines.clear();
+    rebuildIndex();
     m_loaded = true;
     m_fingerprint.clear();
     return true;
@@ -114,6 +111,7 @@ bool ProfileIni::load() const {
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly)) {
     m_lines.clear();
+    rebuildIndex();
     m_loaded = false;
     return false;
   }
@@ -134,6 +132,7 @@ bool ProfileIni::load() const {
                              crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")));
     start = newline + 1;
   }
+  rebuildIndex();
   m_loaded = true;
   m_fingerprint = stamp;
   return true;
@@ -173,13 +172,27 @@ ProfileIni::Line ProfileIni::parseLine(const QByteArray &raw, const QByteArray &
   return line;
 }
 
-int ProfileIni::findSection(const QString &section) const {
-  const QString wanted = section.trimmed();
+void ProfileIni::rebuildIndex() const {
+  m_sectionIndex.clear();
+  m_keyIndex.clear();
+  int header = -1;
   for (int i = 0; i < m_lines.size(); ++i) {
-    if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, wanted))
-      return i;
+    const Line &line = m_lines[i];
+    if (line.kind == Line::Section) {
+      header = i;
+      const QString name = line.name.toCaseFolded();
+      if (!m_sectionIndex.contains(name))
+        m_sectionIndex.insert(name, i);
+    } else if (line.kind == Line::Entry && header >= 0) {
+      const QString name = QString::number(header) + QLatin1Char('\n') + line.name.toCaseFolded();
+      if (!m_keyIndex.contains(name))
+        m_keyIndex.insert(name, i);
+    }
   }
-  return -1;
+}
+
+int ProfileIni::findSection(const QString &section) const {
+  return m_sectionIndex.value(section.trimmed().toCaseFolded(), -1);
 }
 
 int ProfileIni::sectionEnd(int headerIndex) const {
@@ -190,13 +203,8 @@ int ProfileIni::sectionEnd(int headerIndex) const {
 }
 
 int ProfileIni::findKey(int headerIndex, const QString &key) const {
-  const QString wanted = key.trimmed();
-  const int end = sectionEnd(headerIndex);
-  for (int i = headerIndex + 1; i < end; ++i) {
-    if (m_lines[i].kind == Line::Entry && sameName(m_lines[i].name, wanted))
-      return i;
-  }
-  return -1;
+  return m_keyIndex.value(QString::number(headerIndex) + QLatin1Char('\n') + key.trimmed().toCaseFolded(),
+                          -1);
 }
 
 QByteArray ProfileIni::lineEnding() const {
@@ -301,6 +309,7 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
     return false;
 
   m_lines = lines;
+  rebuildIndex();
   m_loaded = true;
   m_fingerprint = fingerprint(m_path);
   return true;

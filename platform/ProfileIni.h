@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -66,10 +67,15 @@ private:
   int sectionEnd(int headerIndex) const;                  // index after its last line
   int findKey(int headerIndex, const QString &key) const; // line index or -1
   QByteArray lineEnding() const;
+  void rebuildIndex() const;
 
   QString m_path;
   AnsiCodec m_codec;
   mutable QVector<Line> m_lines;
   mutable bool m_loaded = false;
   mutable QByteArray m_fingerprint; // identity of the file when m_lines was read
+  // First header line of each section and first line of each key, by case-folded name, so that a
+  // file with thousands of keys is read in one pass.
+  mutable QHash<QString, int> m_sectionIndex;
+  mutable QHash<QString, int> m_keyIndex; // "<header line>\n<key>"
 };
