@@ -1,0 +1,195 @@
+// The poll's controls, its failures and the faults a pack can show, over the real line.
+#include "live_fixture.h"
+
+#include <QFile>
+#include <QLabel>
+
+// Sequence controls, empty sequence, missing link, and the tab that starts the poll.
+TEST_F(LiveTest, SequenceControlsAndStartStop) {
+  openWindow();
+  ASSERT_EQ(w->TestAdrCnt, 1);
+  EXPECT_EQ(w->CkLBox_TestAdr->item(0)->text(), "Adr: 1");
+
+  addSequence(10, 10); // addresses stop at 15
+  EXPECT_EQ(w->TestAdrCnt, 6);
+  EXPECT_EQ(w->TestAdrSeq[0], 10);
+  EXPECT_EQ(w->TestAdrSeq[5], 15);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Some addresses are duplicate or illegal!");
+  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+
+  w->CBox_StartAdr->setCurrentIndex(12);
+  w->But_SingleAdditionClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: The address already exists!");
+  w->CBox_StartAdr->setCurrentIndex(3);
+  w->But_SingleAdditionClick();
+  EXPECT_EQ(w->TestAdrCnt, 7);
+  EXPECT_EQ(w->TestAdrStep[6], 1);
+
+  // An empty sequence: the tick switches the timer off and sends nothing.
+  w->But_ClearSeqClick();
+  EXPECT_EQ(w->CkLBox_TestAdr->count(), 0);
+  w->Timer_BatInfo->start();
+  ticks(1);
+  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  EXPECT_TRUE(bus.requests().empty());
+
+  // The configuration page leaves the language list alone; any other page, or the battery page
+  // clicked again while shown, disables it; the battery page starts the poll.
+  w->PageCtrl_Config->setCurrentIndex(0);
+  w->PageCtrl_ConfigMouseUp();
+  EXPECT_TRUE(w->CBox_Language->isEnabled());
+  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  clickBatInfo();
+  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+  w->Timer_BatInfo->stop();
+  clickBatInfo();
+  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->CBox_Language->isEnabled());
+
+  // The gate stops the poll at its next tick.
+  w->StopBatInfoReopenComm();
+  EXPECT_FALSE(w->BatInfoActive);
+  ticks(1);
+  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+
+  // A closed port stops it with a message.
+  w->But_ConnectClick();
+  ASSERT_FALSE(w->CommConnected);
+  clickBatInfo();
+  ticks(1);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port not connected!");
+  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  w->CommDllOk = false;
+  clickBatInfo();
+  ticks(1);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" doesn't exist or has problems!");
+  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  w->CommDllOk = true;
+}
+
+// Faults of one pack, each with what the poll does next.
+TEST_F(LiveTest, PackFaults) {
+  struct Case {
+    const char *name;
+    PackFault packFault;
+    SimBms::Fault busFault;
+    int ticksToRun;     // after the first tick
+    const char *hint;   // status text afterwards ("" = unchanged from the addition message)
+    int nextIdx;        // sequence index afterwards
+    int step;           // step of index 0 afterwards
+  };
+  const Case cases[] = {
+      {"RTN not 0", PackFault::None, SimBms::Fault::RtnNotZero, 1,
+       "Status: Address 1 read remote measurement information failed!", 1, 0},
+      {"analog reply too short", PackFault::ShortAnalog, SimBms::Fault::None, 1,
+       "Status: Address 1 read remote measurement information failed!", 1, 0},
+      {"rows do not fit", PackFault::TooManyRows, SimBms::Fault::None, 1,
+       "Status: Address 1 read remote measurement information failed!", 1, 0},
+      {"alarm reply too short", PackFault::ShortAlarm, SimBms::Fault::None, 2,
+       "Status: Address 1 read remote signaling information failed!", 1, 0},
+      {"alarm cell count differs", PackFault::AlarmCellCount, SimBms::Fault::None, 2,
+       "Status: Address added successfully!", 1, 0},
+      {"alarm temperature count differs", PackFault::AlarmTempCount, SimBms::Fault::None, 2,
+       "Status: Address added successfully!", 0, 2},
+      {"version with another command", PackFault::VersionCommand, SimBms::Fault::None, 3,
+       "Status: Failed to read version number for address 1 !", 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    model.setPack(1, SimPack{});
+    model.setPack(2, SimPack{});
+    model.setFault(1, c.packFault);
+    bus.setFault(1, c.busFault);
+    openWindow();
+    addSequence(1, 2);
+    clickBatInfo();
+    ticks(1 + c.ticksToRun);
+    EXPECT_EQ(hintWithoutStamp(*w), c.hint);
+    EXPECT_EQ(w->TestAdrIdx, c.nextIdx);
+    EXPECT_EQ(w->TestAdrStep[0], c.step);
+    EXPECT_EQ(w->MissCnt, 0);
+    EXPECT_EQ(w->RxCnt[0], w->TxCnt[0]) << "every answered request is counted";
+    w.reset();
+  }
+}
+
+// A count mismatch never shows the states of the pack before.
+TEST_F(LiveTest, TemperatureCountMismatchShowsNoStaleStates) {
+  SimPack alarmed;
+  alarmed.flags[0] = 0x04;  // NTC fault
+  alarmed.flags[6] = 0x0F;  // all four MOS states on
+  model.setPack(1, alarmed);
+  model.setPack(2, SimPack{});
+  model.setFault(2, PackFault::AlarmTempCount);
+  openWindow();
+  addSequence(1, 2);
+  clickBatInfo();
+  ticks(1 + 4);
+  EXPECT_EQ(w->Label_HMos->text(), "Heater: On");
+  EXPECT_EQ(cell(w->SGrid_ProtectStatus, 1, 1), "NTC fault");
+  ticks(4);
+  EXPECT_EQ(w->CurPackAdr, 2);
+  EXPECT_EQ(w->Label_HMos->text(), "Heater: Off");
+  EXPECT_EQ(w->Label_DMOS->text(), "DMOS: Off");
+  EXPECT_EQ(cell(w->SGrid_ProtectStatus, 1, 1), "None");
+}
+
+// Ten seconds without a publish blank the view; the clearing writes within the grids.
+TEST_F(LiveTest, StaleDataIsCleared) {
+  SimPack big;
+  big.cellMv.assign(16, 3300);
+  big.flags[1] = 0x01;
+  model.setPack(1, big);
+  model.setPack(2, SimPack{});
+  openWindow();
+  addSequence(1, 2);
+  clickBatInfo();
+  ticks(1 + 4 + 4); // pack 1 (16 cells), then pack 2 (4 cells)
+  ASSERT_EQ(w->CurPackAdr, 2);
+  EXPECT_TRUE(w->Timer_ClrBatInfo->isActive());
+  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
+  ticks(1); // pack 1's analog reply: more rows than were published
+  ASSERT_GT(w->PackRowCnt, w->SavedRowCnt);
+  const uint32_t lastGood = w->LastGoodTick;
+
+  tick = lastGood + 9999;
+  w->Timer_ClrBatInfoTimer();
+  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
+  tick = lastGood + 10000;
+  w->Timer_ClrBatInfoTimer();
+  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt:  V");
+  EXPECT_EQ(w->Label_Run->text(), "State: Idle");
+  EXPECT_EQ(w->Label_CMOS->text(), "CMOS: Off");
+  EXPECT_EQ(w->Label_LCMos->text(), "Limiter: Off");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
+  EXPECT_EQ(w->SGrid_CellInfo->rowCount(), w->SavedRowCnt + 1);
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 1), "");
+  EXPECT_FALSE(w->Timer_ClrBatInfo->isActive());
+  EXPECT_EQ(w->LastGoodTick, lastGood + 10000);
+}
+
+// A record that cannot be written is not counted and is reported once per failing run.
+TEST_F(LiveTest, RecordWriteFailures) {
+  model.setPack(1, SimPack{});
+  openWindow();
+  addSequence(1, 1);
+  w->ChBox_AutoSaveEn->setChecked(true);
+  {
+    QFile blocker(env.path("Pack_1")); // a file where the folder goes
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  clickBatInfo();
+  ticks(1 + 4);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Failed to write record file!");
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
+  EXPECT_EQ(w->RecordLineCnt(0), 0u);
+  w->HintInfoDisp(QStringLiteral("marker"), 1);
+  ticks(4);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: marker") << "reported only at the first failure";
+
+  ASSERT_TRUE(QFile::remove(env.path("Pack_1")));
+  ticks(4);
+  EXPECT_EQ(w->RecordLineCnt(0), 1u);
+  const QByteArray written = env.readFile(QString("Pack_1/Adr_1_20260304102030.csv"));
+  EXPECT_EQ(written.count('\r'), 2) << "the retried record starts its file with the header";
+}
