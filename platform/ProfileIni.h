@@ -35,8 +35,9 @@ public:
   // readInteger(section, key, defaultValue ? 1 : 0) != 0.
   bool readBool(const QString &section, const QString &key, bool defaultValue) const;
 
-  // False when the file cannot be written, or when the section or key name or the value holds a
-  // line break (or the name could not be read back as the same name); the file is then unchanged.
+  // False, with the file unchanged, when the file cannot be read or written, when a name or the
+  // value holds a line break or NUL, when a name is empty or would read back as something else (a
+  // key with '=' or starting with ';' or '['), or when the code page has no code for a character.
   bool writeString(const QString &section, const QString &key, const QString &value);
   bool writeInteger(const QString &section, const QString &key, int value); // decimal
   bool writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
