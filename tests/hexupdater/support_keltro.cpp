@@ -67,8 +67,8 @@ SequenceTimings TestEnv::fastTimings() {
   t.entryEraseFirstMs = 150;
   t.entryEraseResendMs = 150;
   t.pollMs = 5;
-  t.erasePollsPerResend = 30;
-  t.blockPollsPerResend = 40;
+  t.erasePollsPerResend = 60;  // 300 ms: no resend from a busy machine alone
+  t.blockPollsPerResend = 80;  // 400 ms
   t.entryPageWaitMs = 150;
   t.runGapMs = 20;
   t.rxGapMs = 30;

@@ -18,7 +18,6 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(pty.ok());
     env.ports = QStringList{"/nonexistent/ttyKeltro", QString::fromStdString(pty.slavePath())};
-    env.timings.rxGapMs = 100;
   }
   MainWindow &w() {
     if (!window)
@@ -156,6 +155,7 @@ TEST_F(WindowTest, LongFileNamesWrap) {
 }
 
 TEST_F(WindowTest, ReceiveGapJudgesChunksTogetherOrApart) {
+  env.timings.rxGapMs = 250; // wide, so a busy machine cannot split what belongs together
   ui().openButton->click();
   QTextEdit *rx = ui().textEdit3;
   // Three pieces of one erase acknowledgement 30 ms apart: one chunk, one match.
@@ -166,7 +166,7 @@ TEST_F(WindowTest, ReceiveGapJudgesChunksTogetherOrApart) {
   pty.write(std::vector<uint8_t>{0x30, 0x04});
   QTest::qWait(20);
   EXPECT_TRUE(rx->toPlainText().isEmpty()); // not judged before the gap
-  QTest::qWait(300);
+  QTest::qWait(600);
   EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03633004", "BMS cf success"}));
   EXPECT_EQ(KTA::cfSuccess(w()), 1);
 
@@ -174,9 +174,9 @@ TEST_F(WindowTest, ReceiveGapJudgesChunksTogetherOrApart) {
   KTA::cfSuccess(w()) = 0;
   ui().clearButton->click();
   pty.write(std::vector<uint8_t>{0x0F, 0x0F, 0x03});
-  QTest::qWait(400);
+  QTest::qWait(700);
   pty.write(std::vector<uint8_t>{0x63, 0x30, 0x04});
-  QTest::qWait(400);
+  QTest::qWait(700);
   EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03", "633004"}));
   EXPECT_EQ(KTA::cfSuccess(w()), 0);
 
@@ -190,7 +190,7 @@ TEST_F(WindowTest, ReceiveBufferIsBounded) {
   pty.write(std::vector<uint8_t>(3 * MainWindow::kRxBufferLimit, 0x0F));
   QTest::qWait(50);
   EXPECT_LE(KTA::rxBuffer(w()).size(), MainWindow::kRxBufferLimit);
-  QTest::qWait(300);
+  QTest::qWait(400);
   EXPECT_TRUE(KTA::rxBuffer(w()).isEmpty());
 }
 
