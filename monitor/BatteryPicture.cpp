@@ -1,6 +1,7 @@
 #include "BatteryPicture.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 static void initBatteryPictureResources() { Q_INIT_RESOURCE(BatteryPictures); }
@@ -66,9 +67,15 @@ QImage renderBatteryStatus(const QImage &base, double soc) {
   const QString text = socText(soc);
   {
     QPainter p(&img);
+    // 30 pt of the original face: 40 pixels high with 20-pixel half-width digits, which the
+    // centring below counts on. A wider fallback face is scaled down to the same width.
     QFont font(QString::fromUtf8("黑体"));
-    font.setPointSize(30);
+    font.setPixelSize(40);
     font.setStyleHint(QFont::SansSerif);
+    const int wantWidth = 20 * text.size();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width > wantWidth)
+      font.setPixelSize(qMax(8, 40 * wantWidth / width));
     p.setFont(font);
     p.setPen(Qt::white);
     const int x = 9 + (182 - 20 * text.size()) / 2;

@@ -1,0 +1,118 @@
+// The battery-information page's displays: lists, summary labels, pack grids, and the page as a
+// user sees it (screenshots go to $LIVE_SCREENSHOT_DIR when set).
+#include "live_fixture.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+TEST_F(LiveTest, AlarmListRowsAndNoStaleText) {
+  openWindow();
+  EXPECT_EQ(w->SGrid_AlarmStatus->rowCount(), 2);
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 0, 0), "Num");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 0, 1), "Alarm Status");
+  EXPECT_EQ(cell(w->SGrid_ProtectStatus, 0, 1), "Protection Status");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
+
+  const QString cr(QChar(0x0D));
+  w->REditAlarmInfoDisp("one" + cr + "two");
+  ASSERT_EQ(w->SGrid_AlarmStatus->rowCount(), 3);
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 0), "1");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "one");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 2, 0), "2");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 2, 1), "two");
+
+  w->REditAlarmInfoDisp("a" + cr + "b" + cr + "c");
+  w->REditAlarmInfoDisp("x" + cr + cr + "y");
+  ASSERT_EQ(w->SGrid_AlarmStatus->rowCount(), 4);
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 2, 1), "y");
+  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 3, 1), "") << "no text left from the list before";
+}
+
+TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
+  env.englishOs = 1;
+  openWindow();
+  w->SummaryValue[5] = 25.7;
+  w->SummaryValue[2] = 3.3;
+  w->PackSummaryDisp(0);
+  EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromLatin1("  Max_Temp: 25 \xB0" "C"));
+  EXPECT_EQ(w->Label_Summary[2]->text(), "  Max_Volt: 3.300 V");
+  w->PackSummaryDisp(1);
+  EXPECT_EQ(w->Label_Summary[2]->text(), "  Max_Volt:  V");
+  w.reset();
+
+  env.englishOs = 0;
+  openWindow(true);
+  w->SummaryValue[0] = 52.8;
+  w->PackSummaryDisp(0);
+  EXPECT_EQ(w->Label_Summary[0]->text(), QString::fromUtf8("总 电 压: 52.80 V"));
+  EXPECT_EQ(w->Label_Summary[8]->text(), QString::fromUtf8("环境温度: 0 ℃"));
+}
+
+TEST_F(LiveTest, MultiPackGridShowsEveryPackAndLabelsOfTheLast) {
+  SimPack small;
+  small.cellMv = {3200, 3210};
+  small.tempsC = {20.0};
+  model.setPack(1, SimPack{});
+  model.setPack(2, small);
+  openWindow();
+  addSequence(1, 2);
+  clickBatInfo();
+  ticks(1 + 4 + 4);
+  EXPECT_EQ(w->SGrid_MultiPacks->columnCount(), 17);
+  EXPECT_EQ(w->SGrid_MultiPacks->rowCount(), w->PackRowCnt + 6);
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 0), "Addr");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 1), "1");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 2), "2");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 7, 2), "3.210");
+  // Unit-less rows show the bare name.
+  int alarmRow = -1;
+  for (int r = 0; r < w->SGrid_MultiPacks->rowCount(); ++r)
+    if (cell(w->SGrid_MultiPacks, r, 0) == "Alarm_status")
+      alarmRow = r;
+  EXPECT_EQ(alarmRow, w->PackRowCnt + 4);
+  EXPECT_GE(w->SGrid_MultiPacks->columnWidth(0), 8 * 12);
+}
+
+// The page after a few packs, in both languages, as PNG files to look at.
+TEST_F(LiveTest, BatteryPagesAsTheUserSeesThem) {
+  SimPack charging;
+  charging.currentA = 12.5;
+  charging.remainAh = 76.0;
+  charging.flags[1] = 0x05; // cell overvoltage alarm, cell undervoltage alarm
+  charging.flags[0] = 0x02; // AFE fault
+  charging.flags[6] = 0x0B;
+  charging.cellMv = {3301, 3305, 3298, 3310, 3350, 3290, 3302, 3300, 3299, 3304, 3306, 3297, 3303, 3301, 3300, 3302};
+  charging.balance = 0x10;
+  model.setPack(1, charging);
+  model.setPack(2, SimPack{});
+  const QByteArray dir = qgetenv("LIVE_SCREENSHOT_DIR");
+  for (bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese);
+    openWindow(chinese);
+    w->resize(1280, 800);
+    w->show();
+    addSequence(1, 2);
+    clickBatInfo();
+    ticks(1 + 4 + 4 + 4); // pack 1, pack 2, pack 1 again
+    ASSERT_EQ(w->CurPackAdr, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->MaxCellRow, 5);
+    EXPECT_EQ(cell(w->SGrid_CellInfo, 5, 1), "(Bal) 3.350");
+    EXPECT_EQ(w->Label_Run->text(), chinese ? QString::fromUtf8("状态: 充电") : QString("State: Charging"));
+    const QImage single = w->grab().toImage();
+    w->PageCtrl_BatInfo->setCurrentWidget(w->TabSheet_MultiPacks);
+    QCoreApplication::processEvents();
+    const QImage multi = w->grab().toImage();
+    // The picture shows the charge picture with a tinted bar.
+    const QImage pic = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
+    EXPECT_EQ(pic.size(), QSize(200, 200));
+    if (!dir.isEmpty()) {
+      const QString lang = chinese ? "zh" : "en";
+      single.save(QString::fromLocal8Bit(dir) + "/batinfo-single-" + lang + ".png");
+      multi.save(QString::fromLocal8Bit(dir) + "/batinfo-multi-" + lang + ".png");
+    }
+    w.reset();
+  }
+}
