@@ -1,0 +1,257 @@
+// The window's controls, texts and edge cases, with the test playing the BMS on the
+// master of a pseudo-terminal.
+#include "PtyPair.h"
+#include "support_files.h"
+#include "support_wait.h"
+#include "support_window.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+class WindowTest : public ::testing::Test {
+protected:
+  PtyPair pty;
+  QTemporaryDir dir;
+  QString firmware;
+  QString chosen;
+  std::unique_ptr<Widget> window;
+  std::unique_ptr<WindowControls> ui;
+  std::vector<QStringList> warnings;
+
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok() && dir.isValid());
+    firmware = dir.filePath("fw.bin");
+    ASSERT_TRUE(writeFile(firmware, patternBytes(3000)));
+    chosen = firmware;
+    window = std::make_unique<Widget>(QStringList{QString::fromStdString(pty.slavePath()), "/nonexistent/tty"});
+    ui = std::make_unique<WindowControls>(*window);
+    window->setOpenFileHook([this](const QString &, const QString &) { return chosen; });
+    window->setWarningHook([this](const QString &t, const QString &x, const QString &b) { warnings.push_back({t, x, b}); });
+    window->show();
+  }
+  void bms(const std::string &text) { ASSERT_TRUE(pty.write(text)); }
+  // Lets the window read a chunk (and its poll timer tick).
+  void settle(int ms = 100) { spinFor(ms); }
+  Bytes lineOutput(int ms) {
+    spinFor(ms);
+    return pty.read(0);
+  }
+  void openPortAndAsk() {
+    ui->comButton->click();
+    ASSERT_EQ(ui->comButton->text(), "关闭串口");
+    bms("C");
+    ASSERT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 2000));
+  }
+};
+
+struct TextRow {
+  std::function<QString(Widget &, WindowControls &)> get;
+  QString atStart, chinese, english;
+};
+
+TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
+  auto label = [](const char *n) { return [n](Widget &, WindowControls &c) { return c.label(n)->text(); }; };
+  auto group = [](const char *n) { return [n](Widget &, WindowControls &c) { return c.group(n)->title(); }; };
+  const std::vector<TextRow> rows{
+      {[](Widget &w, WindowControls &) { return w.windowTitle(); }, "Brisel  V1.04", "Brisel  V1.04", "Brisel V1.04"},
+      {label("label_4"), "语言/language：", "语言/language：", "语言/language："},
+      {label("label_10"), "模式：", "模式：", "model"},
+      {[](Widget &, WindowControls &c) { return c.mode->itemText(0) + "|" + c.mode->itemText(1); }, "手动|自动", "手动|自动", "manual|auto"},
+      {label("label_6"), "成功：", "成功", "successful"},
+      {label("label_7"), "失败：", "失败", "failtures"},
+      {group("groupBox"), "配置串口", "配置串口", "Configure Serial Port"},
+      {label("label"), "端口：", "端口", "Port"},
+      {label("label_2"), "波特率：", "波特率", "Baud rate"},
+      {[](Widget &, WindowControls &c) { return c.comButton->text(); }, "打开串口", "打开串口", "open serial port"},
+      {group("groupBox_2"), "文件发送", "文件发送", "文件发送"},
+      {label("label_3"), "文件路径：", "文件路径", "File load"},
+      {[](Widget &, WindowControls &c) { return c.transmitBrowse->text(); }, "浏览...", "浏览...", "Browse..."},
+      {[](Widget &, WindowControls &c) { return c.transmitButton->text(); }, "发送", "发送", "send"},
+      {label("label_5"), "传输进度：", "传输进度", "Transmission schedule"},
+      {[](Widget &w, WindowControls &) { return w.resetPrompt()->windowTitle(); }, "提示", "提示", "infomation"},
+      {[](Widget &w, WindowControls &) { return w.resetPrompt()->text(); }, "如需烧录，请复位BMS！", "如需烧录,请复位BMS！", "PLEASE RESET BMS！"},
+      {[](Widget &w, WindowControls &) { return w.resetPrompt()->button(QMessageBox::Ok)->text(); }, "关闭", "关闭", "关闭"},
+      {[](Widget &w, WindowControls &) { return w.successPrompt()->windowTitle(); }, "成功", "成功", "sussced"},
+      {[](Widget &w, WindowControls &) { return w.successPrompt()->text(); }, "文件发送成功", "文件发送成功", "File sent successfully!"},
+      {[](Widget &w, WindowControls &) { return w.continuePromptButton()->text(); }, "继续烧录", "继续烧录", "Continue to burn"},
+      {[](Widget &w, WindowControls &) { return w.closePromptButton()->text(); }, "关闭", "关闭", "close"},
+      {[](Widget &w, WindowControls &) { return w.failurePrompt()->windowTitle(); }, "失败", "失败", "error"},
+      {[](Widget &w, WindowControls &) { return w.failurePrompt()->text(); }, "文件发送失败！\r\n请重新打开串口", "文件发送失败！\r\n请重新打开串口",
+       "File sending failed!\r\nPlease reopen the serial port"},
+  };
+  auto check = [&](int column) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const QString expect = column == 0 ? rows[i].atStart : column == 1 ? rows[i].chinese : rows[i].english;
+      EXPECT_EQ(rows[i].get(*window, *ui), expect) << "row " << i << " column " << column;
+    }
+  };
+  check(0);
+  EXPECT_EQ(ui->language->itemText(0), "中文");
+  EXPECT_EQ(ui->language->itemText(1), "English");
+  EXPECT_EQ(ui->comBaudRate->currentText(), "115200");
+  EXPECT_EQ(ui->comBaudRate->count(), 11);
+  EXPECT_EQ(window->size(), QSize(444, 255));
+  EXPECT_FALSE(window->windowIcon().isNull());
+  ui->language->setCurrentIndex(1);
+  check(2);
+  window->resetPrompt()->open();
+  saveShot(window.get(), "en_start");
+  saveShot(window->resetPrompt(), "en_reset_prompt");
+  window->resetPrompt()->close();
+  ui->language->setCurrentIndex(0);
+  check(1);
+}
+
+TEST_F(WindowTest, StateButtonsFollowTheLanguage) {
+  openPortAndAsk();
+  ui->language->setCurrentIndex(1);
+  EXPECT_EQ(ui->comButton->text(), "close serial port");
+  ui->transmitBrowse->click();
+  ui->transmitButton->click();
+  EXPECT_EQ(ui->transmitButton->text(), "Cancel");
+  ui->language->setCurrentIndex(0);
+  EXPECT_EQ(ui->transmitButton->text(), "取消");
+  ui->language->setCurrentIndex(1);
+  saveShot(window.get(), "en_transferring");
+  ui->transmitButton->click(); // cancel
+  ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 3000));
+  EXPECT_EQ(ui->transmitButton->text(), "send");
+}
+
+TEST_F(WindowTest, PortThatCannotOpenOnlyWarns) {
+  ui->comPort->setCurrentIndex(1);
+  ui->comButton->click();
+  ui->language->setCurrentIndex(1);
+  ui->comButton->click();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], (QStringList{"串口打开失败", "请检查串口是否已被占用！", "关闭"}));
+  EXPECT_EQ(warnings[1], (QStringList{"Failed to open the serial port.", "Check whether the serial port is occupied！", "close"}));
+  EXPECT_EQ(ui->comButton->text(), "open serial port");
+  EXPECT_TRUE(ui->comPort->isEnabled());
+  EXPECT_FALSE(window->resetPrompt()->isVisible());
+}
+
+// The BMS's prompt: the byte 8 places before the end of a chunk is the mark; 'F' is
+// answered with "1" once per run of the poll timer.
+TEST_F(WindowTest, MarkByteFIsAnsweredOnceWithOne) {
+  ui->comButton->click();
+  bms("short F"); // fewer than 8 bytes: no mark
+  settle(50);
+  bms("xF23456\n"); // 'F' 7 places before the end: the mark is 'x'
+  settle(50);
+  EXPECT_TRUE(lineOutput(700).empty());
+  EXPECT_TRUE(window->resetPrompt()->isVisible());
+
+  bms("BMS boot\r\nF[1]ok\r\n");
+  EXPECT_EQ(lineOutput(700), Bytes{'1'});
+  EXPECT_FALSE(window->resetPrompt()->isVisible());
+  bms("BMS boot\r\nF[1]ok\r\n");
+  EXPECT_TRUE(lineOutput(1200).empty()) << "the poll timer stops after one answer";
+}
+
+TEST_F(WindowTest, OnlyAChunkStartingWithCIsARequest) {
+  ui->comButton->click();
+  bms("xC");
+  settle();
+  EXPECT_TRUE(window->resetPrompt()->isVisible());
+  EXPECT_FALSE(ui->transmitBrowse->isEnabled());
+  bms("C");
+  settle();
+  EXPECT_FALSE(window->resetPrompt()->isVisible());
+  EXPECT_TRUE(ui->transmitBrowse->isEnabled());
+}
+
+TEST_F(WindowTest, RequestInAutomaticModeBeforeAnySuccessOnlyEnablesTheChoice) {
+  ui->mode->setCurrentIndex(1);
+  ui->comButton->click();
+  bms("C");
+  settle();
+  EXPECT_TRUE(ui->transmitBrowse->isEnabled());
+  EXPECT_FALSE(ui->transmitButton->isEnabled());
+  EXPECT_EQ(ui->transmitButton->text(), "发送");
+  EXPECT_TRUE(ui->comButton->isEnabled());
+}
+
+TEST_F(WindowTest, SendButtonFollowsTheChosenFileAndTheMode) {
+  openPortAndAsk();
+  chosen.clear(); // dialog cancelled
+  ui->transmitBrowse->click();
+  EXPECT_TRUE(ui->transmitPath->text().isEmpty());
+  EXPECT_FALSE(ui->transmitButton->isEnabled());
+  chosen = firmware;
+  ui->transmitBrowse->click();
+  EXPECT_TRUE(ui->transmitButton->isEnabled());
+
+  for (int mode : {0, 1}) {
+    ui->comButton->click(); // close
+    EXPECT_FALSE(ui->transmitButton->isEnabled());
+    ui->mode->setCurrentIndex(mode);
+    ui->comButton->click(); // open with a file chosen
+    EXPECT_EQ(ui->transmitButton->isEnabled(), mode == 0) << mode;
+  }
+}
+
+// After a failed transfer the window's own port is closed while comButton still says it
+// is open: the first click only resets the controls, the second opens the port.
+TEST_F(WindowTest, FailedTransferCountsAndTheNextTwoClicksReopen) {
+  window->transmitter()->setPeriodLength(9);
+  window->transmitter()->setMaxPeriods(1);
+  openPortAndAsk();
+  ui->transmitBrowse->click();
+  ui->transmitButton->click();
+  ASSERT_TRUE(waitUntil([&] { return window->failurePrompt()->isVisible(); }, 5000));
+  saveShot(window.get(), "zh_after_failure");
+  EXPECT_EQ(ui->failures->text(), "1");
+  EXPECT_EQ(ui->successes->text(), "0");
+  EXPECT_TRUE(ui->comButton->isEnabled());
+  EXPECT_EQ(ui->comButton->text(), "关闭串口");
+  EXPECT_EQ(ui->transmitButton->text(), "发送");
+  window->failurePrompt()->close();
+  pty.drain();
+
+  ui->comButton->click();
+  EXPECT_EQ(ui->comButton->text(), "打开串口");
+  EXPECT_TRUE(ui->comPort->isEnabled());
+  EXPECT_FALSE(ui->transmitButton->isEnabled());
+  EXPECT_FALSE(window->resetPrompt()->isVisible());
+  ui->comButton->click();
+  EXPECT_EQ(ui->comButton->text(), "关闭串口");
+  EXPECT_TRUE(window->resetPrompt()->isVisible());
+}
+
+TEST_F(WindowTest, CancelSendsFiveCanAndCountsAFailure) {
+  openPortAndAsk();
+  ui->transmitBrowse->click();
+  ui->transmitButton->click();
+  bms("C");
+  ASSERT_TRUE(waitUntil([&] { return pty.read(0).size() > 0; }, 2000)); // header on its way
+  spinFor(50);
+  pty.drain();
+  ui->transmitButton->click();
+  Bytes cans;
+  waitUntil(
+      [&] {
+        Bytes more = pty.read(0);
+        cans.insert(cans.end(), more.begin(), more.end());
+        return cans.size() >= 5;
+      },
+      2000);
+  EXPECT_EQ(cans, Bytes(5, 0x18));
+  ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 3000));
+  EXPECT_TRUE(window->failurePrompt()->isVisible());
+  EXPECT_EQ(ui->failures->text(), "1");
+}
+
+TEST_F(WindowTest, TransmitterPortThatCannotOpenCountsAFailure) {
+  openPortAndAsk();
+  ui->transmitBrowse->click();
+  ui->comPort->setCurrentIndex(1); // the transmitter takes the port name from the list
+  ui->transmitButton->click();
+  EXPECT_TRUE(window->failurePrompt()->isVisible());
+  EXPECT_EQ(ui->failures->text(), "1");
+  EXPECT_EQ(ui->transmitButton->text(), "发送");
+}
+} // namespace
