@@ -273,6 +273,22 @@ TEST_F(SequenceTest, UnrecognisedDeviceRepliesFailInitialisation) {
   }
 }
 
+TEST_F(SequenceTest, SecondUpdateNeedsTheDeviceAgain) {
+  const QString hex = makeHex("p.hex", randomProgram(300 * 16));
+  prepare(hex);
+  runUpdate();
+  ASSERT_EQ(mainLog().last(), "update finish，exit BootLoader");
+  // The device no longer answers: nothing of the first run's success carries over.
+  PicBootSim::Behaviour silent;
+  silent.silentCommands = {0x00, 0x01, 0x03, 0x04};
+  sim.reset();
+  sim = std::make_unique<PicBootSim>(pty, silent);
+  runUpdate();
+  EXPECT_EQ(mainLog().last(), "Clear Flash failed, Please Update again");
+  EXPECT_TRUE(sim->erases().empty());
+  EXPECT_TRUE(sim->writes().empty());
+}
+
 TEST_F(SequenceTest, DroppedAcknowledgementsAreResent) {
   const QString hex = makeHex("p.hex", randomProgram(300 * 16));
   PicBootSim::Behaviour b;
