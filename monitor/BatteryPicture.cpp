@@ -1,7 +1,6 @@
 #include "BatteryPicture.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
 
 static void initBatteryPictureResources() { Q_INIT_RESOURCE(BatteryPictures); }
@@ -72,11 +71,13 @@ QImage renderBatteryStatus(const QImage &base, double soc) {
     QFont font(QString::fromUtf8("黑体"));
     font.setPixelSize(40);
     font.setStyleHint(QFont::SansSerif);
-    const int wantWidth = 20 * text.size();
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    if (width > wantWidth)
-      font.setPixelSize(qMax(8, 40 * wantWidth / width));
     p.setFont(font);
+    const int wantWidth = 20 * text.size();
+    const int width = p.fontMetrics().horizontalAdvance(text);
+    if (width > wantWidth) {
+      font.setPixelSize(qMax(8, 40 * wantWidth / width));
+      p.setFont(font);
+    }
     p.setPen(Qt::white);
     const int x = 9 + (182 - 20 * text.size()) / 2;
     p.drawText(QRect(x, 118, 200 - x, 60), Qt::AlignLeft | Qt::AlignTop, text);
