@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 const QByteArray kJump = QByteArray::fromHex("01EF7EF0");
@@ -287,6 +288,43 @@ TEST_F(SequenceTest, SecondUpdateNeedsTheDeviceAgain) {
   EXPECT_EQ(mainLog().last(), "Clear Flash failed, Please Update again");
   EXPECT_TRUE(sim->erases().empty());
   EXPECT_TRUE(sim->writes().empty());
+}
+
+TEST_F(SequenceTest, EraseGivenUpWritesNothing) {
+  env.timings.erasePollsPerResend = 10;
+  const QString hex = makeHex("p.hex", randomProgram(300 * 16));
+  std::set<int> entryPageLost, secondRowLost;
+  for (int n = 1; n <= 7; ++n)
+    entryPageLost.insert(n);
+  for (int n = 3; n <= 40; ++n)
+    secondRowLost.insert(n);
+  const struct {
+    const char *name;
+    std::set<int> dropped;
+    uint32_t lastEraseAddress;
+    long framesAtLast; // first send and resends of the erase given up
+  } cases[] = {
+      {"entry page: first send and 6 resends", entryPageLost, 0xFBC0, 7},
+      {"row 0x11: first send and 20 resends", secondRowLost, 0x1140, 21},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PicBootSim::Behaviour b;
+    b.drop[0x03] = c.dropped;
+    prepare(hex, b);
+    runUpdate();
+    EXPECT_EQ(mainLog().last(), "Clear Flash failed, Please Update again");
+    const auto erases = sim->erases();
+    ASSERT_FALSE(erases.empty());
+    EXPECT_EQ(erases.back().address, c.lastEraseAddress);
+    EXPECT_EQ(std::count_if(erases.begin(), erases.end(),
+                            [&](const PicBootSim::Erase &e) { return e.address == c.lastEraseAddress; }),
+              c.framesAtLast);
+    EXPECT_TRUE(sim->writes().empty());
+    EXPECT_TRUE(ui().updateButton->isEnabled());
+    window.reset();
+    sim.reset();
+  }
 }
 
 TEST_F(SequenceTest, DroppedAcknowledgementsAreResent) {
