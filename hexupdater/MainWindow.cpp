@@ -44,7 +44,6 @@ MainWindow::MainWindow(QWidget *parent, KeltroEnv env)
 
   ui->textEdit->setPlainText(QString::fromLatin1(kInstructions));
   ui->progressBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  rxTimer.setSingleShot(false);
   ui->updateButton->setEnabled(false);
 }
 

@@ -92,10 +92,12 @@ void MainWindow::on_updateButton_clicked() {
     return;
   }
 
-  if (serial)
+  // BREAK for the seconds in DelayBox brings up the boot loader; it is released even when
+  // the window closes meanwhile.
+  if (serial) {
     serial->flush();
-  if (serial)
     serial->setBreakEnabled(true);
+  }
   for (int i = 0; i < ui->DelayBox->currentText().toInt(); ++i)
     if (!DelayMs(env_.timings.breakSecondMs))
       break;
