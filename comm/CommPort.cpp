@@ -17,7 +17,7 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kReplyCap = 4096;          // a reply never exceeds the callers' buffer
+constexpr int kReplyCap = 4096; // a reply never exceeds the callers' buffer
 constexpr int kMaxByteIntervalMs = 1000;
 constexpr int kMinByteIntervalMs = 2;
 
@@ -77,8 +77,8 @@ void flushInput(int fd) {
 
 extern "C" {
 
-bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, uint8_t stopBitsIdx,
-                    int32_t byteIntervalMs) {
+bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                    uint8_t stopBitsIdx, int32_t byteIntervalMs) {
   Port &p = port();
   std::unique_lock<std::mutex> lock(p.mutex);
   closeLocked(lock);
@@ -176,7 +176,8 @@ int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
     fd = p.fd;
     wakeFd = p.wakeFd;
     gapMs = p.byteIntervalMs;
-    firstByteDeadline = std::max(Clock::now(), p.txDoneAt) + std::chrono::milliseconds(std::max<int32_t>(waitMs, 0));
+    firstByteDeadline =
+        std::max(Clock::now(), p.txDoneAt) + std::chrono::milliseconds(std::max<int32_t>(waitMs, 0));
   }
 
   int32_t n = 0;
@@ -235,6 +236,8 @@ bool CommRecForceExit(void) {
   return true;
 }
 
-uint32_t GetAppVersion(void) { return 0x01000000u; }
+uint32_t GetAppVersion(void) {
+  return 0x01000000u;
+}
 
 } // extern "C"

@@ -19,7 +19,9 @@ bool settingsFromIndexes(uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, 
   return true;
 }
 
-int bitsPerChar(const LineSettings &s) { return 1 + s.dataBits + (s.parity ? 1 : 0) + s.stopBits; }
+int bitsPerChar(const LineSettings &s) {
+  return 1 + s.dataBits + (s.parity ? 1 : 0) + s.stopBits;
+}
 
 bool isPseudoTerminal(int fd) {
   struct stat st {};

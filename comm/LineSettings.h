@@ -7,9 +7,9 @@ namespace comm {
 
 struct LineSettings {
   uint32_t baud = 9600;
-  int dataBits = 8;   // 5..8
-  int parity = 0;     // 0 none, 1 odd, 2 even
-  int stopBits = 1;   // 1 or 2
+  int dataBits = 8; // 5..8
+  int parity = 0;   // 0 none, 1 odd, 2 even
+  int stopBits = 1; // 1 or 2
 };
 
 // Checks the list indexes and builds settings; false for anything the line cannot do

@@ -22,7 +22,9 @@ void civilFromDays(int64_t z, int32_t &y, int32_t &m, int32_t &d) {
 }
 } // namespace
 
-int IsLeapYear(int32_t year) { return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 1 : 0; }
+int IsLeapYear(int32_t year) {
+  return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 1 : 0;
+}
 
 void SecondsToDateTime(uint32_t seconds, DateTimeRec &out) {
   out.second = static_cast<int32_t>(seconds % 60);

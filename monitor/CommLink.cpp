@@ -5,7 +5,9 @@
 #include "TtCodec.h"
 
 namespace {
-bool canUseLine(const CommLink &link) { return link.CommDllOk && link.CommDll; }
+bool canUseLine(const CommLink &link) {
+  return link.CommDllOk && link.CommDll;
+}
 
 void logFrame(const CommLink &link, const uint8_t *bytes, int count, bool isTx) {
   if (link.CommFrameDispEn && link.FrameLog)

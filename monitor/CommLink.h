@@ -26,10 +26,10 @@ constexpr uint32_t BaudTable[8] = {2400, 4800, 9600, 14400, 19200, 38400, 57600,
 constexpr int kCommRxBufferSize = 4096;
 
 struct CommLink {
-  ICommApi *CommDll = nullptr;  // the binding (TDllLoad) or a test fake; not owned
-  bool CommDllOk = false;       // binding complete; no entry is called while false
-  bool CommConnected = false;   // port open (result of the last OpenAndSetComm)
-  bool PortSetFlg = false;      // Settings hold values chosen by the user
+  ICommApi *CommDll = nullptr; // the binding (TDllLoad) or a test fake; not owned
+  bool CommDllOk = false;      // binding complete; no entry is called while false
+  bool CommConnected = false;  // port open (result of the last OpenAndSetComm)
+  bool PortSetFlg = false;     // Settings hold values chosen by the user
   SerialSettings Settings;
   bool RecvForbidFlg = false;   // while set every receiver reports "no frame" without reading
   uint8_t TT_CID1 = 0x4A;       // CID1 of the ASCII-hex frame, chosen by the battery type
@@ -42,7 +42,9 @@ struct CommLink {
 // "Tx->:" or "Rx<-:" followed by " %02X" per byte.
 QString FrameLogText(const uint8_t *bytes, int count, bool isTx);
 // Message kind of a frame-log line: 2 (blue) sent, 1 (green) received.
-inline int FrameLogKind(bool isTx) { return isTx ? 2 : 1; }
+inline int FrameLogKind(bool isTx) {
+  return isTx ? 2 : 1;
+}
 
 // CID1 for the battery type list index: 0 -> 0x4A, 1 -> 0x4E, 2 -> 0x4F, anything else 0x4A.
 uint8_t TT_CID1ForBatType(int itemIndex);

@@ -26,4 +26,6 @@ uint16_t CRC16_XModemUpdate(uint16_t crc, const uint8_t *bytes, uint32_t count) 
   return crc;
 }
 
-uint16_t CRC16_XModem(const uint8_t *bytes, uint32_t count) { return CRC16_XModemUpdate(0, bytes, count); }
+uint16_t CRC16_XModem(const uint8_t *bytes, uint32_t count) {
+  return CRC16_XModemUpdate(0, bytes, count);
+}

@@ -22,7 +22,9 @@ template <typename Fn> bool resolve(void *handle, const char *name, Fn &out) {
 }
 } // namespace
 
-TDllLoad::~TDllLoad() { FreeDll(); }
+TDllLoad::~TDllLoad() {
+  FreeDll();
+}
 
 bool TDllLoad::LoadDll(const std::string &fileName, const std::string &folder) {
   FreeDll();
@@ -81,7 +83,9 @@ bool TDllLoad::OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsId
   return handle_ ? openAndSetComm_(portIdx, baud, dataBitsIdx, parityIdx, stopBitsIdx, byteInterval) : false;
 }
 
-bool TDllLoad::CloseComm() { return handle_ ? closeComm_() : false; }
+bool TDllLoad::CloseComm() {
+  return handle_ ? closeComm_() : false;
+}
 
 int32_t TDllLoad::CommOutputByte(const uint8_t *bytes, int32_t count) {
   return handle_ ? commOutputByte_(bytes, count) : 0;
@@ -91,6 +95,10 @@ int32_t TDllLoad::CommInputByte(uint8_t *buffer, int32_t waitMs) {
   return handle_ ? commInputByte_(buffer, waitMs) : 0;
 }
 
-bool TDllLoad::CommRecForceExit() { return handle_ ? commRecForceExit_() : false; }
+bool TDllLoad::CommRecForceExit() {
+  return handle_ ? commRecForceExit_() : false;
+}
 
-uint32_t TDllLoad::GetAppVersion() { return handle_ ? getAppVersion_() : 0; }
+uint32_t TDllLoad::GetAppVersion() {
+  return handle_ ? getAppVersion_() : 0;
+}

@@ -39,4 +39,6 @@ bool IsTickTimeOut(uint32_t start, uint32_t now, uint32_t periodMs) {
   return end <= now && now < start;
 }
 
-bool IsCollTimeOut(uint32_t now, uint32_t start, uint32_t periodMs) { return IsTickTimeOut(start, now, periodMs); }
+bool IsCollTimeOut(uint32_t now, uint32_t start, uint32_t periodMs) {
+  return IsTickTimeOut(start, now, periodMs);
+}

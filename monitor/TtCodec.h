@@ -7,8 +7,8 @@ constexpr uint8_t kTtSoi = 0x7E; // '~'
 constexpr uint8_t kTtEoi = 0x0D; // CR
 constexpr uint8_t kTtVer = 0x20;
 constexpr int kTtMinFrame = 18;
-constexpr int kTtMaxReply = 4096;   // longest reply read
-constexpr int kTtSendBuffer = 260;  // longest request, so INFO of a request is at most 121 bytes
+constexpr int kTtMaxReply = 4096;  // longest reply read
+constexpr int kTtSendBuffer = 260; // longest request, so INFO of a request is at most 121 bytes
 constexpr int kTtMaxSendInfo = (kTtSendBuffer - kTtMinFrame) / 2;
 
 // Two upper-case hexadecimal characters, high nibble first.

@@ -18,7 +18,8 @@ bool exists(const std::string &path) {
 
 // Number after prefix when name is prefix + decimal digits; -1 otherwise.
 int suffixNumber(const std::string &name, const std::string &prefix) {
-  if (name.size() <= prefix.size() || name.size() > prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0)
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 4 ||
+      name.compare(0, prefix.size(), prefix) != 0)
     return -1;
   int n = 0;
   for (size_t i = prefix.size(); i < name.size(); ++i) {

@@ -74,9 +74,13 @@ std::string devicePath(int comNumber) {
   return it == map.end() ? std::string() : it->second;
 }
 
-std::string devicePathForIndex(int portIndex) { return devicePath(portIndex + 1); }
+std::string devicePathForIndex(int portIndex) {
+  return devicePath(portIndex + 1);
+}
 
-std::string comName(int comNumber) { return "COM" + std::to_string(comNumber); }
+std::string comName(int comNumber) {
+  return "COM" + std::to_string(comNumber);
+}
 
 bool portIndexOf(const std::string &name, int &index) {
   long long n = 0;

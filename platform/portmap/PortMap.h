@@ -18,8 +18,8 @@ namespace PortMap {
 constexpr int kMaxComNumber = 256;
 
 struct Entry {
-  int comNumber = 0;   // 1..256
-  std::string device;  // e.g. "/dev/ttyUSB0" or "/dev/pts/5"
+  int comNumber = 0;  // 1..256
+  std::string device; // e.g. "/dev/ttyUSB0" or "/dev/pts/5"
 };
 
 // The current map, ordered by COM number.

@@ -31,7 +31,8 @@ protected:
     return dll.OpenAndSetComm(kTestCom - 1, baud, 3, 0, 0, byteIntervalMs);
   }
   static long long msSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t)
+        .count();
   }
 
   PtyPair pty;

@@ -59,8 +59,8 @@ TEST_F(FramesOverLineTest, AnalogAndAlarmRequests) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), info.begin()));
   }
   ASSERT_TRUE(bms.waitForRequests(2, 1000));
-  EXPECT_EQ(bms.requests()[0].raw, std::vector<uint8_t>({'~', '2', '0', '0', '1', '4', 'A', '4', '2', '0', '0', '0',
-                                                         '0', 'F', 'D', 'A', '2', '\r'}));
+  EXPECT_EQ(bms.requests()[0].raw, std::vector<uint8_t>({'~', '2', '0', '0', '1', '4', 'A', '4', '2', '0',
+                                                         '0', '0', '0', 'F', 'D', 'A', '2', '\r'}));
 }
 
 TEST_F(FramesOverLineTest, MisbehavingPeer) {

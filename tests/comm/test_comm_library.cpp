@@ -4,11 +4,11 @@
 #include "support_commline.h"
 
 #include <QFile>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
-#include <atomic>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,8 +53,8 @@ TEST_F(CommLineTest, QuietGapEndsTheReply) {
     ASSERT_TRUE(bms.start());
     ASSERT_TRUE(open(9600, 150));
     ASSERT_EQ(dll.CommOutputByte(kVersionRequest.data(), 6), 6);
-    const auto whole = SimBms::binaryFrame(1, 0x33, {19, 'L', 'O', 'N', 'G', 'E', 'R', '-', 'V', 'E', 'R', 'S', 'I',
-                                                     'O', 'N', '-', 'T', 'E', 'X', 'T'});
+    const auto whole = SimBms::binaryFrame(1, 0x33, {19,  'L', 'O', 'N', 'G', 'E', 'R', '-', 'V', 'E',
+                                                     'R', 'S', 'I', 'O', 'N', '-', 'T', 'E', 'X', 'T'});
     EXPECT_EQ(receive(dll, 1000), whole);
   }
   // A pause longer than the byte interval ends it: the rest is the next reply.

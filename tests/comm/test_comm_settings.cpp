@@ -41,8 +41,8 @@ TEST_F(CommLineTest, AppliesBaudDataBitsParityAndStopBits) {
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8)); // what a pty keeps whatever was asked
     EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
     EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
-    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);  // no hardware flow control
-    EXPECT_EQ(t.c_iflag & IXON, 0u);     // no software flow control
-    EXPECT_EQ(t.c_lflag & ICANON, 0u);   // raw bytes
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u); // no hardware flow control
+    EXPECT_EQ(t.c_iflag & IXON, 0u);    // no software flow control
+    EXPECT_EQ(t.c_lflag & ICANON, 0u);  // raw bytes
   }
 }

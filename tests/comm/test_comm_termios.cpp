@@ -9,7 +9,9 @@ TEST(CommTermios, ListIndexesBecomeLineSettings) {
     tcflag_t size;
     bool parity, odd, twoStops;
   } cases[] = {
-      {3, 0, 0, CS8, false, false, false}, {2, 2, 0, CS7, true, false, false}, {1, 1, 2, CS6, true, true, true},
+      {3, 0, 0, CS8, false, false, false},
+      {2, 2, 0, CS7, true, false, false},
+      {1, 1, 2, CS6, true, true, true},
       {0, 0, 2, CS5, false, false, true},
   };
   for (const auto &c : cases) {

@@ -30,9 +30,7 @@ TEST(DllLoad, ProgramFolderComesBeforeTheSystemSearch) {
 }
 
 TEST(DllLoad, MissingLibraryAndMissingEntryFailAlikeAndCallNothing) {
-  const struct {
-    const char *name;
-  } cases[] = {{"libCommDoesNotExist.so"}, {"libCommMissingEntry.so"}};
+  const struct { const char *name; } cases[] = {{"libCommDoesNotExist.so"}, {"libCommMissingEntry.so"}};
   for (auto c : cases) {
     SCOPED_TRACE(c.name);
     TDllLoad dll;

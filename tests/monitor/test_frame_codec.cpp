@@ -11,7 +11,8 @@
 namespace {
 std::vector<uint8_t> buildRs485(uint8_t adr, uint8_t cmd, const std::vector<uint8_t> &data) {
   std::vector<uint8_t> out(data.size() + 5);
-  out.resize(static_cast<size_t>(Rs485BuildFrame(adr, cmd, static_cast<int>(data.size()), data.data(), out.data())));
+  out.resize(
+      static_cast<size_t>(Rs485BuildFrame(adr, cmd, static_cast<int>(data.size()), data.data(), out.data())));
   return out;
 }
 
@@ -65,9 +66,9 @@ TEST(TtCodec, LengthField) {
 
 TEST(TtCodec, HexDigitsAreUpperCaseOnly) {
   uint8_t out[8] = {};
-  EXPECT_EQ(HexAsciiToBytes("00FFa0", 6, out), 0);  // lower case
+  EXPECT_EQ(HexAsciiToBytes("00FFa0", 6, out), 0); // lower case
   EXPECT_EQ(HexAsciiToBytes("0G", 2, out), 0);
-  EXPECT_EQ(HexAsciiToBytes("ABC", 3, out), 0);     // odd length
+  EXPECT_EQ(HexAsciiToBytes("ABC", 3, out), 0); // odd length
   ASSERT_EQ(HexAsciiToBytes("00FF7E09", 8, out), 4);
   EXPECT_EQ(out[0], 0x00);
   EXPECT_EQ(out[1], 0xFF);

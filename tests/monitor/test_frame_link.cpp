@@ -60,7 +60,9 @@ protected:
   std::vector<LogLine> log;
 };
 
-std::vector<uint8_t> bytesOf(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytesOf(const std::string &s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // "~" + body + CHKSUM + CR, the CHKSUM computed here over whatever body is given.
 std::string ttWithChecksum(const std::string &body) {
@@ -139,7 +141,8 @@ TEST_F(FrameLinkTest, BinaryReceiveRules) {
     // Every reply read is logged, the rejected ones too.
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].kind, 1);
-    EXPECT_EQ(log[0].text, FrameLogText(c.reply.data(), static_cast<int>(c.reply.size()), false).toStdString());
+    EXPECT_EQ(log[0].text,
+              FrameLogText(c.reply.data(), static_cast<int>(c.reply.size()), false).toStdString());
     if (c.result) {
       EXPECT_EQ(adr, c.adr);
       EXPECT_EQ(cmd, c.cmd);
@@ -213,7 +216,8 @@ TEST_F(FrameLinkTest, BatteryTypeChoosesCid1) {
 TEST_F(FrameLinkTest, AsciiReceiveRules) {
   const std::string valid = SimBms::asciiFrame(1, 0x4A, 0x00, {});
   std::string lowerChk = SimBms::asciiFrame(1, 0x4A, 0x00, {0xAB}); // find one with a letter in CHKSUM
-  for (uint8_t v = 0; lowerChk.substr(lowerChk.size() - 5, 4).find_first_of("ABCDEF") == std::string::npos; ++v)
+  for (uint8_t v = 0; lowerChk.substr(lowerChk.size() - 5, 4).find_first_of("ABCDEF") == std::string::npos;
+       ++v)
     lowerChk = SimBms::asciiFrame(1, 0x4A, 0x00, {v});
   for (size_t i = lowerChk.size() - 5; i < lowerChk.size() - 1; ++i)
     lowerChk[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerChk[i])));
@@ -236,8 +240,10 @@ TEST_F(FrameLinkTest, AsciiReceiveRules) {
       {"empty INFO", valid, 0x8000, true, 256},
       {"RTN not 0 is still a frame", SimBms::asciiFrame(2, 0x4A, 0x04, {0x10, 0x20}), 0x8002, true, 256},
       {"longest reply", longest, 0x8000 | 2039, true, 4096},
-      {"INFO fills the destination", SimBms::asciiFrame(1, 0x4A, 0, std::vector<uint8_t>(8, 1)), 0x8008, true, 8},
-      {"INFO exceeds the destination", SimBms::asciiFrame(1, 0x4A, 0, std::vector<uint8_t>(9, 1)), 0, true, 8},
+      {"INFO fills the destination", SimBms::asciiFrame(1, 0x4A, 0, std::vector<uint8_t>(8, 1)), 0x8008, true,
+       8},
+      {"INFO exceeds the destination", SimBms::asciiFrame(1, 0x4A, 0, std::vector<uint8_t>(9, 1)), 0, true,
+       8},
       {"17 characters", valid.substr(0, 16) + "\r", 0, false, 256},
       {"wrong LCHKSUM", ttWithChecksum("20014A001004ABCD"), 0, true, 256},
       {"odd LENID", ttWithChecksum("20014A00D003ABCD"), 0, true, 256},
@@ -260,7 +266,8 @@ TEST_F(FrameLinkTest, AsciiReceiveRules) {
     EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
     if (c.logged && !log.empty()) {
       EXPECT_EQ(log[0].kind, 1);
-      EXPECT_EQ(log[0].text, FrameLogText(bytesOf(c.reply).data(), static_cast<int>(c.reply.size()), false).toStdString());
+      EXPECT_EQ(log[0].text,
+                FrameLogText(bytesOf(c.reply).data(), static_cast<int>(c.reply.size()), false).toStdString());
     }
     if (c.result == 0) {
       EXPECT_EQ(adr, 0xEE);

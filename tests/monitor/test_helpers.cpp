@@ -47,8 +47,8 @@ TEST(Calendar, SecondsToDateTimeLandmarks) {
       {951782400u, 2000, 2, 29, 0, 0, 0},
       {951782400u + 86400u, 2000, 3, 1, 0, 0, 0},
       {951782400u - 1u, 2000, 2, 28, 23, 59, 59},
-      {4107542400u, 2100, 3, 1, 0, 0, 0},  // 2100 is no leap year: 28 Feb is followed by 1 Mar
-      {4165603200u, 2102, 1, 2, 0, 0, 0},  // where four-year blocks would slip a day
+      {4107542400u, 2100, 3, 1, 0, 0, 0}, // 2100 is no leap year: 28 Feb is followed by 1 Mar
+      {4165603200u, 2102, 1, 2, 0, 0, 0}, // where four-year blocks would slip a day
       {0xFFFFFFFFu, 2106, 2, 7, 6, 28, 15},
   };
   for (const auto &c : cases) {
@@ -96,8 +96,8 @@ TEST(Tick, TimeOutTable) {
     uint32_t start, now, period;
     bool timedOut;
   } cases[] = {
-      {1000, 1000, 0, true},        // period 0 is always timed out
-      {1000, 1000, 500, false},     // start itself lies inside
+      {1000, 1000, 0, true},    // period 0 is always timed out
+      {1000, 1000, 500, false}, // start itself lies inside
       {1000, 1499, 500, false},
       {1000, 1500, 500, true},      // end is outside (half-open)
       {1000, 999, 500, true},       // before start
@@ -109,7 +109,8 @@ TEST(Tick, TimeOutTable) {
       {nearWrap, nearWrap - 1, 1000, true},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(IsTickTimeOut(c.start, c.now, c.period), c.timedOut) << c.start << " " << c.now << " " << c.period;
+    EXPECT_EQ(IsTickTimeOut(c.start, c.now, c.period), c.timedOut)
+        << c.start << " " << c.now << " " << c.period;
     EXPECT_EQ(IsCollTimeOut(c.now, c.start, c.period), c.timedOut) << "argument order (now, start, period)";
   }
 }

@@ -57,9 +57,10 @@ TEST(PortMapNames, PortIndexOfName) {
     bool ok;
     int index;
   } cases[] = {
-      {"COM1", true, 0},   {"COM10", true, 9},   {"COM12", true, 11}, {"COM256", true, 255},
-      {"COM257", false, 0}, {"COM0", false, 0},  {"COM", false, 0},   {"", false, 0},
-      {"COM99999999999999999999", false, 0},     {"COM007", true, 6},
+      {"COM1", true, 0},     {"COM10", true, 9},   {"COM12", true, 11},
+      {"COM256", true, 255}, {"COM257", false, 0}, {"COM0", false, 0},
+      {"COM", false, 0},     {"", false, 0},       {"COM99999999999999999999", false, 0},
+      {"COM007", true, 6},
   };
   for (auto c : cases) {
     int index = -42;
@@ -70,14 +71,15 @@ TEST(PortMapNames, PortIndexOfName) {
 }
 
 TEST(PortMapNames, IniPortsAndDiscoverySwitch) {
-  const auto s = PortMap::parseComPortsIni("; demo line\r\n"
-                                           "[ports]\r\n"
-                                           "COM7 = /dev/pts/5\r\n"
-                                           "com8=\"/dev/pts/6\"\r\n"
-                                           "COM7=/dev/other\r\n" // first match wins
-                                           "COM0=/dev/x\r\nCOM257=/dev/y\r\nLPT1=/dev/z\r\n"
-                                           "[Discovery]\r\nEnabled = 0\r\n"
-                                           "[Ports]\r\nCOM9=/dev/late\r\n"); // a repeated section does not count
+  const auto s =
+      PortMap::parseComPortsIni("; demo line\r\n"
+                                "[ports]\r\n"
+                                "COM7 = /dev/pts/5\r\n"
+                                "com8=\"/dev/pts/6\"\r\n"
+                                "COM7=/dev/other\r\n" // first match wins
+                                "COM0=/dev/x\r\nCOM257=/dev/y\r\nLPT1=/dev/z\r\n"
+                                "[Discovery]\r\nEnabled = 0\r\n"
+                                "[Ports]\r\nCOM9=/dev/late\r\n"); // a repeated section does not count
   EXPECT_FALSE(s.discoveryEnabled);
   EXPECT_EQ(s.ports, (std::map<int, std::string>{{7, "/dev/pts/5"}, {8, "/dev/pts/6"}}));
   EXPECT_TRUE(PortMap::parseComPortsIni("[Discovery]\nEnabled=1\n").discoveryEnabled);
@@ -85,16 +87,16 @@ TEST(PortMapNames, IniPortsAndDiscoverySwitch) {
 }
 
 TEST_F(PortMapTest, DiscoveryNumbersPresentDevices) {
-  sys.add("ttyS0", true, 4);   // a real UART
-  sys.add("ttyS1", true, 0);   // listed by the driver, no hardware
+  sys.add("ttyS0", true, 4); // a real UART
+  sys.add("ttyS1", true, 0); // listed by the driver, no hardware
   sys.add("ttyS3", true, 4);
   sys.add("ttyUSB0", true);
   sys.add("ttyUSB2", true);
   sys.add("ttyACM1", true);
   sys.add("ttyAMA0", true);
   sys.add("ttymxc1", true);
-  sys.add("tty1", false);      // virtual console
-  sys.add("ttyUSB5", false);   // gone
+  sys.add("tty1", false);    // virtual console
+  sys.add("ttyUSB5", false); // gone
   EXPECT_EQ(asMap(), (std::map<int, std::string>{{1, "/dev/ttyS0"},
                                                  {4, "/dev/ttyS3"},
                                                  {33, "/dev/ttyUSB0"},
@@ -113,7 +115,8 @@ TEST_F(PortMapTest, IniOverridesDiscoveryAndApiOverridesBoth) {
   sys.add("ttyUSB0", true);
   sys.add("ttyS0", true, 4);
   writeFile(config.filePath("ComPorts.ini"), "[Ports]\nCOM33=/dev/pts/9\nCOM200=/dev/pts/3\n");
-  EXPECT_EQ(asMap(), (std::map<int, std::string>{{1, "/dev/ttyS0"}, {33, "/dev/pts/9"}, {200, "/dev/pts/3"}}));
+  EXPECT_EQ(asMap(),
+            (std::map<int, std::string>{{1, "/dev/ttyS0"}, {33, "/dev/pts/9"}, {200, "/dev/pts/3"}}));
 
   PortMap::setPort(200, "/dev/pts/4");
   PortMap::setPort(300, "/dev/pts/7"); // no such COM name: ignored

@@ -28,7 +28,9 @@ void put16(std::vector<uint8_t> &v, unsigned value) {
 
 SimBms::SimBms(PtyPair &line) : line_(line) {}
 
-SimBms::~SimBms() { stop(); }
+SimBms::~SimBms() {
+  stop();
+}
 
 void SimBms::addPack(uint8_t address, const std::string &versionText) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -87,7 +89,8 @@ std::vector<std::vector<uint8_t>> SimBms::garbage() const {
 
 bool SimBms::waitForRequests(size_t n, int timeoutMs) const {
   std::unique_lock<std::mutex> lock(mutex_);
-  return requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= n; });
+  return requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return requests_.size() >= n; });
 }
 
 void SimBms::run() {
@@ -140,7 +143,8 @@ std::vector<uint8_t> SimBms::binaryFrame(uint8_t address, uint8_t command, const
   return f;
 }
 
-std::string SimBms::asciiFrame(uint8_t address, uint8_t cid1, uint8_t cid2OrRtn, const std::vector<uint8_t> &info) {
+std::string SimBms::asciiFrame(uint8_t address, uint8_t cid1, uint8_t cid2OrRtn,
+                               const std::vector<uint8_t> &info) {
   char buf[8];
   std::string body;
   auto hex = [&](unsigned v) {
@@ -214,17 +218,17 @@ std::vector<uint8_t> SimBms::cannedAnalogInfo() {
   v.push_back(4); // cells
   for (unsigned mv : {3301u, 3305u, 3298u, 3310u})
     put16(v, mv);
-  v.push_back(2); // temperatures, 0.1 K
-  put16(v, 2981); // 25.0 C
-  put16(v, 2991); // 26.0 C
-  put16(v, 2971); // environment 24.0 C
-  put16(v, 3001); // MOS 27.0 C
+  v.push_back(2);                        // temperatures, 0.1 K
+  put16(v, 2981);                        // 25.0 C
+  put16(v, 2991);                        // 26.0 C
+  put16(v, 2971);                        // environment 24.0 C
+  put16(v, 3001);                        // MOS 27.0 C
   put16(v, static_cast<uint16_t>(-150)); // -1.50 A
-  put16(v, 1321); // 13.21 V
-  put16(v, 5000); // 50.00 Ah remaining
-  put16(v, 10000); // 100.00 Ah full
-  put16(v, 12);   // cycles
-  v.push_back(0); // no further values
+  put16(v, 1321);                        // 13.21 V
+  put16(v, 5000);                        // 50.00 Ah remaining
+  put16(v, 10000);                       // 100.00 Ah full
+  put16(v, 12);                          // cycles
+  v.push_back(0);                        // no further values
   return v;
 }
 
@@ -233,10 +237,10 @@ std::vector<uint8_t> SimBms::cannedAlarmInfo() {
   v.push_back(4);
   v.insert(v.end(), {0, 0, 0, 0}); // cell codes
   v.push_back(2);
-  v.insert(v.end(), {0, 0}); // temperature codes
-  v.insert(v.end(), {0, 0}); // environment, MOS
-  v.insert(v.end(), {0, 0}); // current, total voltage
-  v.push_back(0);            // not read
+  v.insert(v.end(), {0, 0});                   // temperature codes
+  v.insert(v.end(), {0, 0});                   // environment, MOS
+  v.insert(v.end(), {0, 0});                   // current, total voltage
+  v.push_back(0);                              // not read
   v.insert(v.end(), {0, 0, 0, 0, 0, 0, 0x03}); // flag bytes; the seventh: DMOS and CMOS on
   v.push_back(0);                              // not read
   v.insert(v.end(), {0, 0, 0, 0});             // balance bitmap
@@ -307,7 +311,8 @@ void SimBms::sendReply(const Request &req, const Reply &reply) {
   if (fault.fault == Fault::Silence)
     return;
 
-  const uint8_t address = fault.fault == Fault::OtherAddress ? static_cast<uint8_t>(req.address + 1) : req.address;
+  const uint8_t address =
+      fault.fault == Fault::OtherAddress ? static_cast<uint8_t>(req.address + 1) : req.address;
   std::vector<uint8_t> frame;
   if (req.kind == FrameKind::Binary) {
     std::vector<uint8_t> data = reply.data;

@@ -32,16 +32,16 @@ public:
   struct Request {
     FrameKind kind = FrameKind::Binary;
     uint8_t address = 0;
-    uint8_t command = 0; // CMD (binary) or CID2 (ASCII-hex)
-    uint8_t cid1 = 0;    // ASCII-hex only
+    uint8_t command = 0;       // CMD (binary) or CID2 (ASCII-hex)
+    uint8_t cid1 = 0;          // ASCII-hex only
     std::vector<uint8_t> data; // DATA bytes (binary, LEN first) or INFO bytes (ASCII-hex)
     std::vector<uint8_t> raw;  // the frame as received
   };
 
   struct Reply {
-    bool silent = false;       // send nothing
-    uint8_t rtn = 0;           // ASCII-hex RTN
-    std::vector<uint8_t> data; // binary: DATA bytes after CMD (LEN first); ASCII-hex: INFO
+    bool silent = false;            // send nothing
+    uint8_t rtn = 0;                // ASCII-hex RTN
+    std::vector<uint8_t> data;      // binary: DATA bytes after CMD (LEN first); ASCII-hex: INFO
     std::optional<uint8_t> command; // binary: reply CMD (default: the request's)
     std::optional<uint8_t> cid1;    // ASCII-hex: reply CID1 (default: the BMS's, see setCid1)
   };
@@ -91,7 +91,8 @@ public:
   // The peer's own codec, public so tests can build replies by hand.
   static uint8_t binaryCheck(const std::vector<uint8_t> &bytes);
   static std::vector<uint8_t> binaryFrame(uint8_t address, uint8_t command, const std::vector<uint8_t> &data);
-  static std::string asciiFrame(uint8_t address, uint8_t cid1, uint8_t cid2OrRtn, const std::vector<uint8_t> &info);
+  static std::string asciiFrame(uint8_t address, uint8_t cid1, uint8_t cid2OrRtn,
+                                const std::vector<uint8_t> &info);
 
 private:
   struct FaultSetting {
