@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,5 +47,6 @@ inline void saveShot(QWidget *w, const QString &name) {
   if (dir.isEmpty() || !w)
     return;
   QDir().mkpath(QString::fromLocal8Bit(dir));
+  QTest::qWait(50); // let pending layout requests run first
   w->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
