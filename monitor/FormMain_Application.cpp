@@ -13,14 +13,18 @@ OrvaneApplication::OrvaneApplication(int &argc, char **argv) : QApplication(argc
   };
 }
 
-bool OrvaneApplication::notify(QObject *receiver, QEvent *event) {
+bool OrvaneApplication::deliver(const std::function<bool()> &delivery,
+                                const std::function<void(const QString &)> &show) {
   try {
-    return QApplication::notify(receiver, event);
+    return delivery();
   } catch (const std::exception &e) {
-    showException(QString::fromLocal8Bit(e.what()));
+    show(QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    // Any other thrown object is shown as an exception with an empty message.
-    showException(QString());
+    show(QString());
   }
   return false;
+}
+
+bool OrvaneApplication::notify(QObject *receiver, QEvent *event) {
+  return deliver([&] { return QApplication::notify(receiver, event); }, showException);
 }

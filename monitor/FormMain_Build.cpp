@@ -90,6 +90,11 @@ using namespace formbuild;
 void TForm_Main::BuildWindow() {
   setObjectName(QStringLiteral("Form_Main"));
   setMinimumSize(1024, 720);
+  // One compact size for every control, as the form was laid out for; the family stays the
+  // system's (with its CJK fallback).
+  QFont formFont = font();
+  formFont.setPointSize(9);
+  setFont(formFont);
   resize(1280, 800);
 
   Split_Main = named<QSplitter>(this, "Split_Main");

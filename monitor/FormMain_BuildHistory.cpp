@@ -32,11 +32,11 @@ void TForm_Main::BuildHistoryPage() {
   FB_BUTTON(But_HD_OpenHDFile, c, 6, 84, 230);
   FB_LABEL(Label_HD_DispSection, c, 6, 118);
   FB_COMBO(CBox_DispSeciton, c, 6, 142, 230);
-  FB_CHECK(ChBox_RtdsWithAdr, c, 6, 176, 236);
+  FB_CHECK(ChBox_RtdsWithAdr, c, 4, 176, 254);
   FB_LABEL(Label_TargetAdrH, c, 6, 206);
   FB_COMBO(CBox_TargetAdrH, c, 120, 206, 70);
 
-  FB_GROUP(GBox_HDSaveInfo, c, 244, 2, 348, 250);
+  FB_GROUP(GBox_HDSaveInfo, c, 260, 2, 332, 250);
   struct Row {
     QLabel **label;
     const char *labelName;
@@ -55,7 +55,7 @@ void TForm_Main::BuildHistoryPage() {
   for (int i = 0; i < 8; ++i) {
     const int y = 22 + 28 * i;
     *rows[i].label = label(GBox_HDSaveInfo, rows[i].labelName, 8, y);
-    *rows[i].edit = edit(GBox_HDSaveInfo, rows[i].editName, 200, y, 60);
+    *rows[i].edit = edit(GBox_HDSaveInfo, rows[i].editName, 200, y, 46);
     (*rows[i].edit)->setReadOnly(true);
   }
 

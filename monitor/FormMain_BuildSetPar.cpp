@@ -21,7 +21,7 @@ void TForm_Main::BuildSetParPage() {
     gl->setContentsMargins(4, 4, 4, 4);
     grid = formbuild::grid(group, gridName, 4, rows);
     gl->addWidget(grid);
-    group->setFixedWidth(340);
+    group->setFixedWidth(336);
     lay->addWidget(group);
   };
   gridGroup(GBox_ProPara, "GBox_ProPara", SGrid_ProPara, "SGrid_ProPara", 57);
@@ -38,20 +38,20 @@ void TForm_Main::BuildSetParPage() {
   FB_LABEL(Label_TgtAdrPar, b, 8, 40);
   FB_COMBO(CBox_TgtAdrPar, b, 100, 40, 80);
 
-  FB_GROUP(GBox_ParOprSingle, b, 4, 72, 320, 112);
+  FB_GROUP(GBox_ParOprSingle, b, 4, 72, 312, 112);
   FB_LABEL(Label_SetItem, GBox_ParOprSingle, 10, 22);
   FB_LABEL(Label_SetValue, GBox_ParOprSingle, 10, 50);
   FB_EDIT(Edit_SetValue, GBox_ParOprSingle, 90, 50, 120);
   FB_BUTTON(But_ParOprSingleRead, GBox_ParOprSingle, 10, 78, 96);
   FB_BUTTON(But_ParOprSingleWrite, GBox_ParOprSingle, 116, 78, 96);
 
-  FB_GROUP(GBox_ProtectPar, b, 4, 190, 320, 60);
+  FB_GROUP(GBox_ProtectPar, b, 4, 190, 312, 60);
   FB_BUTTON(But_ProtectParWholeRead, GBox_ProtectPar, 10, 24, 96);
   FB_BUTTON(But_ProtectParWholeWrite, GBox_ProtectPar, 116, 24, 96);
-  FB_GROUP(GBox_AlarmPar, b, 4, 256, 320, 60);
+  FB_GROUP(GBox_AlarmPar, b, 4, 256, 312, 60);
   FB_BUTTON(But_AlarmParWholeRead, GBox_AlarmPar, 10, 24, 96);
   FB_BUTTON(But_AlarmParWholeWrite, GBox_AlarmPar, 116, 24, 96);
-  FB_GROUP(GBox_ParImpExp, b, 4, 322, 320, 60);
+  FB_GROUP(GBox_ParImpExp, b, 4, 322, 312, 60);
   FB_BUTTON(But_ParImport, GBox_ParImpExp, 10, 24, 96);
   FB_BUTTON(But_ParExport, GBox_ParImpExp, 116, 24, 96);
   FB_BUTTON(But_ResFacSet, b, 4, 392, 220);

@@ -26,30 +26,30 @@ void TForm_Main::BuildUpgradePage() {
   FB_LABEL(Label_TimeConsume, p, 630, 72);
   Label_TimeConsume->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
 
-  const int top = 106, w = 330;
-  FB_GROUP(GBox_BootFileInfo, p, 4, top, w, 196);
+  const int top = 106, w = 330, groupH = 222;
+  FB_GROUP(GBox_BootFileInfo, p, 4, top, w, groupH);
   QLabel **info[] = {&Label_BootFileSize, &Label_TotalPkt, &Label_PktByteCnt,
                      &Label_CurrentPkt, &Label_ProjNum, &Label_HwVer};
   const char *infoNames[] = {"Label_BootFileSize", "Label_TotalPkt", "Label_PktByteCnt",
                              "Label_CurrentPkt", "Label_ProjNum", "Label_HwVer"};
   for (int i = 0; i < 6; ++i)
-    *info[i] = label(GBox_BootFileInfo, infoNames[i], 10, 22 + 28 * i);
+    *info[i] = label(GBox_BootFileInfo, infoNames[i], 10, 22 + 32 * i);
 
-  FB_GROUP(GBox_Update, p, 340, top, w, 100);
+  FB_GROUP(GBox_Update, p, 340, top, w, 96);
   FB_LABEL(Label_DevType, GBox_Update, 10, 22);
   FB_COMBO(CBox_DevType, GBox_Update, 110, 22, 70);
-  FB_CHECK(ChBox_DevAdr, GBox_Update, 10, 54, 140);
-  FB_COMBO(CBox_DevAdr, GBox_Update, 150, 54, 70);
-  FB_BUTTON(But_Update, GBox_Update, 230, 20, 92);
-  FB_BUTTON(But_StopUpdate, GBox_Update, 230, 52, 92);
+  FB_CHECK(ChBox_DevAdr, GBox_Update, 10, 58, 140);
+  FB_COMBO(CBox_DevAdr, GBox_Update, 150, 58, 60);
+  FB_BUTTON(But_Update, GBox_Update, 208, 20, 116);
+  FB_BUTTON(But_StopUpdate, GBox_Update, 208, 56, 116);
 
-  FB_GROUP(GBox_BootInfo, p, 340, top + 104, w, 92);
-  FB_LABEL(Label_GetBootVer, GBox_BootInfo, 10, 18);
-  FB_LABEL(Label_GetHwVer, GBox_BootInfo, 10, 40);
-  FB_LABEL(Label_GetProjNum, GBox_BootInfo, 10, 62);
-  FB_BUTTON(But_GetBootPar, GBox_BootInfo, 170, 18, 152);
+  FB_GROUP(GBox_BootInfo, p, 340, top + 100, w, groupH - 100);
+  FB_LABEL(Label_GetBootVer, GBox_BootInfo, 10, 16);
+  FB_LABEL(Label_GetHwVer, GBox_BootInfo, 10, 38);
+  FB_LABEL(Label_GetProjNum, GBox_BootInfo, 10, 60);
+  FB_BUTTON(But_GetBootPar, GBox_BootInfo, 10, 88, 180);
 
-  FB_GROUP(GBox_FileCreate, p, 676, top, 336, 196);
+  FB_GROUP(GBox_FileCreate, p, 676, top, 336, groupH);
   FB_LABEL(Label_ProjNumErrPr, GBox_FileCreate, 10, 22);
   FB_EDIT(Edit_ProjNumErrPr, GBox_FileCreate, 210, 22, 116);
   Edit_ProjNumErrPr->setMaxLength(8);
@@ -65,5 +65,6 @@ void TForm_Main::BuildUpgradePage() {
   FB_BUTTON(But_SaveFileErrPr, GBox_FileCreate, 170, 120, 156);
 
   FB_PANE(REdit_ProUpgrade, p);
-  REdit_ProUpgrade->setGeometry(4, top + 204, 1000, 200);
+  REdit_ProUpgrade->setGeometry(4, top + groupH + 8, 1000, 200);
+  TabSheet_ProgramUpgrade->installEventFilter(this);
 }

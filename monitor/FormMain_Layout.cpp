@@ -100,7 +100,7 @@ void TForm_Main::PageCtrl_ConfigResize() {
   if (!SBox_ParaConfig)
     return;
   // Parameter page: the log fills the operation column below its 430 px of controls.
-  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430, SBox_ParaConfig->width() - 2 * REdit_ParaOprInfo->x(),
+  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430, SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,
                                  qMax(40, SBox_ParaConfig->height() - 430));
 
   // History page: controls on top; the grid below them and the log to the grid's right.

@@ -1,0 +1,178 @@
+// "Config.zvini": defaults on a first start, the keys written back at exit, foreign content kept
+// byte for byte, out-of-range indexes, the PCS protocol list and the battery type across switches.
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(ConfigFile, FirstStartUsesDefaultsAndWritesSerialKeysAtExit) {
+  WindowEnv env;
+  {
+    auto w = env.window();
+    EXPECT_FALSE(QFile::exists(env.path("Config.zvini"))) << "the file is not created at start";
+    EXPECT_FALSE(w->LanguageFlg);
+    EXPECT_EQ(w->PageCtrl_Config->tabText(0), "ConfigInfo");
+    EXPECT_EQ(w->CBox_Baud->currentText(), "9600");
+    EXPECT_EQ(w->CBox_BootBaud->currentText(), "115200");
+    EXPECT_EQ(w->CBox_DataBit->currentText(), "8");
+    EXPECT_EQ(w->CBox_Verify->currentText(), "None");
+    EXPECT_EQ(w->CBox_StopBit->currentText(), "1");
+    EXPECT_EQ(w->CBox_ByteInt->currentText(), "60");
+    EXPECT_EQ(w->CBox_ByteInt->count(), 999);
+    EXPECT_EQ(w->CBox_BatType->currentText(), "LiFePO4 battery");
+    EXPECT_EQ(w->TT_CID1, 0x4A);
+    EXPECT_FALSE(w->Timer_Start->isActive()) << "no saved port, no automatic connect";
+    EXPECT_EQ(w->PcsCommProtList.size(), 22);
+  }
+  // Absent integers count as -1, so the serial keys and the battery type are written; the
+  // booleans equal their defaults and no port was opened.
+  EXPECT_EQ(env.readFile("Config.zvini"), QByteArray("[SystemPar]\r\n"
+                                                     "BatteryType=0\r\n"
+                                                     "AppBaudrate=2\r\n"
+                                                     "BootBaudrate=7\r\n"
+                                                     "DataBits=3\r\n"
+                                                     "Parity=0\r\n"
+                                                     "StopBits=0\r\n"
+                                                     "ByteInterval=58\r\n"));
+}
+
+TEST(ConfigFile, WriteBackChangesOnlyChangedKeysAndKeepsEverythingElse) {
+  WindowEnv env;
+  const QByteArray before = "; settings of the service PC\n"
+                            "[Other]\n"
+                            "Keep = me \n"
+                            "[SystemPar]\n"
+                            "ByteInterval=58\n"
+                            "; baud comes next\n"
+                            "AppBaudrate=2\n"
+                            "Custom=42\n"
+                            "BootBaudrate=7\n"
+                            "DataBits=3\n"
+                            "Parity=0\n"
+                            "StopBits=0\n"
+                            "BatteryType=0\n"
+                            "Language=0\n"
+                            "RtdsWithAdrFlg=0\n"
+                            "[PCS_CommProt]\n"
+                            "Alpha_485=3\n";
+  env.writeFile("Config.zvini", before);
+  {
+    auto w = env.window();
+    w->CBox_Language->setCurrentIndex(1);
+    w->CBox_LanguageChange();
+    w->CBox_Baud->setCurrentIndex(7);
+  }
+  QByteArray expected = before;
+  expected.replace("AppBaudrate=2\n", "AppBaudrate=7\n");
+  expected.replace("Language=0\n", "Language=1\n");
+  EXPECT_EQ(env.readFile("Config.zvini"), expected);
+}
+
+TEST(ConfigFile, SavedIndexOutsideItsListFallsBackToTheKeyDefault) {
+  struct Case {
+    const char *key;
+    const char *value;
+    QComboBox *TForm_Main::*list;
+    int expectedIndex;
+  } cases[] = {
+      {"AppBaudrate", "9", &TForm_Main::CBox_Baud, 2},     {"BootBaudrate", "-1", &TForm_Main::CBox_BootBaud, 7},
+      {"DataBits", "4", &TForm_Main::CBox_DataBit, 3},     {"Parity", "3", &TForm_Main::CBox_Verify, 0},
+      {"StopBits", "7", &TForm_Main::CBox_StopBit, 0},     {"ByteInterval", "999", &TForm_Main::CBox_ByteInt, 58},
+      {"BatteryType", "3", &TForm_Main::CBox_BatType, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key);
+    WindowEnv env;
+    PortMap::setPort(2, "/dev/null-not-opened");
+    env.writeFile("Config.zvini", QByteArray("[SystemPar]\nPortNum=COM2\n") + c.key + "=" + c.value + "\n");
+    {
+      auto w = env.window();
+      w->Timer_Start->stop();
+      EXPECT_EQ(((*w).*(c.list))->currentIndex(), c.expectedIndex);
+      if (QString(c.key) == "AppBaudrate") {
+        EXPECT_EQ(w->CBox_Baud->currentText(), "9600");
+      }
+    }
+    // The corrected index is written back.
+    EXPECT_TRUE(env.readFile("Config.zvini").contains(QByteArray(c.key) + "=" + QByteArray::number(c.expectedIndex)));
+  }
+}
+
+TEST(ConfigFile, PcsProtocolSectionGivesTheListElseTheBuiltInOne) {
+  {
+    WindowEnv env;
+    const QByteArray longName(60, 'N');
+    env.writeFile("Config.zvini", "[PCS_CommProt]\nA=5\nB=x\n" + longName + "=300\n");
+    auto w = env.window();
+    ASSERT_EQ(w->PcsCommProtList.size(), 3);
+    EXPECT_EQ(w->PcsCommProtList[0].name, "A");
+    EXPECT_EQ(w->PcsCommProtList[0].id, 5);
+    EXPECT_EQ(w->PcsCommProtList[1].name, "B");
+    EXPECT_EQ(w->PcsCommProtList[1].id, 0) << "a value that is not a number gives id 0";
+    EXPECT_EQ(w->PcsCommProtList[2].name, QString(50, 'N'));
+    EXPECT_EQ(w->PcsCommProtList[2].id, 300 & 0xFF);
+    EXPECT_EQ(w->CBox_PcsCommProt->count(), 3);
+    EXPECT_EQ(w->CBox_PcsCommProt->currentText(), "A");
+  }
+  {
+    WindowEnv env;
+    env.writeFile("Config.zvini", "[PCS_CommProt]\n[SystemPar]\nLanguage=0\n");
+    auto w = env.window();
+    ASSERT_EQ(w->PcsCommProtList.size(), 22) << "an empty section gives the built-in list";
+    EXPECT_EQ(w->PcsCommProtList[0].name, "Growatt_485");
+    EXPECT_EQ(w->PcsCommProtList[3].name, "Pylon_485");
+    EXPECT_EQ(w->PcsCommProtList[3].id, 3);
+    EXPECT_EQ(w->PcsCommProtList[21].name, "Megarevo_CAN");
+    EXPECT_EQ(w->PcsCommProtList[21].id, 21);
+    EXPECT_EQ(w->CBox_PcsCommProt->itemText(13), "Gerenal_CAN");
+  }
+}
+
+TEST(ConfigFile, EnglishSystemForcesEnglishAndWritesLanguageZero) {
+  WindowEnv env;
+  env.englishOs = 1;
+  env.writeFile("Config.zvini", "[SystemPar]\r\nLanguage=1\r\n");
+  {
+    auto w = env.window();
+    EXPECT_FALSE(w->LanguageFlg);
+    EXPECT_EQ(w->CBox_Language->currentIndex(), 0);
+    EXPECT_FALSE(w->CBox_Language->isEnabled());
+    EXPECT_EQ(w->But_Refresh->text(), "PortRefresh");
+  }
+  EXPECT_TRUE(env.readFile("Config.zvini").startsWith("[SystemPar]\r\nLanguage=0\r\n"));
+}
+
+TEST(ConfigFile, ChineseSavedLanguageAndHistoryAddressFlagAreApplied) {
+  WindowEnv env;
+  env.writeFile("Config.zvini", "[SystemPar]\nLanguage=1\nRtdsWithAdrFlg=1\n");
+  auto w = env.window();
+  EXPECT_TRUE(w->LanguageFlg);
+  EXPECT_EQ(w->CBox_Language->currentIndex(), 1);
+  EXPECT_EQ(w->But_Refresh->text(), QString::fromUtf8("端口刷新"));
+  EXPECT_TRUE(w->RtdsWithAdrFlg);
+  EXPECT_TRUE(w->ChBox_RtdsWithAdr->isChecked());
+  EXPECT_FALSE(w->CBox_TargetAdrH->isHidden());
+  EXPECT_EQ(w->Label_Hint->text().left(4), QString::fromUtf8("状态: "));
+}
+
+TEST(ConfigFile, BatteryTypeSurvivesLanguageSwitchesAndIsSaved) {
+  WindowEnv env;
+  {
+    auto w = env.window();
+    w->CBox_BatType->setCurrentIndex(2);
+    w->CBox_BatTypeChange();
+    EXPECT_EQ(w->TT_CID1, 0x4F);
+    for (int lang : {1, 0}) {
+      w->CBox_Language->setCurrentIndex(lang);
+      w->CBox_LanguageChange();
+      EXPECT_EQ(w->CBox_BatType->currentIndex(), 2);
+      EXPECT_EQ(w->TT_CID1, 0x4F);
+    }
+    EXPECT_EQ(w->CBox_BatType->currentText(), "Li4Ti5O12 battery (Ternary)");
+  }
+  EXPECT_TRUE(env.readFile("Config.zvini").contains("BatteryType=2\r\n"));
+}

@@ -1,0 +1,189 @@
+// Connection: the automatic connect to a saved port over a pseudo-terminal with the real serial
+// library, Connect/Disconnect, port indexes, and the command gate.
+#include "window_fixture.h"
+
+#include "PtyPair.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(WindowConnect, SavedPortOnPseudoTerminalConnectsByItselfAfterStart) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  WindowEnv env;
+  PortMap::setPort(3, pty.slavePath());
+  PortMap::setPort(5, "/dev/null");
+  env.writeFile("Config.zvini", "[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=4\r\nByteInterval=18\r\n");
+  QElapsedTimer t;
+  t.start();
+  auto w = env.window();
+  ASSERT_TRUE(w->CommDllOk) << "the serial library is beside the test program";
+  EXPECT_EQ(w->CBox_Port->count(), 2);
+  EXPECT_EQ(w->CBox_Port->currentText(), "COM3");
+  EXPECT_EQ(w->CBox_Baud->currentText(), "19200");
+  EXPECT_FALSE(w->CommConnected) << "nothing opens before the window runs";
+  EXPECT_TRUE(w->Timer_Start->isActive());
+  EXPECT_EQ(w->Timer_Start->interval(), 100);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->CommConnected; }, 3000));
+  EXPECT_GE(t.elapsed(), 95) << "about 100 ms after start";
+  EXPECT_FALSE(w->Timer_Start->isActive());
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Port opened successfully!");
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 128, 0));
+  EXPECT_EQ(w->But_Connect->text(), "Disconnect");
+  EXPECT_EQ(w->PortNum, "COM3");
+  EXPECT_EQ(w->PortIdx, 2);
+  EXPECT_EQ(w->AppBaud, 19200u);
+  EXPECT_EQ(w->ByteInterval, 20);
+
+  // The line really is open: a frame written by the link reaches the peer.
+  const uint8_t probe[] = {0x7E, 0x01, 0x33, 0x01, 0x00};
+  ASSERT_EQ(w->Link.CommDll->CommOutputByte(probe, 5), 5);
+  EXPECT_EQ(pty.readExactly(5, 2000), std::vector<uint8_t>(probe, probe + 5));
+
+  // Disconnect.
+  w->But_Connect->click();
+  EXPECT_FALSE(w->CommConnected);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Port disconnected!");
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
+  EXPECT_EQ(w->But_Connect->text(), "Connect");
+}
+
+TEST(WindowConnect, SavedPortThatIsNotListedDoesNotConnect) {
+  WindowEnv env;
+  PortMap::setPort(4, "/dev/null");
+  env.writeFile("Config.zvini", "[SystemPar]\nPortNum=COM3\nAppBaudrate=5\n");
+  auto w = env.window();
+  EXPECT_FALSE(w->Timer_Start->isActive());
+  EXPECT_EQ(w->CBox_Baud->currentIndex(), 2) << "saved settings apply only with the saved port";
+  EXPECT_EQ(w->CBox_Port->currentText(), "COM4");
+}
+
+TEST(WindowConnect, EmptyPortMapKeepsTheFallbackNames) {
+  WindowEnv env;
+  auto w = env.window();
+  ASSERT_EQ(w->CBox_Port->count(), 2);
+  EXPECT_EQ(w->CBox_Port->itemText(0), "COM1");
+  EXPECT_EQ(w->CBox_Port->itemText(1), "COM2");
+}
+
+TEST(WindowConnect, PortIndexIsTheNameNumberMinusOneAndOutOfRangeNamesNeverOpen) {
+  struct Case {
+    const char *name;
+    bool opens;
+    int index;
+  } cases[] = {{"COM1", true, 0}, {"COM10", true, 9}, {"COM256", true, 255}, {"COM257", false, -1},
+               {"COM300", false, -1}, {"COM0", false, -1}, {"PORT", false, -1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowEnv env;
+    FakeComm fake; // outlives the window, which closes an open port at its end
+    auto w = env.window();
+    w->Link.CommDll = &fake;
+    w->CommDllOk = true;
+    w->CBox_Port->clear();
+    w->CBox_Port->addItem(QString::fromLatin1(c.name));
+    w->But_ConnectClick();
+    EXPECT_TRUE(w->PortSetFlg);
+    if (c.opens) {
+      ASSERT_EQ(fake.opens.size(), 1u);
+      EXPECT_EQ(fake.opens[0].portIdx, c.index);
+      EXPECT_EQ(fake.opens[0].baud, 9600u);
+      EXPECT_EQ(fake.opens[0].dataBits, 3);
+      EXPECT_EQ(fake.opens[0].byteInterval, 60);
+      EXPECT_TRUE(w->CommConnected);
+    } else {
+      EXPECT_TRUE(fake.opens.empty()) << "a name without a valid number would open another port";
+      EXPECT_FALSE(w->CommConnected);
+      EXPECT_EQ(hintWithoutStamp(*w), "Status: Port opened failed!");
+    }
+  }
+}
+
+TEST(WindowConnect, ConnectReportsMissingLibraryAndEmptyPortList) {
+  WindowEnv env;
+  FakeComm fake; // outlives the window, which closes an open port at its end
+  auto w = env.window();
+  w->Link.CommDll = &fake;
+
+  w->CommDllOk = false;
+  w->But_ConnectClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" doesn't exist or has problems!");
+  EXPECT_TRUE(fake.calls.isEmpty()) << "no library call while it is not loaded";
+  EXPECT_FALSE(w->PortSetFlg);
+
+  w->CommDllOk = true;
+  w->CBox_Port->clear();
+  w->But_ConnectClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: The port does not exist!");
+  EXPECT_FALSE(w->PortSetFlg);
+
+  w->CBox_Port->addItem("COM7");
+  fake.openResults = {false};
+  w->But_ConnectClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Port opened failed!");
+  EXPECT_TRUE(w->PortSetFlg);
+  EXPECT_TRUE(w->PortNum.isEmpty()) << "PortNum names only a port that opened";
+  EXPECT_EQ(w->But_Connect->text(), "Connect");
+}
+
+TEST(WindowConnect, GateStopsTheMonitorAndReopensAnOpenPortSilently) {
+  WindowEnv env;
+  FakeComm fake; // outlives the window, which closes an open port at its end
+  auto w = env.window();
+  w->Link.CommDll = &fake;
+  w->CommDllOk = true;
+  w->CBox_Port->setCurrentText("COM2");
+  w->CBox_Baud->setCurrentIndex(7);
+  w->But_ConnectClick();
+  ASSERT_TRUE(w->CommConnected);
+  const QString hintBefore = w->Label_Hint->text();
+  fake.calls.clear();
+  fake.opens.clear();
+
+  w->BatInfoStopFlg = false;
+  w->BatInfoActive = true;
+  w->StopBatInfoReopenComm();
+  EXPECT_TRUE(w->BatInfoStopFlg);
+  EXPECT_FALSE(w->BatInfoActive);
+  EXPECT_EQ(fake.calls, QStringList({"forceExit", "close", "open"}));
+  ASSERT_EQ(fake.opens.size(), 1u);
+  EXPECT_EQ(fake.opens[0].portIdx, 1);
+  EXPECT_EQ(fake.opens[0].baud, 115200u) << "reopened at the application baud rate";
+  EXPECT_TRUE(w->CommConnected);
+  EXPECT_EQ(w->Label_Hint->text(), hintBefore) << "the gate shows no message";
+
+  // A second gate with the stop already requested does not force the receive again.
+  fake.calls.clear();
+  w->StopBatInfoReopenComm();
+  EXPECT_EQ(fake.calls, QStringList({"close", "open"}));
+
+  // A closed port: the gate only stops the monitor.
+  w->But_ConnectClick();
+  ASSERT_FALSE(w->CommConnected);
+  fake.calls.clear();
+  w->BatInfoStopFlg = false;
+  w->StopBatInfoReopenComm();
+  EXPECT_EQ(fake.calls, QStringList({"forceExit"}));
+}
+
+TEST(WindowConnect, DisconnectWhoseGateReopenFailedEndsClosed) {
+  WindowEnv env;
+  FakeComm fake; // outlives the window, which closes an open port at its end
+  auto w = env.window();
+  w->Link.CommDll = &fake;
+  w->CommDllOk = true;
+  fake.openResults = {true, false, true};
+  w->But_ConnectClick();
+  ASSERT_TRUE(w->CommConnected);
+  fake.calls.clear();
+
+  w->But_ConnectClick(); // Disconnect: the gate's reopen fails
+  EXPECT_EQ(fake.calls, QStringList({"close", "open"})) << "nothing opens the port again";
+  EXPECT_FALSE(w->CommConnected);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Port disconnected!");
+  EXPECT_EQ(w->But_Connect->text(), "Connect");
+}

@@ -1,0 +1,97 @@
+// Start-up lists and hidden controls, the close question, and the exception box of the
+// application object.
+#include "window_fixture.h"
+
+#include "FormMain_Application.h"
+#include "Warning.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) {
+  WindowEnv env;
+  auto w = env.window();
+  EXPECT_EQ(w->minimumSize(), QSize(1024, 720));
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully");
+  EXPECT_EQ(w->CBox_PacksNumber->count(), 16);
+  EXPECT_EQ(w->CBox_PacksNumber->currentText(), "1");
+  for (QComboBox *list : {w->CBox_StartAdr, w->CBox_TargetAdrC, w->CBox_TgtAdrPar, w->CBox_TargetAdrH}) {
+    EXPECT_EQ(list->count(), 16);
+    EXPECT_EQ(list->itemText(0), "0");
+    EXPECT_EQ(list->currentIndex(), 1);
+  }
+  EXPECT_EQ(w->CBox_CellCnt->itemText(0), "12");
+  EXPECT_EQ(w->CBox_CellCnt->count(), 13);
+  EXPECT_EQ(w->CBox_DevType->currentText(), "10");
+  EXPECT_EQ(w->CBox_DevAdr->currentText(), "1");
+  EXPECT_EQ(w->SGrid_SinglePackWork->columnCount(), 5);
+  EXPECT_EQ(w->SGrid_SinglePackWork->rowCount(), 100);
+  EXPECT_EQ(w->SGrid_MultiPacksWork->columnCount(), 18);
+  EXPECT_FALSE(w->PageCtrl_BatInfo->isTabVisible(2)) << "the record page stays hidden";
+  EXPECT_EQ(w->PageCtrl_Config->currentWidget(), w->TabSheet_Config);
+  for (QWidget *hidden : std::initializer_list<QWidget *>{
+           w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->GBox_CfgCap, w->GBox_FileCreate,
+           w->But_Sleep, w->GBox_PcsCommPro, w->GBox_DevMaInfo, w->But_SysReboot, w->But_SingleAddition,
+           w->Edit_SetValue, w->But_HD_OpenHDFile, w->CBox_DispSeciton, w->Edit_HD_MO_StartEntry, w->Label_TargetAdrH})
+    EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+  EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden());
+  EXPECT_EQ(w->OpenDlg_Main, w->ProgramDir());
+  EXPECT_TRUE(w->ProgramDir().startsWith(env.dir.path()));
+}
+
+TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
+  WindowEnv env;
+  FakeComm fake;
+  auto w = env.window();
+  w->Link.CommDll = &fake;
+  w->CommDllOk = true;
+
+  EXPECT_TRUE(w->FormClose());
+  EXPECT_TRUE(env.questions.isEmpty());
+
+  w->BatInfoActive = true;
+  w->Timer_BatInfo->start();
+  env.answer = QMessageBox::No;
+  EXPECT_FALSE(w->FormClose());
+  EXPECT_EQ(env.questions, QStringList({"Warning|Are you sure you want to close the program?"}));
+  EXPECT_FALSE(w->RecvForbidFlg);
+  EXPECT_TRUE(w->Timer_BatInfo->isActive()) << "the monitor goes on";
+  EXPECT_EQ(fake.forceExits, 1);
+
+  w->LanguageFlg = true;
+  env.answer = QMessageBox::Yes;
+  w->show();
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(env.questions.last(), QString::fromUtf8("警告|确定关闭程序?"));
+  EXPECT_TRUE(w->RecvForbidFlg) << "receiving stays forbidden";
+  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+}
+
+TEST(WindowLifecycle, EscapedExceptionIsShownAndDeliveryGoesOn) {
+  QStringList shown;
+  const auto show = [&](const QString &m) { shown << m; };
+  EXPECT_FALSE(OrvaneApplication::deliver([]() -> bool { throw std::runtime_error("grid index"); }, show));
+  EXPECT_FALSE(OrvaneApplication::deliver([]() -> bool { throw 42; }, show));
+  EXPECT_TRUE(OrvaneApplication::deliver([] { return true; }, show));
+  EXPECT_EQ(shown, QStringList({"grid index", ""}));
+}
+
+TEST(WindowLifecycle, WarningDialogWidensForLongTextAndCentresItsButton) {
+  TForm_Warning warning;
+  EXPECT_EQ(warning.windowTitle(), QString::fromUtf8("警告"));
+  warning.FormSizeUpdate();
+  EXPECT_EQ(warning.width(), 453);
+  warning.SText_Main->setText(QString(200, QLatin1Char('W')));
+  warning.FormSizeUpdate();
+  EXPECT_EQ(warning.width(), warning.SText_Main->x() + 800 + 64);
+  EXPECT_EQ(warning.minimumWidth(), warning.maximumWidth());
+  EXPECT_EQ(warning.But_OK->x(), (warning.width() - warning.But_OK->width()) / 2);
+}

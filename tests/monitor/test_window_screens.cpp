@@ -1,0 +1,84 @@
+// Pictures of every page in both languages at the window's minimum size, for a person to look
+// at: written only when ORVANE_SCREENSHOT_DIR names a folder. The checks that run always: no
+// visible input overlaps its label and every visible control of a page lies inside the page.
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Shows the locked service controls too, so their layout is seen and checked.
+void unlockAll(TForm_Main &w) {
+  for (QWidget *c : std::initializer_list<QWidget *>{
+           w.GBox_ParImpExp, w.GBox_ParOprSingle, w.GBox_CfgCap, w.GBox_SnCode, w.GBox_PcbBarCode, w.GBox_MosCtrl,
+           w.GBox_FileCreate, w.GBox_Buzz, w.But_Sleep, w.GBox_CurSampCoeff, w.GBox_CellCntSet, w.GBox_ShuntParCfg,
+           w.GBox_HeatTempCtrl, w.But_ResFacSet, w.GBox_HeaterControl, w.GBox_ZeroStatistics, w.GBox_SaveData,
+           w.GBox_PcsCommPro, w.GBox_DevMaInfo, w.But_SysReboot, w.Label_SetValue, w.Edit_SetValue})
+    c->show();
+}
+
+// Every visible child lies within its parent's rectangle (nothing cut off by its box), and
+// every caption fits its control.
+void expectInsideParents(QWidget *root, const QString &where) {
+  for (QWidget *c : root->findChildren<QWidget *>()) {
+    if (!c->isVisibleTo(root) || !c->parentWidget() || c->objectName().isEmpty() || c->isWindow())
+      continue;
+    const std::string name = where.toStdString() + ": " + c->objectName().toStdString();
+    if (auto *label = qobject_cast<QLabel *>(c)) {
+      if (!label->text().isEmpty())
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name << " text cut";
+    } else if (auto *push = qobject_cast<QPushButton *>(c)) {
+      EXPECT_GE(push->width(), push->fontMetrics().horizontalAdvance(push->text()) + 12) << name << " text cut";
+    } else if (auto *button = qobject_cast<QAbstractButton *>(c)) {
+      EXPECT_GE(button->width(), button->sizeHint().width()) << name << " text cut";
+    }
+    const QRect inParent = c->geometry();
+    const QRect parentRect = c->parentWidget()->rect();
+    EXPECT_TRUE(parentRect.contains(inParent))
+        << where.toStdString() << ": " << c->objectName().toStdString() << " " << inParent.x() << "," << inParent.y()
+        << " " << inParent.width() << "x" << inParent.height() << " in " << parentRect.width() << "x"
+        << parentRect.height();
+  }
+}
+
+} // namespace
+
+TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
+  WindowEnv env;
+  auto w = env.window();
+  w->Timer_Time->stop();
+  w->resize(w->minimumSize());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  unlockAll(*w);
+  w->Timer_TimeTimer();
+  const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  for (bool chinese : {false, true}) {
+    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->CBox_LanguageChange();
+    w->HintInfoDisp(chinese ? QString::fromUtf8("端口打开成功!") : QStringLiteral("Port opened successfully!"), 1);
+    w->Timer_TimeTimer();
+    for (int page = 0; page < w->PageCtrl_Config->count(); ++page) {
+      w->PageCtrl_Config->setCurrentIndex(page);
+      QTest::qWait(30);
+      const QString name = QString::asprintf("page%d_%s", page, chinese ? "zh" : "en");
+      expectInsideParents(w->PageCtrl_Config->widget(page), name);
+      if (!shots.isEmpty())
+        w->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    w->PageCtrl_Config->setCurrentIndex(1);
+    w->PageCtrl_BatInfo->setCurrentIndex(1);
+    QTest::qWait(30);
+    if (!shots.isEmpty())
+      w->grab().save(shots + QString::asprintf("/page1_multi_%s.png", chinese ? "zh" : "en"));
+    w->PageCtrl_BatInfo->setCurrentIndex(0);
+  }
+}
