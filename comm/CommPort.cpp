@@ -202,6 +202,8 @@ int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
     }
     if (r == 0)
       break; // the wait or the quiet gap ran out
+    if (pf[0].revents & POLLNVAL)
+      break;
     if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t got = ::read(fd, buffer + n, static_cast<size_t>(kReplyCap - n));
       if (got > 0) {

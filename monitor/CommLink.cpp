@@ -15,9 +15,9 @@ void logFrame(const CommLink &link, const uint8_t *bytes, int count, bool isTx) 
 }
 
 bool sendFrame(CommLink &link, const uint8_t *frame, int length) {
-  logFrame(link, frame, length, true);
   if (!canUseLine(link))
-    return false;
+    return false; // no library: nothing is sent, so nothing is logged
+  logFrame(link, frame, length, true);
   return link.CommDll->CommOutputByte(frame, length) == length;
 }
 
