@@ -9,7 +9,9 @@ const char *const kReadFlash = "0F 0F 01 FE FF 3F 00 02 00 B4 6D 04";
 const char *const kEraseEntryPage = "0F 0F 03 C0 FB 00 00 01 2B 6C 04";
 const char *const kRunApplication = "0F 0F 08 08 81 04";
 
-QString entryPagePayloadPrefix() { return QStringLiteral("04C0FB000001") + QString(120, QLatin1Char('F')); }
+QString entryPagePayloadPrefix() {
+  return QStringLiteral("04C0FB000001") + QString(120, QLatin1Char('F'));
+}
 
 namespace {
 // Parameters kept as hex text, read where they are used.
@@ -93,7 +95,9 @@ void stringToHex(const QString &str, QByteArray &senddata) {
   senddata.resize(k);
 }
 
-QString toHexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex()); }
+QString toHexText(const QByteArray &bytes) {
+  return QString::fromLatin1(bytes.toHex());
+}
 
 Reply matchReply(const QByteArray &chunk) {
   QString text = toHexText(chunk);

@@ -83,7 +83,9 @@ QString HexImage::dataText(const QString &line) {
   return line.size() >= 11 ? line.mid(9, line.size() - 11) : QString();
 }
 
-bool HexImage::isAllFf(const QString &dataText) { return dataText == kAllFf; }
+bool HexImage::isAllFf(const QString &dataText) {
+  return dataText == kAllFf;
+}
 
 int HexImage::eraseLineCount() const {
   for (int i = 0; i < lines_.size(); ++i)
@@ -166,13 +168,15 @@ QString HexImage::check() const {
     if (rec.type == 0x04 || rec.type == 0x02) {
       if (rec.length != 2)
         return QString::asprintf("line %d is not a well-formed record (length, digits or checksum)", lineNo);
-      const quint32 value = (static_cast<unsigned char>(rec.data.at(0)) << 8) | static_cast<unsigned char>(rec.data.at(1));
+      const quint32 value =
+          (static_cast<unsigned char>(rec.data.at(0)) << 8) | static_cast<unsigned char>(rec.data.at(1));
       base = rec.type == 0x04 ? value << 16 : value << 4;
       continue;
     }
     const bool sixteen = line.startsWith(QLatin1String(":10"));
     if (sixteen && rec.type != 0x00)
-      return QString::asprintf("line %d: 16-byte record of type %02X where data is expected", lineNo, rec.type);
+      return QString::asprintf("line %d: 16-byte record of type %02X where data is expected", lineNo,
+                               rec.type);
     if (rec.type != 0x00)
       continue;
     if (sixteen) {
@@ -181,10 +185,11 @@ QString HexImage::check() const {
         return QString::asprintf("line %d: 16-byte data under extended address 0x%X", lineNo, base);
       const bool written = pos < writtenRecords;
       if ((rec.address < 0xFBC0 || written) && rec.address != 16 * pos)
-        return QString::asprintf("line %d: data at 0x%04X would be written at 0x%04X", lineNo, rec.address, 16 * pos);
+        return QString::asprintf("line %d: data at 0x%04X would be written at 0x%04X", lineNo, rec.address,
+                                 16 * pos);
     } else if (base == 0 && rec.length > 0 && rec.address < 0xFBC0) {
-      return QString::asprintf("line %d: %d-byte data record at 0x%04X (only 16-byte records are written)", lineNo,
-                               rec.length, rec.address);
+      return QString::asprintf("line %d: %d-byte data record at 0x%04X (only 16-byte records are written)",
+                               lineNo, rec.length, rec.address);
     }
     if (base != 0)
       continue;
@@ -192,16 +197,17 @@ QString HexImage::check() const {
       if (sixteen && allFfBytes(rec.data))
         firstFfLine = lineNo;
     } else if (!allFfBytes(rec.data) && !line.startsWith(kRecordAtFbf0)) {
-      return QString::asprintf("line %d: data at 0x%04X after the end of the program (first all-0xFF record on line %d)",
-                               lineNo, rec.address, firstFfLine);
+      return QString::asprintf(
+          "line %d: data at 0x%04X after the end of the program (first all-0xFF record on line %d)", lineNo,
+          rec.address, firstFfLine);
     }
   }
 
   if (entry().size() != 8)
     return QStringLiteral("no entry: no record at 0x0000 and no entry at 0xFBFC");
   if (blockCount > kMaxBlocks)
-    return QString::asprintf("image of %d blocks reaches the entry page at 0xFBC0 (at most %d blocks)", blockCount,
-                             kMaxBlocks);
+    return QString::asprintf("image of %d blocks reaches the entry page at 0xFBC0 (at most %d blocks)",
+                             blockCount, kMaxBlocks);
   if (eraseLineCount() / 16 >= kEntryPageRow)
     return QString::asprintf("erase row 0x%X would reach the entry page at 0xFBC0", eraseLineCount() / 16);
   return QString();

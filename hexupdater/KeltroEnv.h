@@ -20,11 +20,11 @@ struct SequenceTimings {
   int erasePollsPerResend = 30; // an erase row is resent when the poll count exceeds this
   int eraseGiveUp = 199;        // a row is given up when its resend counter (+10 each) exceeds this
   int blockPollsPerResend = 1000;
-  int blockGiveUp = 50;         // the write phase ends when the resend counter (+10 each) exceeds this
+  int blockGiveUp = 50; // the write phase ends when the resend counter (+10 each) exceeds this
   int entryPageWaitMs = 350;
-  int runGapMs = 500;           // between the two run commands
-  int writeWaitMs = 10;         // wait for the bytes of a frame to leave
-  int rxGapMs = 100;            // receive gap after which a chunk is judged
+  int runGapMs = 500;   // between the two run commands
+  int writeWaitMs = 10; // wait for the bytes of a frame to leave
+  int rxGapMs = 100;    // receive gap after which a chunk is judged
 };
 
 struct KeltroEnv {
@@ -33,7 +33,8 @@ struct KeltroEnv {
   SerialLinkFactory makePort;
   QString settingsPath = QStringLiteral("./Setting.ini");
   // Returns the chosen file, empty when cancelled.
-  std::function<QString(QWidget *parent, const QString &title, const QString &dir, const QString &filter)> openFile;
+  std::function<QString(QWidget *parent, const QString &title, const QString &dir, const QString &filter)>
+      openFile;
   std::function<void(QWidget *parent, const QString &title, const QString &text)> warn;
   SequenceTimings timings;
 

@@ -90,7 +90,9 @@ void MainWindow::file_load() {
     ui->updateButton->setEnabled(true);
 }
 
-void MainWindow::on_importButton_clicked() { file_load(); }
+void MainWindow::on_importButton_clicked() {
+  file_load();
+}
 
 void MainWindow::on_openButton_clicked() {
   if (ui->openButton->text() == tr("Open Comport")) {
@@ -126,13 +128,21 @@ void MainWindow::sendCom(QByteArray senddata) {
     qDebug() << "serial write failed";
 }
 
-void MainWindow::StringToHex(QString str, QByteArray &senddata) { bootframe::stringToHex(str, senddata); }
+void MainWindow::StringToHex(QString str, QByteArray &senddata) {
+  bootframe::stringToHex(str, senddata);
+}
 
-char MainWindow::ConvertHexChar(char ch) { return bootframe::convertHexChar(ch); }
+char MainWindow::ConvertHexChar(char ch) {
+  return bootframe::convertHexChar(ch);
+}
 
-QString MainWindow::BuildFrame(const QString &payload) { return bootframe::buildFrame(payload); }
+QString MainWindow::BuildFrame(const QString &payload) {
+  return bootframe::buildFrame(payload);
+}
 
-QString MainWindow::CalcCrc16(const unsigned char *data, int length) { return bootframe::calcCrc16(data, length); }
+QString MainWindow::CalcCrc16(const unsigned char *data, int length) {
+  return bootframe::calcCrc16(data, length);
+}
 
 void MainWindow::on_clearButton_clicked() {
   ui->textEdit->clear();

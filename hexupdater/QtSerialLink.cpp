@@ -33,4 +33,6 @@ private:
 };
 } // namespace
 
-std::unique_ptr<SerialLink> makeQtSerialLink() { return std::make_unique<QtSerialLink>(); }
+std::unique_ptr<SerialLink> makeQtSerialLink() {
+  return std::make_unique<QtSerialLink>();
+}

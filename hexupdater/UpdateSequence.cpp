@@ -41,16 +41,22 @@ bool MainWindow::DelayMs(int ms) {
   return !stopFlag;
 }
 
-void MainWindow::stopLoop() { stopFlag = true; }
+void MainWindow::stopLoop() {
+  stopFlag = true;
+}
 
-bool MainWindow::portShownOpen() const { return ui->openButton->text() != tr("Open Comport"); }
+bool MainWindow::portShownOpen() const {
+  return ui->openButton->text() != tr("Open Comport");
+}
 
 void MainWindow::writeFrame(const QByteArray &frame) {
   if (serial)
     serial->write(frame);
 }
 
-bool MainWindow::waitBytesWritten() { return serial && serial->waitForBytesWritten(env_.timings.writeWaitMs); }
+bool MainWindow::waitBytesWritten() {
+  return serial && serial->waitForBytesWritten(env_.timings.writeWaitMs);
+}
 
 bool MainWindow::beginSequence() {
   if (sequenceRunning_)
@@ -119,7 +125,8 @@ void MainWindow::LoadBootloader() {
   rfSuccess = 0;
   logMain(QStringLiteral("Loading Bootloader"));
   writeFrame(frameBytes(QString::fromLatin1(bootframe::kBootloaderInfo)));
-  appendLine(ui->textEdit2, bootframe::toHexText(frameBytes(QString::fromLatin1(bootframe::kBootloaderInfo))));
+  appendLine(ui->textEdit2,
+             bootframe::toHexText(frameBytes(QString::fromLatin1(bootframe::kBootloaderInfo))));
   if (!DelayMs(env_.timings.afterInfoMs))
     return;
   logMain(QStringLiteral("Reading FLASH information"));
@@ -162,8 +169,8 @@ void MainWindow::ClearFlash() {
   for (int row = lineCount / 16; row >= 0; --row) {
     if (cfSuccess != 1 || stopFlag)
       return;
-    const QByteArray frame =
-        frameBytes(bootframe::buildFrame(QStringLiteral("0340") + QString::asprintf("%02x", row) + QStringLiteral("000004")));
+    const QByteArray frame = frameBytes(bootframe::buildFrame(
+        QStringLiteral("0340") + QString::asprintf("%02x", row) + QStringLiteral("000004")));
     cfSuccess = 0;
     writeFrame(frame);
     waitBytesWritten();
@@ -242,16 +249,17 @@ void MainWindow::Updatedata() {
       if (!DelayMs(t.pollMs))
         break;
       if (wrSuccess == 1) {
-        appendLine(ui->textEdit2, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                                      QStringLiteral("Write success"));
+        appendLine(ui->textEdit2,
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+                       QStringLiteral("Write success"));
         acknowledged = true;
         break;
       }
       if (++polls > t.blockPollsPerResend) {
         writeFrame(frame);
         waitBytesWritten();
-        appendLine(ui->textEdit2, frameText + QStringLiteral("正在重复发送") + QString::number(resendCounter / 10) +
-                                      QStringLiteral("次"));
+        appendLine(ui->textEdit2, frameText + QStringLiteral("正在重复发送") +
+                                      QString::number(resendCounter / 10) + QStringLiteral("次"));
         resendCounter += 10;
         polls = 0;
         if (resendCounter > t.blockGiveUp) {
@@ -276,7 +284,8 @@ void MainWindow::Updatedata() {
   }
 
   wrSuccess = 0;
-  const QByteArray entryPage = frameBytes(bootframe::buildFrame(bootframe::entryPagePayloadPrefix() + image_.entry()));
+  const QByteArray entryPage =
+      frameBytes(bootframe::buildFrame(bootframe::entryPagePayloadPrefix() + image_.entry()));
   bool entryWritten = false;
   for (int i = 0; i < 5 && !entryWritten; ++i) {
     if (stopFlag)

@@ -20,12 +20,15 @@ qint64 LinkLog::firstAt(const QString &prefix) const {
   return -1;
 }
 
-RecordingLink::RecordingLink(std::shared_ptr<LinkLog> log) : log_(std::move(log)), inner_(makeQtSerialLink()) {
+RecordingLink::RecordingLink(std::shared_ptr<LinkLog> log)
+    : log_(std::move(log)), inner_(makeQtSerialLink()) {
   connect(inner_.get(), &SerialLink::readyRead, this, &SerialLink::readyRead);
   ++log_->liveLinks;
 }
 
-RecordingLink::~RecordingLink() { --log_->liveLinks; }
+RecordingLink::~RecordingLink() {
+  --log_->liveLinks;
+}
 
 bool RecordingLink::open(const QString &name) {
   log_->add("open " + name);
@@ -67,8 +70,8 @@ SequenceTimings TestEnv::fastTimings() {
   t.entryEraseFirstMs = 150;
   t.entryEraseResendMs = 150;
   t.pollMs = 5;
-  t.erasePollsPerResend = 60;  // 300 ms: no resend from a busy machine alone
-  t.blockPollsPerResend = 80;  // 400 ms
+  t.erasePollsPerResend = 60; // 300 ms: no resend from a busy machine alone
+  t.blockPollsPerResend = 80; // 400 ms
   t.entryPageWaitMs = 150;
   t.runGapMs = 20;
   t.rxGapMs = 30;
@@ -89,7 +92,9 @@ KeltroEnv TestEnv::make() {
     return answers->isEmpty() ? QString() : answers->takeFirst();
   };
   auto warned = warnings;
-  env.warn = [warned](QWidget *, const QString &title, const QString &text) { warned->append(title + "|" + text); };
+  env.warn = [warned](QWidget *, const QString &title, const QString &text) {
+    warned->append(title + "|" + text);
+  };
   env.timings = timings;
   return env;
 }

@@ -18,8 +18,12 @@
 #include <vector>
 
 // Readable QString values in test messages.
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline std::ostream &operator<<(std::ostream &os, const QString &s) {
+  return os << s.toStdString();
+}
+inline void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 struct KeltroTestAccess {
   static Ui::MainWindow &ui(MainWindow &w) { return *w.ui; }
@@ -98,7 +102,7 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 bool srecBinToHex(const QString &bin, const QString &hex, const QStringList &extraArgs = {});
 QByteArray srecHexToBin(const QString &hex, int fillEnd);
 QString hexRecord(int address, int type, const QByteArray &data); // checksum computed here
-QByteArray randomProgram(int bytes, unsigned seed = 7); // no 0xFF bytes, so no all-0xFF record
+QByteArray randomProgram(int bytes, unsigned seed = 7);           // no 0xFF bytes, so no all-0xFF record
 QStringList readLines(const QString &path);
 bool writeLines(const QString &path, const QStringList &lines);
 

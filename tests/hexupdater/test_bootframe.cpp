@@ -33,13 +33,13 @@ TEST(BootFrameBuild, FramesByHand) {
     const char *payload;
     const char *frame;
   } cases[] = {
-      {"00", "0F0F00000004"},                             // same bytes as the stored info frame
-      {"08", "0F0F08088104"},                             // same bytes as the stored run frame
-      {"03C0FB000001", "0F0F03C0FB0000012b6c04"},         // entry-page erase, CRC pairs lower case
-      {"034012000004", "0F0F03401200000504c36904"},       // row 0x12: page count 04 escaped
-      {"03400F000004", "0F0F0340050F00000504e24b04"},     // row 0x0F: two payload escapes
-      {"8C", "0F0F8C05045004"},                           // CRC 0x5004: low byte 04 escaped
-      {"E1", "0F0FE1050fed04"},                           // CRC 0xED0F: low byte 0F escaped
+      {"00", "0F0F00000004"},                         // same bytes as the stored info frame
+      {"08", "0F0F08088104"},                         // same bytes as the stored run frame
+      {"03C0FB000001", "0F0F03C0FB0000012b6c04"},     // entry-page erase, CRC pairs lower case
+      {"034012000004", "0F0F03401200000504c36904"},   // row 0x12: page count 04 escaped
+      {"03400F000004", "0F0F0340050F00000504e24b04"}, // row 0x0F: two payload escapes
+      {"8C", "0F0F8C05045004"},                       // CRC 0x5004: low byte 04 escaped
+      {"E1", "0F0FE1050fed04"},                       // CRC 0xED0F: low byte 0F escaped
   };
   for (const Case &c : cases)
     EXPECT_EQ(buildFrame(c.payload), c.frame) << c.payload;
@@ -56,7 +56,8 @@ TEST(BootFrameBuild, AgreesWithIndependentFramer) {
   }
   const std::vector<uint8_t> expected = PicBootSim::frame(bytes);
   const QByteArray got = bytesOf(buildFrame(payload));
-  EXPECT_EQ(got, QByteArray(reinterpret_cast<const char *>(expected.data()), static_cast<int>(expected.size())));
+  EXPECT_EQ(got,
+            QByteArray(reinterpret_cast<const char *>(expected.data()), static_cast<int>(expected.size())));
 }
 
 TEST(BootFrameBuild, StoredFramesMatchBuiltOnes) {
@@ -97,10 +98,10 @@ TEST(BootFrameReply, MatchesWholeChunksOnly) {
       {raw({0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04}), Reply::EraseAck},
       {raw({0x03, 0x63, 0x30, 0x04}), Reply::EraseAck},
       {raw({0x0F, 0x0F, 0xD3, 0x52, 0xC3, 0x3A, 0x04}), Reply::DeviceId},
-      {raw({0x0F, 0x0F, 0xD3, 0x53, 0xF3, 0x0D, 0x04}), Reply::None},             // another device
-      {raw({0x0F, 0x0F, 0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04}), Reply::None},       // only one 0F 0F removed
-      {raw({0x55, 0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04}), Reply::None},             // junk in front
-      {raw({0x0F, 0x0F, 0x05, 0x04}), Reply::None},                               // half a reply
+      {raw({0x0F, 0x0F, 0xD3, 0x53, 0xF3, 0x0D, 0x04}), Reply::None},       // another device
+      {raw({0x0F, 0x0F, 0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04}), Reply::None}, // only one 0F 0F removed
+      {raw({0x55, 0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04}), Reply::None},       // junk in front
+      {raw({0x0F, 0x0F, 0x05, 0x04}), Reply::None},                         // half a reply
       {raw({0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04, 0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04}), Reply::None}, // two
   };
   for (const Case &c : cases)

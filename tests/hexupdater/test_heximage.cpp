@@ -14,7 +14,9 @@ protected:
     writeFile(bin, randomProgram(records * 16, seed));
     QStringList extra;
     if (fillEnd)
-      extra << "-fill" << "0xFF" << "0" << QString::number(fillEnd);
+      extra << "-fill"
+            << "0xFF"
+            << "0" << QString::number(fillEnd);
     EXPECT_TRUE(srecBinToHex(bin, hex, extra));
     return readLines(hex);
   }
@@ -68,7 +70,8 @@ TEST_F(HexImageTest, LowerCaseDigitsAndForeignRecordsAreAccepted) {
   // Configuration words under another extended address, not 16 bytes long, are not program data.
   QStringList withConfig = make(300);
   withConfig.insert(withConfig.size() - 1, hexRecord(0, 4, QByteArray::fromHex("0030")));
-  withConfig.insert(withConfig.size() - 1, hexRecord(0, 0, QByteArray::fromHex("00C81E1E0081FFFF0FC00FE00F40")));
+  withConfig.insert(withConfig.size() - 1,
+                    hexRecord(0, 0, QByteArray::fromHex("00C81E1E0081FFFF0FC00FE00F40")));
   EXPECT_EQ(refusal(withConfig), "");
 }
 
@@ -97,14 +100,16 @@ TEST_F(HexImageTest, RefusedImages) {
   QStringList afterEnd = filled;
   afterEnd.insert(afterEnd.size() - 1, hexRecord(0x1400, 0, QByteArray(16, '\x22')));
   QStringList entryInBlock = base; // no fill: the 0xFBF0 record would be written at 0x12C0
-  entryInBlock.insert(entryInBlock.size() - 1, hexRecord(0xFBF0, 0, QByteArray(12, '\xFF') + QByteArray::fromHex("EF40F000")));
+  entryInBlock.insert(entryInBlock.size() - 1,
+                      hexRecord(0xFBF0, 0, QByteArray(12, '\xFF') + QByteArray::fromHex("EF40F000")));
   QStringList badChecksum = base;
   badChecksum[7].chop(2);
   badChecksum[7] += "00";
 
   const Case cases[] = {
       {"bad checksum", badChecksum, "line 8 is not a well-formed record"},
-      {"non-hex digit", edit(base, 9, base[9].left(20) + "G" + base[9].mid(21)), "line 10 is not a well-formed record"},
+      {"non-hex digit", edit(base, 9, base[9].left(20) + "G" + base[9].mid(21)),
+       "line 10 is not a well-formed record"},
       {"short line", edit(base, 11, base[11].left(41)), "line 12 is not a well-formed record"},
       {"out of order", swapped, "line 6: data at 0x0050 would be written at 0x0040"},
       {"gap", gap, "line 41: data at 0x0280 would be written at 0x0270"},

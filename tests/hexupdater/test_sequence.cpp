@@ -179,7 +179,8 @@ TEST_F(SequenceTest, ImageVariantsArriveIntact) {
     EXPECT_EQ(deviceBlocks(), expectedBlocks(hex, c.blocks));
     const auto entry = entryPageWrites();
     ASSERT_EQ(entry.size(), 1u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(entry[0].data.data()), 64), QByteArray(60, '\xFF') + c.entry);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(entry[0].data.data()), 64),
+              QByteArray(60, '\xFF') + c.entry);
     EXPECT_EQ(sim->runCount(), 2);
     EXPECT_FALSE(sentLog().contains("正在重复发送"));
     window.reset();
@@ -216,9 +217,11 @@ TEST_F(SequenceTest, RefusedImagesSendNothing) {
       {"gap", variant("gap.hex", gap), "would be written at", false},
       {"short record", variant("short.hex", shortRecord), "8-byte data record at 0x0010", false},
       {"EEPROM data", variant("eeprom.hex", eeprom), "extended address", false},
-      {"data after the first all-0xFF record", variant("after.hex", afterEnd), "after the end of the program", false},
+      {"data after the first all-0xFF record", variant("after.hex", afterEnd), "after the end of the program",
+       false},
       {"too large", makeHex("large.hex", randomProgram(17 * 3776 + 16)), "reaches the entry page", false},
-      {"no entry", variant("empty.hex", {":020000040000FA", ":020000040000FA", ":00000001FF"}), "no entry", false},
+      {"no entry", variant("empty.hex", {":020000040000FA", ":020000040000FA", ":00000001FF"}), "no entry",
+       false},
       {"file gone", gone, "cannot read", true},
   };
   for (const auto &c : cases) {
@@ -250,7 +253,9 @@ TEST_F(SequenceTest, UnrecognisedDeviceRepliesFailInitialisation) {
     const char *name;
     PicBootSim::Behaviour behaviour;
   } cases[] = {
-      {"silent", behaviour([](auto &b) { b.silentCommands = {0x00, 0x01, 0x03, 0x04}; })},
+      {"silent", behaviour([](auto &b) {
+         b.silentCommands = {0x00, 0x01, 0x03, 0x04};
+       })},
       {"other device", behaviour([](auto &b) { b.deviceId[1] = 0x53; })},
       {"split reply", behaviour([](auto &b) { b.splitPauseMs[0x01] = 80; })},
       {"junk before reply", behaviour([](auto &b) { b.junkPrefix = {0x55}; })},

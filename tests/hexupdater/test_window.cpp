@@ -59,8 +59,8 @@ TEST_F(WindowTest, StartsWithOpenablePortsAndFormStates) {
   EXPECT_EQ(ui().label_4->text(), "Loading Hex File: NULL");
   EXPECT_EQ(ui().tabWidget->currentWidget(), ui().tab2);
   EXPECT_EQ(ui().textEdit->toPlainText(), "Instructions:\nClick Import File to import the HEX file.\n"
-                                           "Select the serial port and open the Comport.\n"
-                                           "After the above process is ready, click start update.\n");
+                                          "Select the serial port and open the Comport.\n"
+                                          "After the above process is ready, click start update.\n");
   EXPECT_EQ(w().size(), QSize(340, 435));
 }
 
@@ -142,13 +142,14 @@ TEST_F(WindowTest, LongFileNamesWrap) {
     QString name;
     QString shown;
   } cases[] = {
-      {n25, n25},                                   // one line
-      {n30, n30 + "    \n"},                        // filled up to 34, then a line feed
+      {n25, n25},            // one line
+      {n30, n30 + "    \n"}, // filled up to 34, then a line feed
       {n34, n34 + "\n"},
       {n40, n40.left(34) + "\n" + n40.mid(34)}, // broken after the 34th character
   };
   for (const auto &c : cases) {
-    writeLines(env.path(c.name), {":020000040000FA", ":10000000000102030405060708090A0B0C0D0E0F78", ":00000001FF"});
+    writeLines(env.path(c.name),
+               {":020000040000FA", ":10000000000102030405060708090A0B0C0D0E0F78", ":00000001FF"});
     choose(env.path(c.name));
     EXPECT_EQ(ui().label_4->text(), "Loading Hex File:" + c.shown) << c.name;
   }

@@ -128,7 +128,9 @@ void PicBootSim::handle(const std::vector<uint8_t> &payload) {
       const int count = payload[5] | (payload[6] << 8);
       for (int i = 0; i < count; ++i) {
         const uint32_t a = address() + static_cast<uint32_t>(i);
-        answer.push_back(a == 0x3FFFFE ? behaviour_.deviceId[0] : a == 0x3FFFFF ? behaviour_.deviceId[1] : 0xFF);
+        answer.push_back(a == 0x3FFFFE   ? behaviour_.deviceId[0]
+                         : a == 0x3FFFFF ? behaviour_.deviceId[1]
+                                         : 0xFF);
       }
       break;
     }

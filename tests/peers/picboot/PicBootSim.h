@@ -26,13 +26,13 @@ public:
     std::vector<uint8_t> data;
   };
   struct Behaviour {
-    int replyDelayMs = 0;                 // before every reply
-    uint8_t deviceId[2] = {0xD3, 0x52};   // answer to a read at 0x3FFFFE
-    std::set<uint8_t> silentCommands;     // commands that get no reply at all
+    int replyDelayMs = 0;                  // before every reply
+    uint8_t deviceId[2] = {0xD3, 0x52};    // answer to a read at 0x3FFFFE
+    std::set<uint8_t> silentCommands;      // commands that get no reply at all
     std::map<uint8_t, std::set<int>> drop; // command -> 1-based replies to leave out
-    std::map<uint8_t, int> splitPauseMs;  // command -> reply sent in two halves this far apart
-    std::vector<uint8_t> junkPrefix;      // written before every reply
-    bool leadingStx = true;               // replies start with 0F 0F
+    std::map<uint8_t, int> splitPauseMs;   // command -> reply sent in two halves this far apart
+    std::vector<uint8_t> junkPrefix;       // written before every reply
+    bool leadingStx = true;                // replies start with 0F 0F
   };
 
   explicit PicBootSim(PtyPair &pty);
@@ -42,7 +42,7 @@ public:
   PicBootSim &operator=(const PicBootSim &) = delete;
 
   // What arrived, in order.
-  std::vector<uint8_t> commands() const;  // command byte of every good frame
+  std::vector<uint8_t> commands() const; // command byte of every good frame
   std::vector<Erase> erases() const;
   std::vector<Write> writes() const;
   int runCount() const;
