@@ -5,7 +5,6 @@
 
 OrvaneApplication::OrvaneApplication(int &argc, char **argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("ZV-Orvane"));
-  setApplicationDisplayName(QStringLiteral("ZV-Orvane"));
   showException = [](const QString &message) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("ZV-Orvane"), message, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

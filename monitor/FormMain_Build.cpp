@@ -4,6 +4,7 @@
 #include "MultiMonitor.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -87,9 +88,14 @@ QWidget *box(QWidget *parent, const char *name) { return named<QWidget>(parent, 
 
 using namespace formbuild;
 
+// The icon resource lives in this static library; referencing it keeps it linked.
+static void initFormMainIcons() { Q_INIT_RESOURCE(FormMain_Icons); }
+
 void TForm_Main::BuildWindow() {
+  initFormMainIcons();
   setObjectName(QStringLiteral("Form_Main"));
   setMinimumSize(1024, 720);
+  setWindowIcon(QIcon(QStringLiteral(":/icons/Orvane.png")));
   // One compact size for every control, as the form was laid out for; the family stays the
   // system's (with its CJK fallback).
   QFont formFont = font();

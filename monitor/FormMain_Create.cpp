@@ -181,7 +181,9 @@ void TForm_Main::FormCreate() {
   CommDllOk = false;
   Link.CommDll = CommDll.get();
   const QString libDir = Env.commLibraryDir.isEmpty() ? ProgramDir() : Env.commLibraryDir;
-  CommDllOk = CommDll->LoadDll(TDllLoad::kLibraryName, QDir::toNativeSeparators(libDir).toStdString());
+  const std::string libName =
+      Env.commLibraryName.isEmpty() ? std::string(TDllLoad::kLibraryName) : Env.commLibraryName.toStdString();
+  CommDllOk = CommDll->LoadDll(libName, QDir::toNativeSeparators(libDir).toStdString());
   if (CommDllOk)
     HintInfoDisp(Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"), 1);
   else

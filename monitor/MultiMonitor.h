@@ -6,7 +6,8 @@
 // - programDir: the program's folder ("Config.zvini", "ComPorts.ini", "Unlock.zvini", Pack_<n>/).
 //   Empty means the executable's folder; tests give each window its own temporary folder.
 // - commLibraryDir: folder the Comm library is loaded from first (empty: programDir, then the
-//   library's bare name through the system's search).
+//   library's bare name through the system's search); commLibraryName: its file name (empty:
+//   "libComm.so").
 // - now: the local wall clock (status line stamp and 20 s expiry, clock label, frame-log stamps).
 // - messageBox: answers every message box the window asks (FormClose's question included).
 // - englishOs: forces the "system runs in English" answer (-1 asks the environment).
@@ -54,6 +55,7 @@ namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeSta
 struct TFormMainEnv {
   QString programDir;
   QString commLibraryDir;
+  QString commLibraryName;
   std::function<QDateTime()> now;
   std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const QString &title, const QString &text,
                                             QMessageBox::StandardButtons buttons)>

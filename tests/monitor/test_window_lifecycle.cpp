@@ -47,6 +47,29 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_TRUE(w->ProgramDir().startsWith(env.dir.path()));
 }
 
+TEST(WindowLifecycle, MissingLibraryIsReportedAndNothingCallsIt) {
+  WindowEnv env;
+  env.writeFile("Config.zvini", "[SystemPar]\nLanguage=1\n");
+  TFormMainEnv e = env.env();
+  e.commLibraryDir = env.dir.path();
+  e.commLibraryName = QStringLiteral("libCommAbsent.so");
+  {
+    TForm_Main w(e);
+    EXPECT_FALSE(w.CommDllOk);
+    EXPECT_EQ(hintWithoutStamp(w), QString::fromUtf8("状态: \"Comm.dll\" 加载失败"));
+    EXPECT_EQ(labelColor(w.Label_Hint), QColor(255, 0, 0));
+    w.But_ConnectClick();
+    EXPECT_EQ(hintWithoutStamp(w), QString::fromUtf8("状态: \"Comm.dll\" 不存在或有问题!"));
+    w.BatInfoActive = true;
+    env.answer = QMessageBox::No;
+    EXPECT_FALSE(w.FormClose());
+    w.StopBatInfoReopenComm();
+    EXPECT_TRUE(w.BatInfoStopFlg);
+    // Nothing above may reach the missing library; the window ends without calling it either.
+  }
+  EXPECT_TRUE(env.readFile("Config.zvini").contains("Language=1"));
+}
+
 TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   WindowEnv env;
   FakeComm fake;
@@ -94,4 +117,11 @@ TEST(WindowLifecycle, WarningDialogWidensForLongTextAndCentresItsButton) {
   EXPECT_EQ(warning.width(), warning.SText_Main->x() + 800 + 64);
   EXPECT_EQ(warning.minimumWidth(), warning.maximumWidth());
   EXPECT_EQ(warning.But_OK->x(), (warning.width() - warning.But_OK->width()) / 2);
+}
+
+TEST(WindowLifecycle, WindowHasItsIconAndCaption) {
+  WindowEnv env;
+  auto w = env.window();
+  EXPECT_FALSE(w->windowIcon().isNull());
+  EXPECT_EQ(w->windowTitle(), "Orvane_V2.7.3");
 }
