@@ -72,6 +72,21 @@ TEST_F(CommLineTest, QuietGapEndsTheReply) {
   peer.join();
 }
 
+TEST_F(CommLineTest, WaitStartsWhenTheRequestHasLeftTheLine) {
+  // 240 bytes at 2400 baud, 8N1, need 1 s on the wire: the caller's 300 ms count from then, so a
+  // BMS answering 600 ms after the write call is still heard.
+  ASSERT_TRUE(open(2400, 20));
+  const std::vector<uint8_t> request(240, 0x55);
+  std::thread peer([&] {
+    pty.readExactly(request.size(), 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    pty.write(std::vector<uint8_t>{0x7E, 0x0D});
+  });
+  ASSERT_EQ(dll.CommOutputByte(request.data(), static_cast<int32_t>(request.size())), 240);
+  EXPECT_EQ(receive(dll, 300), (std::vector<uint8_t>{0x7E, 0x0D}));
+  peer.join();
+}
+
 TEST_F(CommLineTest, ForcedExitEndsAPendingReceiveAtOnce) {
   ASSERT_TRUE(open());
   // Harmless when nothing is pending: the next receive still waits normally.
