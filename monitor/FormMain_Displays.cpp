@@ -174,6 +174,8 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
     }
     setCell(SGrid_MultiPacksWork, r + 6, index, value);
   }
+  // The highest and lowest cell move without their texts changing: redraw the whole grid.
+  SGrid_CellInfo->viewport()->update();
   if (clear)
     return;
 

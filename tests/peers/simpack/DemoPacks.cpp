@@ -47,8 +47,9 @@ int main(int argc, char **argv) {
   PackModel model;
   for (int i = 0; i < count && first + i < 16; ++i) {
     SimPack p;
-    p.cellMv.assign(8 + 4 * (i % 3), 3300);
-    p.tempsC.assign(2 + i % 3, 25.0);
+    // One layout for all, so the multi-pack page lines the packs up row by row.
+    p.cellMv.assign(16, 3300);
+    p.tempsC.assign(4, 25.0);
     p.remainAh = 30.0 + 20.0 * i;
     p.fullAh = 100.0;
     p.cycles = 10 + 7 * i;
