@@ -14,7 +14,7 @@ void TForm_Main::BuildCalibrationPage() {
   scroll->setFrameShape(QFrame::NoFrame);
   lay->addWidget(scroll);
   FB_BOX(SBox_CalibrationData, scroll);
-  SBox_CalibrationData->setMinimumSize(1010, 560);
+  SBox_CalibrationData->setMinimumSize(1000, 560);
   scroll->setWidget(SBox_CalibrationData);
   scroll->setWidgetResizable(true);
   QWidget *p = SBox_CalibrationData;
@@ -29,7 +29,7 @@ void TForm_Main::BuildCalibrationPage() {
   FB_BUTTON(But_SysReboot, p, 550, 6, 120);
 
   // Column 1.
-  const int c1 = 4, c2 = 340, c3 = 676, w = 330;
+  const int c1 = 4, c2 = 338, c3 = 672, w = 328;
   FB_GROUP(GBox_CfgCap, p, c1, 42, w, 124);
   FB_LABEL(Label_FullCapacity, GBox_CfgCap, 8, 22);
   FB_SPIN(CSEdit_FullCap, GBox_CfgCap, 130, 22, 90, 1, 655350, 100000);

@@ -44,6 +44,17 @@ TEST(WindowConnect, SavedPortOnPseudoTerminalConnectsByItselfAfterStart) {
   ASSERT_EQ(w->Link.CommDll->CommOutputByte(probe, 5), 5);
   EXPECT_EQ(pty.readExactly(5, 2000), std::vector<uint8_t>(probe, probe + 5));
 
+  // The gate closes and reopens the line without a message; the line still carries bytes.
+  const QString hintBefore = w->Label_Hint->text();
+  w->BatInfoActive = true;
+  w->StopBatInfoReopenComm();
+  EXPECT_TRUE(w->CommConnected);
+  EXPECT_TRUE(w->BatInfoStopFlg);
+  EXPECT_FALSE(w->BatInfoActive);
+  EXPECT_EQ(w->Label_Hint->text(), hintBefore);
+  ASSERT_EQ(w->Link.CommDll->CommOutputByte(probe, 5), 5);
+  EXPECT_EQ(pty.readExactly(5, 2000), std::vector<uint8_t>(probe, probe + 5));
+
   // Disconnect.
   w->But_Connect->click();
   EXPECT_FALSE(w->CommConnected);

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -31,6 +32,8 @@ void expectInsideParents(QWidget *root, const QString &where) {
   for (QWidget *c : root->findChildren<QWidget *>()) {
     if (!c->isVisibleTo(root) || !c->parentWidget() || c->objectName().isEmpty() || c->isWindow())
       continue;
+    // The content of a scroll area may be larger than its view: it scrolls.
+    const bool scrolls = c->parentWidget()->objectName() == QLatin1String("qt_scrollarea_viewport");
     const std::string name = where.toStdString() + ": " + c->objectName().toStdString();
     if (auto *label = qobject_cast<QLabel *>(c)) {
       if (!label->text().isEmpty())
@@ -42,7 +45,7 @@ void expectInsideParents(QWidget *root, const QString &where) {
     }
     const QRect inParent = c->geometry();
     const QRect parentRect = c->parentWidget()->rect();
-    EXPECT_TRUE(parentRect.contains(inParent))
+    EXPECT_TRUE(scrolls || parentRect.contains(inParent))
         << where.toStdString() << ": " << c->objectName().toStdString() << " " << inParent.x() << "," << inParent.y()
         << " " << inParent.width() << "x" << inParent.height() << " in " << parentRect.width() << "x"
         << parentRect.height();
@@ -61,7 +64,13 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
   unlockAll(*w);
   w->Timer_TimeTimer();
   const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-  for (bool chinese : {false, true}) {
+  for (bool chinese : {false, true, true}) {
+    const bool frameLog = chinese && w->CBox_Language->currentIndex() == 1; // third pass: log shown
+    if (frameLog) {
+      w->CBox_ShowCommFrame->click();
+      w->REditCommFrameDisp("Tx->: 7E 20 01 4A 42 00 00 FD A2 0D", 2);
+      QTest::qWait(30);
+    }
     w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
     w->CBox_LanguageChange();
     w->HintInfoDisp(chinese ? QString::fromUtf8("端口打开成功!") : QStringLiteral("Port opened successfully!"), 1);
@@ -69,7 +78,7 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
     for (int page = 0; page < w->PageCtrl_Config->count(); ++page) {
       w->PageCtrl_Config->setCurrentIndex(page);
       QTest::qWait(30);
-      const QString name = QString::asprintf("page%d_%s", page, chinese ? "zh" : "en");
+      const QString name = QString::asprintf("page%d_%s%s", page, chinese ? "zh" : "en", frameLog ? "_log" : "");
       expectInsideParents(w->PageCtrl_Config->widget(page), name);
       if (!shots.isEmpty())
         w->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
