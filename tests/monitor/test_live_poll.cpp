@@ -147,3 +147,26 @@ TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
   ticks(5);
   EXPECT_EQ(w->RecordFileName(0), env.path("Pack_1/Adr_1_20260304102101.csv"));
 }
+
+// Extra rows of "TelemetryCustom.ini" in the program's folder follow the built-in rows.
+TEST_F(LiveTest, TelemetryCustomRowsShownAndRecorded) {
+  QTextCodec *gbk = QTextCodec::codecForName("GBK");
+  env.writeFile("TelemetryCustom.ini", gbk->fromUnicode(QString::fromUtf8("[单体压差]\r\nCell_Diff=mV\r\n")));
+  SimPack p;
+  p.extraValues = {15};
+  model.setPack(1, p);
+  openWindow();
+  ASSERT_EQ(w->CustomTeleCnt, 1);
+  addSequence(1, 1);
+  w->ChBox_AutoSaveEn->setChecked(true);
+  clickBatInfo();
+  ticks(1 + 4);
+  // 4 cells, 4 summary rows, 2 temperatures, 8 rows, the extra row, the two status rows
+  ASSERT_EQ(w->PackRowCnt, 21);
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 0), "Cell_Diff");
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 1), "15");
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 2), "mV");
+  EXPECT_EQ(cell(w->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
+  const QByteArray rec = readFile(env.path("Pack_1/Adr_1_20260304102030.csv"));
+  EXPECT_TRUE(rec.contains(",SOC(%),Cell_Diff(mV),Alarm_status,Protection_status,\r"));
+}
