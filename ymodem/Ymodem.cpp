@@ -76,9 +76,13 @@ void Ymodem::progressMade() {
   partialKind = 0;
 }
 
-void Ymodem::writeBytes(const uint8_t *bytes, uint32_t count) { write(bytes, count); }
+void Ymodem::writeBytes(const uint8_t *bytes, uint32_t count) {
+  write(bytes, count);
+}
 
-void Ymodem::writeTx() { writeBytes(txBuffer, txLength); }
+void Ymodem::writeTx() {
+  writeBytes(txBuffer, txLength);
+}
 
 void Ymodem::setTxCan() {
   std::memset(txBuffer, CodeCan, CanCount);
@@ -157,11 +161,21 @@ void Ymodem::transmitStep() {
   }
   const uint32_t code = readPacket();
   switch (stage) {
-  case StageEstablishing: transmitEstablishing(code); break;
-  case StageEstablished: transmitEstablished(code); break;
-  case StageTransferring: transmitTransferring(code); break;
-  case StageFinishing: transmitFinishing(code); break;
-  default: transmitFinished(code); break;
+  case StageEstablishing:
+    transmitEstablishing(code);
+    break;
+  case StageEstablished:
+    transmitEstablished(code);
+    break;
+  case StageTransferring:
+    transmitTransferring(code);
+    break;
+  case StageFinishing:
+    transmitFinishing(code);
+    break;
+  default:
+    transmitFinished(code);
+    break;
   }
 }
 
@@ -304,7 +318,8 @@ bool Ymodem::validPacket(uint32_t code, uint8_t block) const {
   if (rxBuffer[1] != block || rxBuffer[2] != static_cast<uint8_t>(255 - block))
     return false;
   const uint16_t crc = crc16(rxBuffer + 3, field);
-  return rxBuffer[3 + field] == static_cast<uint8_t>(crc >> 8) && rxBuffer[4 + field] == static_cast<uint8_t>(crc & 0xFF);
+  return rxBuffer[3 + field] == static_cast<uint8_t>(crc >> 8) &&
+         rxBuffer[4 + field] == static_cast<uint8_t>(crc & 0xFF);
 }
 
 void Ymodem::receiveSilent(uint8_t repeatByte, Status giveUpStatus) {
@@ -312,7 +327,9 @@ void Ymodem::receiveSilent(uint8_t repeatByte, Status giveUpStatus) {
   silentStep(true, &b, 1, giveUpStatus);
 }
 
-void Ymodem::receiveRepeated(const uint8_t *answer, uint32_t answerLength) { repeatedRequest(answer, answerLength); }
+void Ymodem::receiveRepeated(const uint8_t *answer, uint32_t answerLength) {
+  repeatedRequest(answer, answerLength);
+}
 
 void Ymodem::receiveStep() {
   if (stage == StageIdle) {
@@ -323,11 +340,21 @@ void Ymodem::receiveStep() {
   }
   const uint32_t code = readPacket();
   switch (stage) {
-  case StageEstablishing: receiveEstablishing(code); break;
-  case StageEstablished: receiveEstablished(code); break;
-  case StageTransferring: receiveTransferring(code); break;
-  case StageFinishing: receiveFinishing(code); break;
-  default: receiveFinished(code); break;
+  case StageEstablishing:
+    receiveEstablishing(code);
+    break;
+  case StageEstablished:
+    receiveEstablished(code);
+    break;
+  case StageTransferring:
+    receiveTransferring(code);
+    break;
+  case StageFinishing:
+    receiveFinishing(code);
+    break;
+  default:
+    receiveFinished(code);
+    break;
   }
 }
 

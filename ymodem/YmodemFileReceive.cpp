@@ -53,11 +53,17 @@ YmodemFileReceive::~YmodemFileReceive() {
   delete serial;
 }
 
-void YmodemFileReceive::setFilePath(const QString &folder) { filePath = folder + "/"; }
+void YmodemFileReceive::setFilePath(const QString &folder) {
+  filePath = folder + "/";
+}
 
-void YmodemFileReceive::setPortName(const QString &name) { serial->setPortName(name); }
+void YmodemFileReceive::setPortName(const QString &name) {
+  serial->setPortName(name);
+}
 
-void YmodemFileReceive::setBaudRate(qint32 baudRate) { serial->setBaudRate(baudRate); }
+void YmodemFileReceive::setBaudRate(qint32 baudRate) {
+  serial->setBaudRate(baudRate);
+}
 
 bool YmodemFileReceive::startReceive() {
   progress = 0;
@@ -115,12 +121,18 @@ uint32_t YmodemFileReceive::endWith(Status finalStatus, uint32_t answer) {
 
 uint32_t YmodemFileReceive::callback(Status engineStatus, uint8_t *buffer, uint32_t *length) {
   switch (engineStatus) {
-  case StatusEstablish: return establish(buffer, *length);
-  case StatusTransmit: return storeBlock(buffer, *length);
-  case StatusFinish: return endWith(StatusFinish, CodeAck);
-  case StatusAbort: return endWith(StatusAbort, CodeCan);
-  case StatusTimeout: return endWith(StatusTimeout, CodeCan);
-  default: return endWith(StatusError, CodeCan);
+  case StatusEstablish:
+    return establish(buffer, *length);
+  case StatusTransmit:
+    return storeBlock(buffer, *length);
+  case StatusFinish:
+    return endWith(StatusFinish, CodeAck);
+  case StatusAbort:
+    return endWith(StatusAbort, CodeCan);
+  case StatusTimeout:
+    return endWith(StatusTimeout, CodeCan);
+  default:
+    return endWith(StatusError, CodeCan);
   }
 }
 

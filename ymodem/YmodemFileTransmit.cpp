@@ -38,11 +38,17 @@ YmodemFileTransmit::~YmodemFileTransmit() {
   delete serial;
 }
 
-void YmodemFileTransmit::setFileName(const QString &name) { file->setFileName(name); }
+void YmodemFileTransmit::setFileName(const QString &name) {
+  file->setFileName(name);
+}
 
-void YmodemFileTransmit::setPortName(const QString &name) { serial->setPortName(name); }
+void YmodemFileTransmit::setPortName(const QString &name) {
+  serial->setPortName(name);
+}
 
-void YmodemFileTransmit::setBaudRate(qint32 baudRate) { serial->setBaudRate(baudRate); }
+void YmodemFileTransmit::setBaudRate(qint32 baudRate) {
+  serial->setBaudRate(baudRate);
+}
 
 bool YmodemFileTransmit::startTransmit() {
   progress = 0;
@@ -94,12 +100,18 @@ uint32_t YmodemFileTransmit::endWith(Status finalStatus, uint32_t answer) {
 
 uint32_t YmodemFileTransmit::callback(Status engineStatus, uint8_t *buffer, uint32_t *length) {
   switch (engineStatus) {
-  case StatusEstablish: return establish(buffer, length);
-  case StatusTransmit: return nextBlock(buffer, length);
-  case StatusFinish: return endWith(StatusFinish, CodeAck);
-  case StatusAbort: return endWith(StatusAbort, CodeCan);
-  case StatusTimeout: return endWith(StatusTimeout, CodeCan);
-  default: return endWith(StatusError, CodeCan);
+  case StatusEstablish:
+    return establish(buffer, length);
+  case StatusTransmit:
+    return nextBlock(buffer, length);
+  case StatusFinish:
+    return endWith(StatusFinish, CodeAck);
+  case StatusAbort:
+    return endWith(StatusAbort, CodeCan);
+  case StatusTimeout:
+    return endWith(StatusTimeout, CodeCan);
+  default:
+    return endWith(StatusError, CodeCan);
   }
 }
 

@@ -33,11 +33,17 @@ void configurePort(QSerialPort *port) {
 
 // The icon resource lives in a static library: naming it here keeps the linker from
 // dropping it.
-static void initIconResource() { Q_INIT_RESOURCE(brisel_icon); }
+static void initIconResource() {
+  Q_INIT_RESOURCE(brisel_icon);
+}
 
-Widget::Widget(QWidget *parent) : QWidget(parent) { init(systemPortNames()); }
+Widget::Widget(QWidget *parent) : QWidget(parent) {
+  init(systemPortNames());
+}
 
-Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) { init(portNames); }
+Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) {
+  init(portNames);
+}
 
 void Widget::init(const QStringList &portNames) {
   ui = new Ui::Widget;
@@ -98,12 +104,24 @@ Widget::~Widget() {
   delete receive;
 }
 
-bool Widget::chinese() const { return ui->comboBox->currentIndex() == 0; }
-QString Widget::openText() const { return chinese() ? "打开串口" : "open serial port"; }
-QString Widget::closeText() const { return chinese() ? "关闭串口" : "close serial port"; }
-QString Widget::sendText() const { return chinese() ? "发送" : "send"; }
-QString Widget::cancelText() const { return chinese() ? "取消" : "Cancel"; }
-void Widget::showFailureCount() { ui->label_9->setText(QString::number(failCount)); }
+bool Widget::chinese() const {
+  return ui->comboBox->currentIndex() == 0;
+}
+QString Widget::openText() const {
+  return chinese() ? "打开串口" : "open serial port";
+}
+QString Widget::closeText() const {
+  return chinese() ? "关闭串口" : "close serial port";
+}
+QString Widget::sendText() const {
+  return chinese() ? "发送" : "send";
+}
+QString Widget::cancelText() const {
+  return chinese() ? "取消" : "Cancel";
+}
+void Widget::showFailureCount() {
+  ui->label_9->setText(QString::number(failCount));
+}
 
 void Widget::on_comButton_clicked() {
   if (portOpen) {
@@ -139,7 +157,8 @@ void Widget::on_comButton_clicked() {
 }
 
 void Widget::on_transmitBrowse_clicked() {
-  const QString path = chinese() ? openFileHook("打开文件", "(*.bin*)") : openFileHook("open-file", "Arbitrary files (*.*)");
+  const QString path =
+      chinese() ? openFileHook("打开文件", "(*.bin*)") : openFileHook("open-file", "Arbitrary files (*.*)");
   ui->transmitPath->setText(path);
   ui->transmitButton->setEnabled(!ui->transmitPath->text().isEmpty());
 }
@@ -166,7 +185,9 @@ void Widget::on_transmitButton_clicked() {
   }
 }
 
-void Widget::transmitProgress(int progress) { ui->transmitProgress->setValue(progress); }
+void Widget::transmitProgress(int progress) {
+  ui->transmitProgress->setValue(progress);
+}
 
 void Widget::transmitStatus(YmodemFileTransmit::Status status) {
   switch (status) {
@@ -264,7 +285,8 @@ void Widget::on_comboBox_currentIndexChanged(int index) {
   continueButton->setText(zh ? "继续烧录" : "Continue to burn");
   closeButton->setText(zh ? "关闭" : "close");
   failBox->setWindowTitle(zh ? "失败" : "error");
-  failBox->setText(zh ? "文件发送失败！\r\n请重新打开串口" : "File sending failed!\r\nPlease reopen the serial port");
+  failBox->setText(zh ? "文件发送失败！\r\n请重新打开串口"
+                      : "File sending failed!\r\nPlease reopen the serial port");
   ui->comButton->setText(portOpen ? closeText() : openText());
   ui->transmitButton->setText(transmitting ? cancelText() : sendText());
 }

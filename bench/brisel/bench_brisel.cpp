@@ -70,7 +70,8 @@ Run timeTransfer(const QString &source, int baud, int delayMs, bool useBrisel) {
       return result;
   }
   const std::string folder = QFileInfo(source).absolutePath().toStdString();
-  if (!useBrisel && !sb.start("sb", {"--ymodem", "-k", QFileInfo(source).fileName().toStdString()}, senderLine.slavePath(), folder))
+  if (!useBrisel && !sb.start("sb", {"--ymodem", "-k", QFileInfo(source).fileName().toStdString()},
+                              senderLine.slavePath(), folder))
     return result;
   if (!rb.start("rb", {"--ymodem", "-y"}, rbLine.slavePath(), rbDir.path().toStdString()))
     return result;
@@ -89,9 +90,11 @@ Run timeTransfer(const QString &source, int baud, int delayMs, bool useBrisel) {
 
   QFile a(source), b(rbDir.filePath(QFileInfo(source).fileName()));
   const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
-  result.ok = same && rb.exitCode() == 0 && (useBrisel ? briselStatus == YmodemFileTransmit::StatusFinish : sb.exitCode() == 0);
+  result.ok = same && rb.exitCode() == 0 &&
+              (useBrisel ? briselStatus == YmodemFileTransmit::StatusFinish : sb.exitCode() == 0);
   if (!result.ok)
-    std::fprintf(stderr, "%s run failed: same=%d rb=%d\n%s\n", useBrisel ? "Brisel" : "sb", same, rb.exitCode(), rb.log().c_str());
+    std::fprintf(stderr, "%s run failed: same=%d rb=%d\n%s\n", useBrisel ? "Brisel" : "sb", same,
+                 rb.exitCode(), rb.log().c_str());
   return result;
 }
 } // namespace
@@ -118,7 +121,8 @@ int main(int argc, char **argv) {
   const Run brisel = timeTransfer(source, baud, delayMs, true);
   const Run sb = timeTransfer(source, baud, delayMs, false);
   if (!brisel.ok || !sb.ok) {
-    std::printf("bench_brisel: a transfer failed (Brisel %s, sb %s)\n", brisel.ok ? "ok" : "FAILED", sb.ok ? "ok" : "FAILED");
+    std::printf("bench_brisel: a transfer failed (Brisel %s, sb %s)\n", brisel.ok ? "ok" : "FAILED",
+                sb.ok ? "ok" : "FAILED");
     return 1;
   }
   const double lineLimit = FileSize / (baud / 10.0);

@@ -8,7 +8,9 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 bool writeAll(int fd, const uint8_t *data, size_t n) {
   size_t done = 0;

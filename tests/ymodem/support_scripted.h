@@ -94,7 +94,8 @@ protected:
       const size_t left = file.size() - offset;
       const size_t block = left > 128 ? 1024 : 128;
       const size_t n = std::min(left, block);
-      std::copy(file.begin() + static_cast<long>(offset), file.begin() + static_cast<long>(offset + n), buffer);
+      std::copy(file.begin() + static_cast<long>(offset), file.begin() + static_cast<long>(offset + n),
+                buffer);
       offset += n;
       *length = static_cast<uint32_t>(block);
       return CodeAck;

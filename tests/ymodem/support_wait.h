@@ -16,4 +16,6 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
   return true;
 }
 
-inline void spinFor(int ms) { QTest::qWait(ms); }
+inline void spinFor(int ms) {
+  QTest::qWait(ms);
+}

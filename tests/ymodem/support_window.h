@@ -5,13 +5,13 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QTest>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QGroupBox>
+#include <QTest>
 #include <memory>
 
 struct WindowControls {
@@ -22,8 +22,8 @@ struct WindowControls {
         comPort(w.findChild<QComboBox *>("comPort")), comBaudRate(w.findChild<QComboBox *>("comBaudRate")),
         language(w.findChild<QComboBox *>("comboBox")), mode(w.findChild<QComboBox *>("comboBox_2")),
         transmitPath(w.findChild<QLineEdit *>("transmitPath")),
-        progress(w.findChild<QProgressBar *>("transmitProgress")), successes(w.findChild<QLabel *>("label_8")),
-        failures(w.findChild<QLabel *>("label_9")) {}
+        progress(w.findChild<QProgressBar *>("transmitProgress")),
+        successes(w.findChild<QLabel *>("label_8")), failures(w.findChild<QLabel *>("label_9")) {}
 
   QLabel *label(const char *name) const { return window.findChild<QLabel *>(name); }
   QGroupBox *group(const char *name) const { return window.findChild<QGroupBox *>(name); }

@@ -58,8 +58,10 @@ TEST_P(SenderSizes, SendsEveryBlockThenEndsCleanly) {
 
   Bytes header = dataOf(e.tx({C}), 0);
   const std::string expectHeader = "f.bin" + std::string(1, '\0') + std::to_string(GetParam());
-  EXPECT_EQ(std::string(header.begin(), header.begin() + static_cast<long>(expectHeader.size())), expectHeader);
-  EXPECT_TRUE(std::all_of(header.begin() + static_cast<long>(expectHeader.size()), header.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(std::string(header.begin(), header.begin() + static_cast<long>(expectHeader.size())),
+            expectHeader);
+  EXPECT_TRUE(std::all_of(header.begin() + static_cast<long>(expectHeader.size()), header.end(),
+                          [](uint8_t b) { return b == 0; }));
 
   EXPECT_TRUE(e.tx({ACK}).empty()); // packet 1 prepared, held for the 'C'
   Bytes received;
@@ -82,7 +84,8 @@ TEST_P(SenderSizes, SendsEveryBlockThenEndsCleanly) {
   const size_t n = GetParam();
   ASSERT_GE(received.size(), n);
   EXPECT_EQ(Bytes(received.begin(), received.begin() + static_cast<long>(n)), e.file);
-  EXPECT_TRUE(std::all_of(received.begin() + static_cast<long>(n), received.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(received.begin() + static_cast<long>(n), received.end(), [](uint8_t b) { return b == 0; }));
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, SenderSizes, ::testing::Values(1, 128, 129, 1024, 1100, 3000));
 
@@ -304,7 +307,8 @@ TEST_P(SenderCancel, PeerCancelAbortsSilently) {
   EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
 }
 INSTANTIATE_TEST_SUITE_P(StagesAndBytes, SenderCancel,
-                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5), ::testing::Values(CAN, 'A', 'a')));
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5),
+                                            ::testing::Values(CAN, 'A', 'a')));
 
 TEST(YmodemSender, RefusedHeaderSendsFiveCanWithoutCallbackAndTheEngineIsReusable) {
   ScriptedEngine e;

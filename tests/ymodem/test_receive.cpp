@@ -139,10 +139,16 @@ TEST_F(RawSender, PathInTheNameWritesOnlyItsBaseNameInsideTheFolder) {
 }
 
 TEST(YmodemFileReceiveNames, OnlyAPlainBaseNameIsKept) {
-  const std::vector<std::pair<QString, QString>> cases{
-      {"fw.bin", "fw.bin"}, {"../x", "x"},   {"/etc/passwd", "passwd"}, {"a\\..\\b.bin", "b.bin"},
-      {"", ""},             {".", ""},       {"..", ""},                {"dir/", ""},
-      {"../..", ""},        {"a/.", ""}};
+  const std::vector<std::pair<QString, QString>> cases{{"fw.bin", "fw.bin"},
+                                                       {"../x", "x"},
+                                                       {"/etc/passwd", "passwd"},
+                                                       {"a\\..\\b.bin", "b.bin"},
+                                                       {"", ""},
+                                                       {".", ""},
+                                                       {"..", ""},
+                                                       {"dir/", ""},
+                                                       {"../..", ""},
+                                                       {"a/.", ""}};
   for (const auto &c : cases)
     EXPECT_EQ(YmodemFileReceive::safeBaseName(c.first), c.second) << c.first.toStdString();
 }
@@ -175,7 +181,9 @@ TEST_P(ReceiveSizeField, DecidesTheBytesWritten) {
   Bytes blocks(256);
   for (size_t i = 0; i < blocks.size(); ++i)
     blocks[i] = static_cast<uint8_t>(i);
-  ASSERT_TRUE(sendFile("f.bin", GetParam().field, {Bytes(blocks.begin(), blocks.begin() + 128), Bytes(blocks.begin() + 128, blocks.end())}));
+  ASSERT_TRUE(
+      sendFile("f.bin", GetParam().field,
+               {Bytes(blocks.begin(), blocks.begin() + 128), Bytes(blocks.begin() + 128, blocks.end())}));
   ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
   EXPECT_EQ(rec.last, YmodemFileReceive::StatusFinish);
   EXPECT_EQ(target("f.bin"), QByteArray(reinterpret_cast<const char *>(blocks.data()), GetParam().written));
@@ -183,9 +191,10 @@ TEST_P(ReceiveSizeField, DecidesTheBytesWritten) {
   EXPECT_EQ(rec.progress.back(), GetParam().lastProgress);
 }
 INSTANTIATE_TEST_SUITE_P(Fields, ReceiveSizeField,
-                         ::testing::Values(SizeCase{"200", 200, 100}, SizeCase{"200 14172275 100644", 200, 100},
-                                           SizeCase{"abc", 256, 0}, SizeCase{"", 256, 0},
-                                           SizeCase{"0", 0, 100}, SizeCase{"99999999999999999999", 256, 0}));
+                         ::testing::Values(SizeCase{"200", 200, 100},
+                                           SizeCase{"200 14172275 100644", 200, 100}, SizeCase{"abc", 256, 0},
+                                           SizeCase{"", 256, 0}, SizeCase{"0", 0, 100},
+                                           SizeCase{"99999999999999999999", 256, 0}));
 
 TEST_F(RawSender, HeaderWithoutTerminatorStaysInside128Bytes) {
   ASSERT_TRUE(sendFile(std::string(128, 'n'), "", {Bytes(128, 1)}));

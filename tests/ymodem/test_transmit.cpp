@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToRb, ::testing::Values(0, 1, 128, 129, 1024, 11
 TEST_F(ToRb, RbCancellingEndsInAbort) {
   const QString path = makeSource(200 * 1024);
   ASSERT_TRUE(startBoth(path));
-  ASSERT_TRUE(waitUntil([&] { return !rec.progress.empty() && rec.progress.back() >= 5; }, 20000)) << rb.log();
+  ASSERT_TRUE(waitUntil([&] { return !rec.progress.empty() && rec.progress.back() >= 5; }, 20000))
+      << rb.log();
   rb.signal(SIGINT);
   ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 10000));
   EXPECT_EQ(rec.last, YmodemFileTransmit::StatusAbort);
@@ -252,7 +253,9 @@ TEST_F(RawReceiver, HeaderThatWouldNotHoldTheWholeNameIsRefused) {
     if (nameLength == 124) {
       const Bytes d = checkedData(got, 0);
       EXPECT_EQ(std::string(d.begin(), d.begin() + 124), std::string(124, 'n'));
-      EXPECT_EQ(std::string(d.begin() + 124, d.end()), std::string("\0" "10\0", 4));
+      EXPECT_EQ(std::string(d.begin() + 124, d.end()), std::string("\0"
+                                                                   "10\0",
+                                                                   4));
       t.stopTransmit();
       waitUntil([&] { return r.done(); }, 3000);
     } else {

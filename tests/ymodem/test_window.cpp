@@ -26,10 +26,13 @@ protected:
     firmware = dir.filePath("fw.bin");
     ASSERT_TRUE(writeFile(firmware, patternBytes(3000)));
     chosen = firmware;
-    window = std::make_unique<Widget>(QStringList{QString::fromStdString(pty.slavePath()), "/nonexistent/tty"});
+    window =
+        std::make_unique<Widget>(QStringList{QString::fromStdString(pty.slavePath()), "/nonexistent/tty"});
     ui = std::make_unique<WindowControls>(*window);
     window->setOpenFileHook([this](const QString &, const QString &) { return chosen; });
-    window->setWarningHook([this](const QString &t, const QString &x, const QString &b) { warnings.push_back({t, x, b}); });
+    window->setWarningHook([this](const QString &t, const QString &x, const QString &b) {
+      warnings.push_back({t, x, b});
+    });
     window->show();
   }
   void bms(const std::string &text) { ASSERT_TRUE(pty.write(text)); }
@@ -56,30 +59,41 @@ TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
   auto label = [](const char *n) { return [n](Widget &, WindowControls &c) { return c.label(n)->text(); }; };
   auto group = [](const char *n) { return [n](Widget &, WindowControls &c) { return c.group(n)->title(); }; };
   const std::vector<TextRow> rows{
-      {[](Widget &w, WindowControls &) { return w.windowTitle(); }, "Brisel  V1.04", "Brisel  V1.04", "Brisel V1.04"},
+      {[](Widget &w, WindowControls &) { return w.windowTitle(); }, "Brisel  V1.04", "Brisel  V1.04",
+       "Brisel V1.04"},
       {label("label_4"), "语言/language：", "语言/language：", "语言/language："},
       {label("label_10"), "模式：", "模式：", "model"},
-      {[](Widget &, WindowControls &c) { return c.mode->itemText(0) + "|" + c.mode->itemText(1); }, "手动|自动", "手动|自动", "manual|auto"},
+      {[](Widget &, WindowControls &c) { return c.mode->itemText(0) + "|" + c.mode->itemText(1); },
+       "手动|自动", "手动|自动", "manual|auto"},
       {label("label_6"), "成功：", "成功", "successful"},
       {label("label_7"), "失败：", "失败", "failtures"},
       {group("groupBox"), "配置串口", "配置串口", "Configure Serial Port"},
       {label("label"), "端口：", "端口", "Port"},
       {label("label_2"), "波特率：", "波特率", "Baud rate"},
-      {[](Widget &, WindowControls &c) { return c.comButton->text(); }, "打开串口", "打开串口", "open serial port"},
+      {[](Widget &, WindowControls &c) { return c.comButton->text(); }, "打开串口", "打开串口",
+       "open serial port"},
       {group("groupBox_2"), "文件发送", "文件发送", "文件发送"},
       {label("label_3"), "文件路径：", "文件路径", "File load"},
-      {[](Widget &, WindowControls &c) { return c.transmitBrowse->text(); }, "浏览...", "浏览...", "Browse..."},
+      {[](Widget &, WindowControls &c) { return c.transmitBrowse->text(); }, "浏览...", "浏览...",
+       "Browse..."},
       {[](Widget &, WindowControls &c) { return c.transmitButton->text(); }, "发送", "发送", "send"},
       {label("label_5"), "传输进度：", "传输进度", "Transmission schedule"},
-      {[](Widget &w, WindowControls &) { return w.resetPrompt()->windowTitle(); }, "提示", "提示", "infomation"},
-      {[](Widget &w, WindowControls &) { return w.resetPrompt()->text(); }, "如需烧录，请复位BMS！", "如需烧录,请复位BMS！", "PLEASE RESET BMS！"},
-      {[](Widget &w, WindowControls &) { return w.resetPrompt()->button(QMessageBox::Ok)->text(); }, "关闭", "关闭", "关闭"},
-      {[](Widget &w, WindowControls &) { return w.successPrompt()->windowTitle(); }, "成功", "成功", "sussced"},
-      {[](Widget &w, WindowControls &) { return w.successPrompt()->text(); }, "文件发送成功", "文件发送成功", "File sent successfully!"},
-      {[](Widget &w, WindowControls &) { return w.continuePromptButton()->text(); }, "继续烧录", "继续烧录", "Continue to burn"},
+      {[](Widget &w, WindowControls &) { return w.resetPrompt()->windowTitle(); }, "提示", "提示",
+       "infomation"},
+      {[](Widget &w, WindowControls &) { return w.resetPrompt()->text(); }, "如需烧录，请复位BMS！",
+       "如需烧录,请复位BMS！", "PLEASE RESET BMS！"},
+      {[](Widget &w, WindowControls &) { return w.resetPrompt()->button(QMessageBox::Ok)->text(); }, "关闭",
+       "关闭", "关闭"},
+      {[](Widget &w, WindowControls &) { return w.successPrompt()->windowTitle(); }, "成功", "成功",
+       "sussced"},
+      {[](Widget &w, WindowControls &) { return w.successPrompt()->text(); }, "文件发送成功", "文件发送成功",
+       "File sent successfully!"},
+      {[](Widget &w, WindowControls &) { return w.continuePromptButton()->text(); }, "继续烧录", "继续烧录",
+       "Continue to burn"},
       {[](Widget &w, WindowControls &) { return w.closePromptButton()->text(); }, "关闭", "关闭", "close"},
       {[](Widget &w, WindowControls &) { return w.failurePrompt()->windowTitle(); }, "失败", "失败", "error"},
-      {[](Widget &w, WindowControls &) { return w.failurePrompt()->text(); }, "文件发送失败！\r\n请重新打开串口", "文件发送失败！\r\n请重新打开串口",
+      {[](Widget &w, WindowControls &) { return w.failurePrompt()->text(); },
+       "文件发送失败！\r\n请重新打开串口", "文件发送失败！\r\n请重新打开串口",
        "File sending failed!\r\nPlease reopen the serial port"},
   };
   auto check = [&](int column) {
@@ -128,7 +142,8 @@ TEST_F(WindowTest, PortThatCannotOpenOnlyWarns) {
   ui->comButton->click();
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], (QStringList{"串口打开失败", "请检查串口是否已被占用！", "关闭"}));
-  EXPECT_EQ(warnings[1], (QStringList{"Failed to open the serial port.", "Check whether the serial port is occupied！", "close"}));
+  EXPECT_EQ(warnings[1], (QStringList{"Failed to open the serial port.",
+                                      "Check whether the serial port is occupied！", "close"}));
   EXPECT_EQ(ui->comButton->text(), "open serial port");
   EXPECT_TRUE(ui->comPort->isEnabled());
   EXPECT_FALSE(window->resetPrompt()->isVisible());

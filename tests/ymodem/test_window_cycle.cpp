@@ -110,7 +110,8 @@ TEST_F(WindowCycle, AutomaticModeProgramsTwoBoardsInARow) {
   EXPECT_FALSE(ui->transmitButton->isEnabled());
 
   // Board 2 runs without a click: its 'C' starts the transfer, which cannot be cancelled.
-  ASSERT_TRUE(waitUntil([&] { return ui->transmitButton->text() == "取消" || window->successes() == 2; }, 15000));
+  ASSERT_TRUE(
+      waitUntil([&] { return ui->transmitButton->text() == "取消" || window->successes() == 2; }, 15000));
   if (window->successes() < 2) {
     EXPECT_FALSE(ui->transmitButton->isEnabled());
   }

@@ -10,9 +10,13 @@
 #include <thread>
 #include <unistd.h>
 
-std::string LrzszProcess::shimPath() { return LRZSZ_FLUSH_SHIM; }
+std::string LrzszProcess::shimPath() {
+  return LRZSZ_FLUSH_SHIM;
+}
 
-LrzszProcess::~LrzszProcess() { kill(); }
+LrzszProcess::~LrzszProcess() {
+  kill();
+}
 
 bool LrzszProcess::start(const std::string &program, const std::vector<std::string> &args,
                          const std::string &ttyPath, const std::string &workDir, bool preloadShim) {

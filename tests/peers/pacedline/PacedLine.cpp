@@ -63,7 +63,9 @@ struct Direction {
 PacedLine::PacedLine(int masterFdA, int masterFdB, int baud, int delayAtoBMs, int delayBtoAMs)
     : fdA_(masterFdA), fdB_(masterFdB), baud_(baud), delayAtoBMs_(delayAtoBMs), delayBtoAMs_(delayBtoAMs) {}
 
-PacedLine::~PacedLine() { stop(); }
+PacedLine::~PacedLine() {
+  stop();
+}
 
 bool PacedLine::start() {
   if (running_.load())
