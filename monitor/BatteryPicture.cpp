@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QPainter>
 
-static void initBatteryPictureResources() { Q_INIT_RESOURCE(BatteryPictures); }
+static void initBatteryPictureResources() {
+  Q_INIT_RESOURCE(BatteryPictures);
+}
 
 namespace {
 // The pictures live in a static library: register them at start-up so ":/StandingPic" and the
@@ -44,7 +46,9 @@ int socFill(double soc) {
   return int(soc);
 }
 
-int socBarHeight(double soc) { return socFill(soc) * 72 / 100; }
+int socBarHeight(double soc) {
+  return socFill(soc) * 72 / 100;
+}
 
 QColor socBarColor(double soc) {
   if (soc >= 60)
@@ -59,7 +63,9 @@ QRgb PixelBlend(QRgb old, const QColor &target) {
               (qBlue(old) * 53 + target.blue() * 47) / 100);
 }
 
-QString socText(double soc) { return QString::asprintf("%.2f%%", soc); }
+QString socText(double soc) {
+  return QString::asprintf("%.2f%%", soc);
+}
 
 QImage renderBatteryStatus(const QImage &base, double soc) {
   QImage img = base.convertToFormat(QImage::Format_RGB32);

@@ -102,14 +102,15 @@ void TForm_Main::PackSummaryDisp(int blank) {
     QString value;
     if (!blank) {
       const double v = SummaryValue[i];
-      value = row.decimals == 2 ? QString::asprintf("%.2f", v)
+      value = row.decimals == 2   ? QString::asprintf("%.2f", v)
               : row.decimals == 3 ? QString::asprintf("%.3f", v)
                                   : QString::number(int(v));
     }
     QString unit = QString::fromUtf8(row.unit);
     if (EnglishOSFlg && row.decimals == 0)
       unit = QStringLiteral(" ") + live::degreeUnit(true); // blank, Western degree sign, "C"
-    Label_Summary[i]->setText((LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value + unit);
+    Label_Summary[i]->setText((LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value +
+                              unit);
   }
 }
 
@@ -131,9 +132,13 @@ void TForm_Main::LiveStatusListDisp(QTableWidget *grid, const QString &text, boo
   grid->setColumnWidth(1, qMax(40, common - 68));
 }
 
-void TForm_Main::REditAlarmInfoDisp(const QString &text) { LiveStatusListDisp(SGrid_AlarmStatus, text, false); }
+void TForm_Main::REditAlarmInfoDisp(const QString &text) {
+  LiveStatusListDisp(SGrid_AlarmStatus, text, false);
+}
 
-void TForm_Main::REditProtectInfoDisp(const QString &text) { LiveStatusListDisp(SGrid_ProtectStatus, text, true); }
+void TForm_Main::REditProtectInfoDisp(const QString &text) {
+  LiveStatusListDisp(SGrid_ProtectStatus, text, true);
+}
 
 void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   const int n = clear ? SavedRowCnt : PackRowCnt;
@@ -144,7 +149,8 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   Label_CurAdr->adjustSize();
 
   static const char *const kHeadCn[6] = {"序号", "地址", "通讯(Rx|Tx)", "PCB条码", "电池包条码", "时间"};
-  static const char *const kHeadEn[6] = {"SN", "Addr", "Comm(Rx|Tx)", "PACK_BARCODE", "PCB_BARCODE", "DateTime"};
+  static const char *const kHeadEn[6] = {"SN",           "Addr",        "Comm(Rx|Tx)",
+                                         "PACK_BARCODE", "PCB_BARCODE", "DateTime"};
   int widest = 0;
   for (int r = 0; r < 6; ++r) {
     const QString label = QString::fromUtf8(LanguageFlg ? kHeadCn[r] : kHeadEn[r]);

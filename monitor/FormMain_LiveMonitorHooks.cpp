@@ -61,7 +61,9 @@ public:
 } // namespace
 } // namespace live
 
-void TForm_Main::LiveStateDeleter::operator()(live::LiveMonitorState *s) const { delete s; }
+void TForm_Main::LiveStateDeleter::operator()(live::LiveMonitorState *s) const {
+  delete s;
+}
 
 void TForm_Main::TestSeqInit() {
   if (!Live)
@@ -87,13 +89,18 @@ void TForm_Main::TestSeqInit() {
 void TForm_Main::LiveViewInit() {
   if (!Live)
     Live.reset(new live::LiveMonitorState);
-  CellInfoFocusFlg = MultiPacksFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg = false;
+  CellInfoFocusFlg = MultiPacksFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg =
+      false;
   MaxCellRow = 1;
   MinCellRow = 3;
 
   // One cell drawing for every grid of the page; each adds its own text colour rule.
   Live->focusFilter = new live::FocusFlagFilter(this);
-  const struct { QTableWidget *grid; bool *flag; GridCellDelegate::TextColorRule rule; } grids[] = {
+  const struct {
+    QTableWidget *grid;
+    bool *flag;
+    GridCellDelegate::TextColorRule rule;
+  } grids[] = {
       {SGrid_CellInfo, &CellInfoFocusFlg, GridCellDelegate::cellInfoRule(&MaxCellRow, &MinCellRow)},
       {SGrid_MultiPacks, &MultiPacksFocusFlg, {}},
       {SGrid_Record, &RecordFocusFlg, {}},

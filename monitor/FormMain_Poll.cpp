@@ -183,12 +183,15 @@ void TForm_Main::LiveReadFailed(uint8_t adr, int step, bool thirdMiss) {
   const QString a = QString::number(adr);
   if (step == 0)
     HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + a + QString::fromUtf8(" 读取遥测量信息失败!")
-                             : QStringLiteral("Address ") + a + QStringLiteral(" read remote measurement information failed!"),
+                             : QStringLiteral("Address ") + a +
+                                   QStringLiteral(" read remote measurement information failed!"),
                  0);
   else
-    HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + a +
-                                   QString::fromUtf8(thirdMiss ? " 读取遥信量信息失败!" : "读取遥信量信息失败!")
-                             : QStringLiteral("Address ") + a + QStringLiteral(" read remote signaling information failed!"),
+    HintInfoDisp(LanguageFlg
+                     ? QString::fromUtf8("地址 ") + a +
+                           QString::fromUtf8(thirdMiss ? " 读取遥信量信息失败!" : "读取遥信量信息失败!")
+                     : QStringLiteral("Address ") + a +
+                           QStringLiteral(" read remote signaling information failed!"),
                  0);
   LiveNextAddress();
 }
@@ -262,8 +265,9 @@ void TForm_Main::LivePollStep2(uint8_t a) {
   const QString as = QString::number(a);
   if (!(got & 0x8000) || adr != a) {
     if (++MissCnt >= 3) {
-      HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + as + QString::fromUtf8("读取版本号失败!")
-                               : QStringLiteral("Address ") + as + QStringLiteral(" read version number failed!"),
+      HintInfoDisp(LanguageFlg
+                       ? QString::fromUtf8("地址 ") + as + QString::fromUtf8("读取版本号失败!")
+                       : QStringLiteral("Address ") + as + QStringLiteral(" read version number failed!"),
                    0);
       LiveNextAddress();
     }
@@ -272,14 +276,16 @@ void TForm_Main::LivePollStep2(uint8_t a) {
   ++RxCnt[idx];
   if (cmd != 0x33) {
     HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + as + QString::fromUtf8(" 读取版本号失败!")
-                             : QStringLiteral("Failed to read version number for address ") + as + QStringLiteral(" !"),
+                             : QStringLiteral("Failed to read version number for address ") + as +
+                                   QStringLiteral(" !"),
                  0);
     LiveNextAddress();
     return;
   }
   MissCnt = 0;
-  const QString text = QStringLiteral("BMS: ") +
-                       live::decodeVersion(payload, got & 0x7FFF, QTextCodec::codecForName(Codec().codecName()));
+  const QString text =
+      QStringLiteral("BMS: ") +
+      live::decodeVersion(payload, got & 0x7FFF, QTextCodec::codecForName(Codec().codecName()));
   Label_BmsVer->setText(text);
   Label_BmsVer->resize(8 * text.size(), Label_BmsVer->height());
   TestAdrStep[idx] = 3;
@@ -291,11 +297,12 @@ void TForm_Main::LivePollPublish(uint32_t tickStart) {
   const QDate d = now.date();
   const QTime t = now.time();
   setCell(SGrid_MultiPacksWork, 5, idx,
-          QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                            t.second()));
+          QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                            t.minute(), t.second()));
   setCell(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", RxCnt[idx], TxCnt[idx]));
   TestAdrStep[idx] = 0;
-  BatImageStatusDisp(live::runStateOfCurrent(SummaryValue[live::kSumRunCurrent]), SummaryValue[live::kSumSoc]);
+  BatImageStatusDisp(live::runStateOfCurrent(SummaryValue[live::kSumRunCurrent]),
+                     SummaryValue[live::kSumSoc]);
   PackSummaryDisp(0);
   LastGoodTick = tickStart;
   Timer_ClrBatInfo->start();

@@ -15,7 +15,8 @@ void TForm_Main::LiveRecordWrite(uint16_t index) {
   const int last = PackRowCnt + 5;
   for (int r = 1; r <= last; ++r) {
     const QTableWidgetItem *h = r < SGrid_MultiPacks->rowCount() ? SGrid_MultiPacks->item(r, 0) : nullptr;
-    const QTableWidgetItem *d = r < SGrid_MultiPacksWork->rowCount() ? SGrid_MultiPacksWork->item(r, index) : nullptr;
+    const QTableWidgetItem *d =
+        r < SGrid_MultiPacksWork->rowCount() ? SGrid_MultiPacksWork->item(r, index) : nullptr;
     headers << (h ? h->text() : QString());
     data << (d ? d->text() : QString());
   }

@@ -15,7 +15,9 @@ CellColors commonCellColors(int row, int column, bool selected, bool gridFocused
   return {(row % 2) ? QColor(232, 255, 232) : QColor(253, 253, 253), Qt::black};
 }
 
-QColor gridLineColor() { return QColor(152, 175, 131); }
+QColor gridLineColor() {
+  return QColor(152, 175, 131);
+}
 
 GridCellDelegate::GridCellDelegate(const bool *focusFlag, TextColorRule rule, QObject *parent)
     : QStyledItemDelegate(parent), focusFlag_(focusFlag), rule_(std::move(rule)) {}
@@ -59,7 +61,8 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int lineH = option.widget ? option.widget->fontMetrics().height() : p.fontMetrics().height();
     int y = (r.height() - lineH * lines.size()) / 2;
     for (const QString &line : lines) {
-      p.drawText(QRect(0, y, r.width(), lineH), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
+      p.drawText(QRect(0, y, r.width(), lineH), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                 line);
       y += lineH;
     }
   }

@@ -9,17 +9,26 @@ namespace {
 
 const QChar kCR(0x0D);
 
-uint16_t be16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
+uint16_t be16(const uint8_t *p) {
+  return uint16_t((p[0] << 8) | p[1]);
+}
 
 // Temperatures carry an offset of 273.1 K in tenths; signed so values below 0 °C stay negative.
-double tempOf(const uint8_t *p) { return (int(be16(p)) - 2731) / 10.0; }
+double tempOf(const uint8_t *p) {
+  return (int(be16(p)) - 2731) / 10.0;
+}
 
-QString f1(double v) { return QString::asprintf("%.1f", v); }
-QString f2(double v) { return QString::asprintf("%.2f", v); }
-QString f3(double v) { return QString::asprintf("%.3f", v); }
+QString f1(double v) {
+  return QString::asprintf("%.1f", v);
+}
+QString f2(double v) {
+  return QString::asprintf("%.2f", v);
+}
+QString f3(double v) {
+  return QString::asprintf("%.3f", v);
+}
 
-void putRow(PackDecode &p, const QString &cn, const QString &en, const QString &value,
-            const QString &unit) {
+void putRow(PackDecode &p, const QString &cn, const QString &en, const QString &value, const QString &unit) {
   WorkRow &r = p.rows[p.packRowCnt];
   r.cn = cn;
   r.en = en;
@@ -86,12 +95,18 @@ const AlarmBitText kAlarmBits[] = {
 
 } // namespace
 
-QString JoinWithCR(const QString &a, const QString &b) { return a.isEmpty() ? b : a + kCR + b; }
+QString JoinWithCR(const QString &a, const QString &b) {
+  return a.isEmpty() ? b : a + kCR + b;
+}
 
-int StringLineCnt(const QString &text) { return 1 + text.count(kCR); }
+int StringLineCnt(const QString &text) {
+  return 1 + text.count(kCR);
+}
 
 QString degreeUnit(bool englishOs) {
-  return englishOs ? QString::fromLatin1("\xB0" "C") : QString::fromUtf8("℃");
+  return englishOs ? QString::fromLatin1("\xB0"
+                                         "C")
+                   : QString::fromUtf8("℃");
 }
 
 const AlarmBitText *alarmBitTexts(int *count) {
@@ -216,8 +231,7 @@ DecodeStatus decodeAnalog(const uint8_t *info, int len, uint8_t adr, const Telem
   if (withCustom) {
     q = info + pPos + 1;
     for (int i = 0; i < e; ++i, q += 2)
-      putRow(pack, custom.cnNames.at(i), custom.enNames.at(i), QString::number(be16(q)),
-             custom.units.at(i));
+      putRow(pack, custom.cnNames.at(i), custom.enNames.at(i), QString::number(be16(q)), custom.units.at(i));
   }
   return DecodeStatus::Ok;
 }
@@ -256,7 +270,7 @@ DecodeStatus decodeAlarm(const uint8_t *info, int len, bool chinese, PackDecode 
   markCode(pack, ri.mosTempRow, *q++, "(UT) ", "(OT) ");
   ++q; // current code: not shown
   markCode(pack, ri.totalVoltRow, *q++, "(UV) ", "(OV) ");
-  ++q; // not read
+  ++q;                      // not read
   const uint8_t *flags = q; // flag bytes 1..7 at flags[0..6]
   q += 7;
   for (const AlarmBitText &t : kAlarmBits) {
@@ -274,8 +288,9 @@ DecodeStatus decodeAlarm(const uint8_t *info, int len, bool chinese, PackDecode 
     if (balance & (1u << i))
       mark(pack, ri.firstCellRow + i, "(Bal) ");
   if (*q & 0x01)
-    pack.alarmInfoText = JoinWithCR(pack.alarmInfoText, chinese ? QString::fromUtf8("电池内阻告警")
-                                                                : QStringLiteral("Battery internal resistance alarm"));
+    pack.alarmInfoText =
+        JoinWithCR(pack.alarmInfoText, chinese ? QString::fromUtf8("电池内阻告警")
+                                               : QStringLiteral("Battery internal resistance alarm"));
 
   putRow(pack, QString::fromUtf8("告警状态"), QStringLiteral("Alarm_status"), pack.alarmInfoText, QString());
   putRow(pack, QString::fromUtf8("保护状态"), QStringLiteral("Protection_status"), pack.protectInfoText,
@@ -296,7 +311,8 @@ QString decodeVersion(const uint8_t *payload, int len, QTextCodec *codec) {
 TelemetryCustom parseTelemetryCustom(const QString &text) {
   TelemetryCustom out;
   bool inSection = false, haveKey = false;
-  const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+  const QStringList lines = QString(text)
+                                .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                 .replace(kCR, QChar('\n'))
                                 .split(QChar('\n'));
   for (const QString &raw : lines) {

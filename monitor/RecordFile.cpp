@@ -50,11 +50,13 @@ bool appendToFile(const QString &path, const QByteArray &bytes) {
 
 RecordChains::RecordChains() : append_(appendToFile) {}
 
-void RecordChains::resetAll() { slots_.fill(RecordSlot{}); }
+void RecordChains::resetAll() {
+  slots_.fill(RecordSlot{});
+}
 
-RecordResult RecordChains::record(int index, int address, const QString &programFolder,
-                                  const QDateTime &now, int recordsPerFile, const QStringList &headers,
-                                  const QStringList &data, QTextCodec *codec) {
+RecordResult RecordChains::record(int index, int address, const QString &programFolder, const QDateTime &now,
+                                  int recordsPerFile, const QStringList &headers, const QStringList &data,
+                                  QTextCodec *codec) {
   if (index < 0 || index >= kRecordSlots)
     return RecordResult::Failed;
   RecordSlot &s = slots_[index];

@@ -32,15 +32,15 @@ using AppendFn = std::function<bool(const QString &path, const QByteArray &bytes
 bool appendToFile(const QString &path, const QByteArray &bytes);
 
 struct RecordSlot {
-  QString fileName;      // full path of the current file; empty until its first record
-  uint32_t lineCnt = 0;  // records in the current file; 0 = the next record starts a file
+  QString fileName;       // full path of the current file; empty until its first record
+  uint32_t lineCnt = 0;   // records in the current file; 0 = the next record starts a file
   bool failShown = false; // a failure of this chain was reported and nothing succeeded since
 };
 
 enum class RecordResult {
   Written,
-  Failed,         // lost, not counted; already reported for this chain
-  FailedReport,   // lost, not counted; the caller shows the failure message
+  Failed,       // lost, not counted; already reported for this chain
+  FailedReport, // lost, not counted; the caller shows the failure message
 };
 
 class RecordChains {

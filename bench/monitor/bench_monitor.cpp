@@ -32,8 +32,10 @@ public:
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
     reply.clear();
     if (count >= 9 && bytes[0] == '~') { // ASCII-hex: "~20" ADR CID1 CID2 ...
-      const uint8_t adr = uint8_t(std::stoi(std::string(reinterpret_cast<const char *>(bytes) + 3, 2), nullptr, 16));
-      const uint8_t cid2 = uint8_t(std::stoi(std::string(reinterpret_cast<const char *>(bytes) + 7, 2), nullptr, 16));
+      const uint8_t adr =
+          uint8_t(std::stoi(std::string(reinterpret_cast<const char *>(bytes) + 3, 2), nullptr, 16));
+      const uint8_t cid2 =
+          uint8_t(std::stoi(std::string(reinterpret_cast<const char *>(bytes) + 7, 2), nullptr, 16));
       const std::vector<uint8_t> info = cid2 == 0x42 ? model.analogInfo(adr) : model.alarmInfo(adr);
       reply = SimBms::asciiFrame(adr, cid1, 0, info);
     } else if (count >= 4 && bytes[0] == 0x7E) {

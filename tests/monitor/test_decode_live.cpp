@@ -28,12 +28,16 @@ struct Analog {
   std::vector<int> custom;
   Bytes bytes() const {
     Bytes b{0x00, 0x01, uint8_t(cells.size())};
-    for (int c : cells) put16(b, c);
+    for (int c : cells)
+      put16(b, c);
     b.push_back(uint8_t(temps.size()));
-    for (int t : temps) put16(b, t);
-    for (int v : {env, mos, current, total, remain, full, cycles}) put16(b, v);
+    for (int t : temps)
+      put16(b, t);
+    for (int v : {env, mos, current, total, remain, full, cycles})
+      put16(b, v);
     b.push_back(uint8_t(p));
-    for (int v : custom) put16(b, v);
+    for (int v : custom)
+      put16(b, v);
     return b;
   }
 };
@@ -50,10 +54,12 @@ struct Alarm {
     b.insert(b.end(), cellCodes.begin(), cellCodes.end());
     b.push_back(uint8_t(tempCodes.size()));
     b.insert(b.end(), tempCodes.begin(), tempCodes.end());
-    for (uint8_t v : {env, mos, current, total, uint8_t(0)}) b.push_back(v);
+    for (uint8_t v : {env, mos, current, total, uint8_t(0)})
+      b.push_back(v);
     b.insert(b.end(), flags, flags + 7);
     b.push_back(0);
-    for (int s : {24, 16, 8, 0}) b.push_back(uint8_t(balance >> s));
+    for (int s : {24, 16, 8, 0})
+      b.push_back(uint8_t(balance >> s));
     b.push_back(last);
     return b;
   }
@@ -81,14 +87,30 @@ TEST(DecodeAnalog, RowsValuesAndSummary) {
   ASSERT_EQ(analog(a, p), DecodeStatus::Ok);
   // 2 cells + 4 + 3 temps + 8 rows
   ASSERT_EQ(p.packRowCnt, 17);
-  struct Row { int r; const char *en; const char *value; const char *unit; };
+  struct Row {
+    int r;
+    const char *en;
+    const char *value;
+    const char *unit;
+  };
   const Row rows[] = {
-      {0, "Cell_1", "2.292", "V"},       {1, "Cell_2", "3.310", "V"},     {2, "Avg_Volt", "2.801", "V"},
-      {3, "Max_Diff", "1.018", "V"},     {4, "Max_Volt", "3.310", "V"},   {5, "Min_Volt", "2.292", "V"},
-      {6, "Temp_1", "25.0", "℃"},        {7, "Temp_2", "0.0", "℃"},       {8, "Temp_3", "-10.0", "℃"},
-      {9, "ENV_Temp", "25.0", "℃"},      {10, "MOS_Temp", "30.0", "℃"},   {11, "Current", "-2.00", "A"},
-      {12, "Total_Volt", "52.80", "V"},  {13, "Remain_Bat_Cap", "50.00", "Ah"},
-      {14, "Full_Bat_Cap", "100.00", "Ah"}, {15, "Cycles", "7", "N"},    {16, "SOC", "50.00", "%"},
+      {0, "Cell_1", "2.292", "V"},
+      {1, "Cell_2", "3.310", "V"},
+      {2, "Avg_Volt", "2.801", "V"},
+      {3, "Max_Diff", "1.018", "V"},
+      {4, "Max_Volt", "3.310", "V"},
+      {5, "Min_Volt", "2.292", "V"},
+      {6, "Temp_1", "25.0", "℃"},
+      {7, "Temp_2", "0.0", "℃"},
+      {8, "Temp_3", "-10.0", "℃"},
+      {9, "ENV_Temp", "25.0", "℃"},
+      {10, "MOS_Temp", "30.0", "℃"},
+      {11, "Current", "-2.00", "A"},
+      {12, "Total_Volt", "52.80", "V"},
+      {13, "Remain_Bat_Cap", "50.00", "Ah"},
+      {14, "Full_Bat_Cap", "100.00", "Ah"},
+      {15, "Cycles", "7", "N"},
+      {16, "SOC", "50.00", "%"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.en);
@@ -119,15 +141,34 @@ TEST(DecodeAnalog, RowsValuesAndSummary) {
 TEST(DecodeAnalog, EnglishSystemDegreeUnitIsWestern) {
   PackDecode p;
   ASSERT_EQ(analog(Analog{}, p, {}, true), DecodeStatus::Ok);
-  EXPECT_EQ(QTextCodec::codecForName("Windows-1252")->fromUnicode(p.rows[6].unit), QByteArray("\xB0" "C"));
+  EXPECT_EQ(QTextCodec::codecForName("Windows-1252")->fromUnicode(p.rows[6].unit), QByteArray("\xB0"
+                                                                                              "C"));
   EXPECT_EQ(QTextCodec::codecForName("GBK")->fromUnicode(degreeUnit(false)), QByteArray("\xA1\xE6"));
 }
 
 TEST(DecodeAnalog, ExtremeCellAndEmptyCounts) {
-  struct Case { const char *name; std::vector<int> cells; std::vector<int> temps; int full; int maxRow, minRow;
-                const char *avg, *minVolt, *diff, *soc; double tMax, tMin; };
+  struct Case {
+    const char *name;
+    std::vector<int> cells;
+    std::vector<int> temps;
+    int full;
+    int maxRow, minRow;
+    const char *avg, *minVolt, *diff, *soc;
+    double tMax, tMin;
+  };
   const Case cases[] = {
-      {"equal cells: first is max and min", {3200, 3200, 3200}, {2981}, 10000, 1, 1, "3.200", "3.200", "0.000", "50.00", 25.0, 25.0},
+      {"equal cells: first is max and min",
+       {3200, 3200, 3200},
+       {2981},
+       10000,
+       1,
+       1,
+       "3.200",
+       "3.200",
+       "0.000",
+       "50.00",
+       25.0,
+       25.0},
       {"all cells at 0 V", {0, 0}, {2981}, 10000, 1, 1, "0.000", "0.000", "0.000", "50.00", 25.0, 25.0},
       {"no cells, no temperatures", {}, {}, 10000, 1, 2, "0.000", "0.000", "0.000", "50.00", 0.0, 0.0},
       {"full capacity 0", {3300}, {2981}, 0, 1, 1, "3.300", "3.300", "0.000", "0.00", 25.0, 25.0},
@@ -154,7 +195,8 @@ TEST(DecodeAnalog, ExtremeCellAndEmptyCounts) {
 }
 
 TEST(DecodeAnalog, CustomRowsOnlyWhenAllValuesAreDeclared) {
-  const TelemetryCustom custom = parseTelemetryCustom(QString::fromUtf8("[单体压差]\nCell_Diff=mV\n[功率]\nPower=W\n"));
+  const TelemetryCustom custom =
+      parseTelemetryCustom(QString::fromUtf8("[单体压差]\nCell_Diff=mV\n[功率]\nPower=W\n"));
   Analog a;
   a.p = 2;
   a.custom = {12, 4800};
@@ -193,7 +235,8 @@ TEST(DecodeAnalog, ShortOrOversizedRepliesAreRejectedWithoutTouchingState) {
   PackDecode p;
   EXPECT_EQ(decodeAnalog(full.data(), int(full.size()), 1, custom, false, p), DecodeStatus::Ok);
   // Without custom rows the values after P are not needed.
-  EXPECT_EQ(decodeAnalog(full.data(), int(full.size()) - 4, 1, TelemetryCustom{}, false, p), DecodeStatus::Ok);
+  EXPECT_EQ(decodeAnalog(full.data(), int(full.size()) - 4, 1, TelemetryCustom{}, false, p),
+            DecodeStatus::Ok);
 
   // M + K + E + 14 rows must fit 94.
   Analog big;
@@ -223,11 +266,11 @@ TEST(DecodeAlarm, MarksListsMosAndStatusRows) {
   al.env = 1;
   al.mos = 2;
   al.total = 2;
-  al.flags[0] = 0x06;             // AFE fault, NTC fault (protection)
-  al.flags[2] = 0x01;             // third byte: environmental high temperature alarm
-  al.flags[3] = 0x01;             // fourth byte: charging high temperature alarm, listed first
-  al.flags[6] = 0x1B;             // MOS bits 0,1,3 and secondary protection on
-  al.balance = 0x5 | (1u << 5);   // cells 1 and 3; bit 5 has no cell
+  al.flags[0] = 0x06;           // AFE fault, NTC fault (protection)
+  al.flags[2] = 0x01;           // third byte: environmental high temperature alarm
+  al.flags[3] = 0x01;           // fourth byte: charging high temperature alarm, listed first
+  al.flags[6] = 0x1B;           // MOS bits 0,1,3 and secondary protection on
+  al.balance = 0x5 | (1u << 5); // cells 1 and 3; bit 5 has no cell
   al.last = 0x01;
   ASSERT_EQ(alarm(al, p), DecodeStatus::Ok);
   EXPECT_EQ(p.rows[0].value, "(Bal) (UV) 3.300");
@@ -240,8 +283,8 @@ TEST(DecodeAlarm, MarksListsMosAndStatusRows) {
   EXPECT_EQ(p.rows[p.rowInfo.mosTempRow].value, "(OT) 30.0");
   EXPECT_EQ(p.rows[p.rowInfo.totalVoltRow].value, "(OV) 52.80");
   EXPECT_EQ(p.protectInfoText, "AFE fault" + CR + "NTC fault" + CR + "Secondary protection on");
-  EXPECT_EQ(p.alarmInfoText, "Charging high temperature alarm" + CR + "Environmental high temperature alarm" + CR +
-                                 "Battery internal resistance alarm");
+  EXPECT_EQ(p.alarmInfoText, "Charging high temperature alarm" + CR + "Environmental high temperature alarm" +
+                                 CR + "Battery internal resistance alarm");
   EXPECT_EQ(p.mosStatus, 0x1B);
   ASSERT_EQ(p.packRowCnt, 18 + 2);
   EXPECT_EQ(p.rows[18].en, "Alarm_status");

@@ -9,11 +9,21 @@
 using namespace live;
 
 TEST(BatteryPicture, BarHeightAndColourByCharge) {
-  struct Case { double soc; int bar; QColor colour; };
+  struct Case {
+    double soc;
+    int bar;
+    QColor colour;
+  };
   const Case cases[] = {
-      {0.5, 0, Qt::red},  {1.99, 0, Qt::red},  {20.0, 14, Qt::red}, {20.01, 14, QColor(255, 128, 0)},
-      {59.99, 42, QColor(255, 128, 0)}, {60.0, 43, QColor(0, 255, 0)}, {100.0, 72, QColor(0, 255, 0)},
-      {250.0, 72, QColor(0, 255, 0)},   {-5.0, 0, Qt::red},
+      {0.5, 0, Qt::red},
+      {1.99, 0, Qt::red},
+      {20.0, 14, Qt::red},
+      {20.01, 14, QColor(255, 128, 0)},
+      {59.99, 42, QColor(255, 128, 0)},
+      {60.0, 43, QColor(0, 255, 0)},
+      {100.0, 72, QColor(0, 255, 0)},
+      {250.0, 72, QColor(0, 255, 0)},
+      {-5.0, 0, Qt::red},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.soc);
@@ -64,7 +74,11 @@ TEST(BatteryPicture, ThreeDrawnPictures) {
 }
 
 TEST(GridCell, CommonColours) {
-  struct Case { int row, col; bool selected, focused; QColor fill, text; };
+  struct Case {
+    int row, col;
+    bool selected, focused;
+    QColor fill, text;
+  };
   const QColor heading(228, 245, 213), odd(232, 255, 232), even(253, 253, 253), sel(181, 225, 253);
   const Case cases[] = {
       {0, 0, false, false, heading, Qt::blue}, {0, 3, true, true, heading, Qt::blue},
@@ -73,7 +87,8 @@ TEST(GridCell, CommonColours) {
       {3, 2, true, true, sel, Qt::black},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.row << "," << c.col << " sel " << c.selected << " focus " << c.focused);
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.col << " sel " << c.selected << " focus "
+                                    << c.focused);
     const CellColors got = commonCellColors(c.row, c.col, c.selected, c.focused);
     EXPECT_EQ(got.fill, c.fill);
     EXPECT_EQ(got.text, c.text);

@@ -34,7 +34,8 @@ TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
   w->SummaryValue[5] = 25.7;
   w->SummaryValue[2] = 3.3;
   w->PackSummaryDisp(0);
-  EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromLatin1("  Max_Temp: 25 \xB0" "C"));
+  EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromLatin1("  Max_Temp: 25 \xB0"
+                                                             "C"));
   EXPECT_EQ(w->Label_Summary[2]->text(), "  Max_Volt: 3.300 V");
   w->PackSummaryDisp(1);
   EXPECT_EQ(w->Label_Summary[2]->text(), "  Max_Volt:  V");
@@ -83,7 +84,8 @@ TEST_F(LiveTest, BatteryPagesAsTheUserSeesThem) {
   charging.flags[1] = 0x05; // cell overvoltage alarm, cell undervoltage alarm
   charging.flags[0] = 0x02; // AFE fault
   charging.flags[6] = 0x0B;
-  charging.cellMv = {3301, 3305, 3298, 3310, 3350, 3290, 3302, 3300, 3299, 3304, 3306, 3297, 3303, 3301, 3300, 3302};
+  charging.cellMv = {3301, 3305, 3298, 3310, 3350, 3290, 3302, 3300,
+                     3299, 3304, 3306, 3297, 3303, 3301, 3300, 3302};
   charging.balance = 0x10;
   model.setPack(1, charging);
   model.setPack(2, SimPack{});

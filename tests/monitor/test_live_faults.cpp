@@ -73,10 +73,10 @@ TEST_F(LiveTest, PackFaults) {
     const char *name;
     PackFault packFault;
     SimBms::Fault busFault;
-    int ticksToRun;     // after the first tick
-    const char *hint;   // status text afterwards ("" = unchanged from the addition message)
-    int nextIdx;        // sequence index afterwards
-    int step;           // step of index 0 afterwards
+    int ticksToRun;   // after the first tick
+    const char *hint; // status text afterwards ("" = unchanged from the addition message)
+    int nextIdx;      // sequence index afterwards
+    int step;         // step of index 0 afterwards
   };
   const Case cases[] = {
       {"RTN not 0", PackFault::None, SimBms::Fault::RtnNotZero, 1,
@@ -116,8 +116,8 @@ TEST_F(LiveTest, PackFaults) {
 // A count mismatch never shows the states of the pack before.
 TEST_F(LiveTest, TemperatureCountMismatchShowsNoStaleStates) {
   SimPack alarmed;
-  alarmed.flags[0] = 0x04;  // NTC fault
-  alarmed.flags[6] = 0x0F;  // all four MOS states on
+  alarmed.flags[0] = 0x04; // NTC fault
+  alarmed.flags[6] = 0x0F; // all four MOS states on
   model.setPack(1, alarmed);
   model.setPack(2, SimPack{});
   model.setFault(2, PackFault::AlarmTempCount);

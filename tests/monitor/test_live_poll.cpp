@@ -127,7 +127,8 @@ TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
   const QString second = env.path("Pack_1/Adr_1_20260304102100.csv");
   const QByteArray a = readFile(first);
   EXPECT_EQ(a.count('\r'), 31);
-  EXPECT_TRUE(a.startsWith(gbk->fromUnicode(QString::fromUtf8("地址,通讯(Rx|Tx),PCB条码,电池包条码,时间,采样单体1(V),"))));
+  EXPECT_TRUE(a.startsWith(
+      gbk->fromUnicode(QString::fromUtf8("地址,通讯(Rx|Tx),PCB条码,电池包条码,时间,采样单体1(V),"))));
   EXPECT_TRUE(a.contains(gbk->fromUnicode(QString::fromUtf8(",Temp_1(℃),"))));
   const QByteArray b = readFile(second);
   EXPECT_EQ(b.count('\r'), 2);

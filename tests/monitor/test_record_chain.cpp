@@ -11,17 +11,24 @@ using namespace live;
 
 namespace {
 
-QTextCodec *gbk() { return QTextCodec::codecForName("GBK"); }
+QTextCodec *gbk() {
+  return QTextCodec::codecForName("GBK");
+}
 
 const QDateTime kStart(QDate(2021, 6, 23), QTime(14, 50, 0));
 
 QStringList headers() {
-  return {QString::fromUtf8("地址"), QString::fromUtf8("通讯(Rx|Tx)"), QString::fromUtf8("PCB条码"),
-          QString::fromUtf8("电池包条码"), QString::fromUtf8("时间"), "Cell_1(V)", "Alarm_status"};
+  return {QString::fromUtf8("地址"),
+          QString::fromUtf8("通讯(Rx|Tx)"),
+          QString::fromUtf8("PCB条码"),
+          QString::fromUtf8("电池包条码"),
+          QString::fromUtf8("时间"),
+          "Cell_1(V)",
+          "Alarm_status"};
 }
 QStringList data(int n) {
-  return {"1", QString::asprintf("%d/15", n), "", "", "2021-06-23 14:50:00", "3.300",
-          QString("a") + QChar(0x0D) + "b/c-d"};
+  return {"1",     QString::asprintf("%d/15", n),       "", "", "2021-06-23 14:50:00",
+          "3.300", QString("a") + QChar(0x0D) + "b/c-d"};
 }
 
 QByteArray readAll(const QString &path) {
@@ -57,7 +64,8 @@ TEST(RecordFile, ChainRollsOverAfterChosenCountAndFollowsIndex) {
   const QByteArray a = readAll(first);
   EXPECT_EQ(a.count('\r'), 31);
   EXPECT_EQ(a.count('\n'), 0);
-  EXPECT_TRUE(a.startsWith(gbk()->fromUnicode(QString::fromUtf8("地址,通讯(Rx|Tx),PCB条码,电池包条码,时间,Cell_1(V),Alarm_status,\r"))));
+  EXPECT_TRUE(a.startsWith(gbk()->fromUnicode(
+      QString::fromUtf8("地址,通讯(Rx|Tx),PCB条码,电池包条码,时间,Cell_1(V),Alarm_status,\r"))));
   EXPECT_TRUE(a.endsWith("1,30|15,,,2021|06|23 14|50|00,3.300,a|b|c-d,\r"));
   const QByteArray b = readAll(second);
   EXPECT_EQ(b.count('\r'), 2); // its own header, then record 31
@@ -85,14 +93,18 @@ TEST(RecordFile, FailedWritesAreNotCountedAndReportedOncePerRun) {
     ++calls;
     return fail ? false : appendToFile(path, bytes);
   });
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()), RecordResult::FailedReport);
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart.addSecs(1), 30, headers(), data(2), gbk()), RecordResult::Failed);
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()),
+            RecordResult::FailedReport);
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart.addSecs(1), 30, headers(), data(2), gbk()),
+            RecordResult::Failed);
   EXPECT_EQ(chains.slot(0).lineCnt, 0u);
   // Another chain reports its own first failure.
-  EXPECT_EQ(chains.record(1, 2, dir.path(), kStart, 30, headers(), data(1), gbk()), RecordResult::FailedReport);
+  EXPECT_EQ(chains.record(1, 2, dir.path(), kStart, 30, headers(), data(1), gbk()),
+            RecordResult::FailedReport);
 
   fail = false; // the next record tries again and starts the file with its header
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart.addSecs(2), 30, headers(), data(3), gbk()), RecordResult::Written);
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart.addSecs(2), 30, headers(), data(3), gbk()),
+            RecordResult::Written);
   const QByteArray written = readAll(chains.slot(0).fileName);
   EXPECT_EQ(written.count('\r'), 2);
   EXPECT_TRUE(written.endsWith("1,3|15,,,2021|06|23 14|50|00,3.300,a|b|c-d,\r"));
@@ -100,7 +112,8 @@ TEST(RecordFile, FailedWritesAreNotCountedAndReportedOncePerRun) {
 
   fail = true; // after a success the next failure is reported again; an append is retried as an append
   const QString name = chains.slot(0).fileName;
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart.addSecs(3), 30, headers(), data(4), gbk()), RecordResult::FailedReport);
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart.addSecs(3), 30, headers(), data(4), gbk()),
+            RecordResult::FailedReport);
   EXPECT_EQ(chains.slot(0).lineCnt, 1u);
   EXPECT_EQ(chains.slot(0).fileName, name);
   EXPECT_EQ(calls, 5);
@@ -113,7 +126,8 @@ TEST(RecordFile, RealFolderAndDiskFailures) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   RecordChains chains;
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()), RecordResult::FailedReport);
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()),
+            RecordResult::FailedReport);
   EXPECT_EQ(chains.slot(0).lineCnt, 0u);
   // A full disk: the bytes never reach the file.
   EXPECT_FALSE(appendToFile("/dev/full", QByteArray(64, 'x')));

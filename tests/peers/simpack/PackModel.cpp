@@ -11,10 +11,16 @@ void put16(std::vector<uint8_t> &v, int value) {
 }
 
 // Tenths of a kelvin with 273.1 as zero.
-int kelvinTenths(double c) { return static_cast<int>(std::lround(c * 10.0)) + 2731; }
-int hundredths(double v) { return static_cast<int>(std::lround(v * 100.0)); }
+int kelvinTenths(double c) {
+  return static_cast<int>(std::lround(c * 10.0)) + 2731;
+}
+int hundredths(double v) {
+  return static_cast<int>(std::lround(v * 100.0));
+}
 
-uint8_t codeAt(const std::vector<uint8_t> &codes, size_t i) { return i < codes.size() ? codes[i] : 0; }
+uint8_t codeAt(const std::vector<uint8_t> &codes, size_t i) {
+  return i < codes.size() ? codes[i] : 0;
+}
 
 } // namespace
 
@@ -102,11 +108,13 @@ void PackModel::step(double seconds) {
     for (size_t i = 0; i < p.cellMv.size(); ++i)
       p.cellMv[i] = static_cast<int>(3000 + soc * 400 + p.currentA * 3 + std::sin(clock_ + i * 0.7 + n) * 8);
     for (size_t i = 0; i < p.tempsC.size(); ++i)
-      p.tempsC[i] = std::round((25.0 + std::fabs(p.currentA) * 0.4 + std::sin(clock_ / 7 + i) * 1.5) * 10) / 10;
+      p.tempsC[i] =
+          std::round((25.0 + std::fabs(p.currentA) * 0.4 + std::sin(clock_ / 7 + i) * 1.5) * 10) / 10;
     p.mosC = std::round((28.0 + std::fabs(p.currentA) * 0.6) * 10) / 10;
     // DMOS and CMOS on, the balance bit walks along the cells while charging.
     p.flags[6] = static_cast<uint8_t>((p.flags[6] & ~0x0F) | 0x03 | (p.currentA > 8 ? 0x04 : 0));
-    p.balance = p.currentA > 0 && !p.cellMv.empty() ? 1u << (static_cast<int>(clock_) % p.cellMv.size() % 32) : 0;
+    p.balance =
+        p.currentA > 0 && !p.cellMv.empty() ? 1u << (static_cast<int>(clock_) % p.cellMv.size() % 32) : 0;
     ++n;
   }
 }
@@ -176,4 +184,6 @@ SimBms::Responder PackModel::responder() {
   return [this](const SimBms::Request &req) { return answer(req); };
 }
 
-void PackModel::attach(SimBms &bus) { bus.setResponder(responder()); }
+void PackModel::attach(SimBms &bus) {
+  bus.setResponder(responder());
+}

@@ -21,10 +21,10 @@ struct SimPack {
   double envC = 24.0, mosC = 27.0;
   uint8_t envCode = 0, mosCode = 0, totalCode = 0;
   double currentA = -1.5;
-  double totalV = -1;      // < 0: sum of the cells
+  double totalV = -1; // < 0: sum of the cells
   double remainAh = 50.0, fullAh = 100.0;
   int cycles = 12;
-  std::vector<int> extraValues; // the P values after the counts
+  std::vector<int> extraValues;                // the P values after the counts
   uint8_t flags[7] = {0, 0, 0, 0, 0, 0, 0x03}; // seventh: bit 0 DMOS, 1 CMOS, 2 limiter, 3 heater
   uint32_t balance = 0;
   uint8_t lastByte = 0; // bit 0: internal resistance alarm
@@ -34,12 +34,12 @@ struct SimPack {
 // Replies a pack can spoil on its own (bus faults such as silence are SimBms::setFault's).
 enum class PackFault {
   None,
-  AlarmCellCount,  // the alarm reply declares one cell more than the analog reply
-  AlarmTempCount,  // the alarm reply declares one temperature more
-  ShortAnalog,     // the analog reply stops before its last declared field
-  ShortAlarm,      // the alarm reply stops before its last byte
-  TooManyRows,     // the analog reply declares 90 cells (with all their values)
-  VersionCommand,  // the version reply carries command 0x34
+  AlarmCellCount, // the alarm reply declares one cell more than the analog reply
+  AlarmTempCount, // the alarm reply declares one temperature more
+  ShortAnalog,    // the analog reply stops before its last declared field
+  ShortAlarm,     // the alarm reply stops before its last byte
+  TooManyRows,    // the analog reply declares 90 cells (with all their values)
+  VersionCommand, // the version reply carries command 0x34
 };
 
 class PackModel {
