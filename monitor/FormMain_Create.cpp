@@ -26,6 +26,10 @@ TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent) : QMainWindow(p
   PortMap::setConfigDir(ProgramDir().toStdString());
   BuildWindow();
   ConnectSignals();
+  // Frames go to the frame log (the link calls this only while the log is switched on).
+  Link.FrameLog = [this](const uint8_t *bytes, int count, bool isTx) {
+    REditCommFrameDisp(FrameLogText(bytes, count, isTx), FrameLogKind(isTx));
+  };
   FormCreate();
 }
 

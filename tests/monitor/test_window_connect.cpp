@@ -4,7 +4,9 @@
 
 #include "PtyPair.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +56,17 @@ TEST(WindowConnect, SavedPortOnPseudoTerminalConnectsByItselfAfterStart) {
   EXPECT_EQ(w->Label_Hint->text(), hintBefore);
   ASSERT_EQ(w->Link.CommDll->CommOutputByte(probe, 5), 5);
   EXPECT_EQ(pty.readExactly(5, 2000), std::vector<uint8_t>(probe, probe + 5));
+
+  // Frames sent through the link reach the frame log only while it is switched on.
+  const uint8_t payload[] = {0x00};
+  ASSERT_TRUE(RS485FormatSend(w->Link, 0x01, 0x33, 1, payload));
+  EXPECT_TRUE(w->REdit_CommFrame->toPlainText().isEmpty());
+  w->CBox_ShowCommFrame->click();
+  ASSERT_TRUE(RS485FormatSend(w->Link, 0x01, 0x33, 1, payload));
+  const QString logged = w->REdit_CommFrame->toPlainText();
+  EXPECT_TRUE(logged.startsWith("[2026-03-04 10:20:30:123]-Tx->: 7E 01 33 00 ")) << logged.toStdString();
+  EXPECT_EQ(logged.count('\n'), 0) << "one frame logged";
+  EXPECT_EQ(pty.readReply(2000, 100).size(), 2 * 6u) << "both frames were sent";
 
   // Disconnect.
   w->But_Connect->click();
