@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTabBar>
+#include <QTest>
 
 // Sequence controls, empty sequence, missing link, and the tab that starts the poll.
 TEST_F(LiveTest, SequenceControlsAndStartStop) {
@@ -192,4 +194,26 @@ TEST_F(LiveTest, RecordWriteFailures) {
   EXPECT_EQ(w->RecordLineCnt(0), 1u);
   const QByteArray written = env.readFile(QString("Pack_1/Adr_1_20260304102030.csv"));
   EXPECT_EQ(written.count('\r'), 2) << "the retried record starts its file with the header";
+}
+
+// A real click on the tab starts the poll, also when the page is already shown.
+TEST_F(LiveTest, TabClickStartsPollEvenOnTheShownPage) {
+  openWindow();
+  w->show();
+  QTabBar *bar = w->PageCtrl_Config->tabBar();
+  const auto click = [&] {
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+    QTest::qWait(20);
+  };
+  click();
+  EXPECT_EQ(w->PageCtrl_Config->currentIndex(), 1);
+  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->CBox_Language->isEnabled());
+  w->StopBatInfoReopenComm();
+  w->Timer_BatInfo->stop();
+  click();
+  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+  EXPECT_TRUE(w->BatInfoActive);
+  EXPECT_FALSE(w->BatInfoStopFlg);
+  w->Timer_BatInfo->stop();
 }
