@@ -36,8 +36,9 @@ void expectInsideParents(QWidget *root, const QString &where) {
     const bool scrolls = c->parentWidget()->objectName() == QLatin1String("qt_scrollarea_viewport");
     const std::string name = where.toStdString() + ": " + c->objectName().toStdString();
     if (auto *label = qobject_cast<QLabel *>(c)) {
-      if (!label->text().isEmpty())
+      if (!label->text().isEmpty()) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << name << " text cut";
+      }
     } else if (auto *push = qobject_cast<QPushButton *>(c)) {
       EXPECT_GE(push->width(), push->fontMetrics().horizontalAdvance(push->text()) + 12) << name << " text cut";
     } else if (auto *button = qobject_cast<QAbstractButton *>(c)) {
