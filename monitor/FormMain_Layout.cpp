@@ -90,6 +90,16 @@ void TForm_Main::CtrlPosAdj() {
 
   Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
 
+  // Labels that later show values grow to their box's right edge, so a value written into them
+  // is not cut off at the width of the caption alone.
+  for (QLabel *display : {Label_BootFileSize, Label_TotalPkt, Label_PktByteCnt, Label_CurrentPkt, Label_ProjNum,
+                          Label_HwVer, Label_GetBootVer, Label_GetHwVer, Label_GetProjNum, Label_SetItem,
+                          Label_BmsTime, Label_HD_ConsumeTime, Label_BmsSN, Label_CurAdr}) {
+    const int room = display->parentWidget()->width() - display->x() - 6;
+    display->resize(qMax(display->sizeHint().width(), room), display->height());
+  }
+  Label_TimeConsume->resize(qMax(Label_TimeConsume->sizeHint().width(), 360), Label_TimeConsume->height());
+
   // The check box's caption starts after its indicator, hence 20 rather than 6.
   const int devAdrByFormula = ChBox_DevAdr->x() + 7 * Codec().byteLength(ChBox_DevAdr->text()) + 20;
   const int devAdrDrawn = ChBox_DevAdr->x() + ChBox_DevAdr->sizeHint().width() + kLabelGap;
