@@ -128,4 +128,8 @@ void TForm_Main::PageCtrl_ConfigResize() {
 void TForm_Main::SBox_InfoResize() {
   if (Label_Time)
     Label_Time->move(SBox_Info->width() - 250, Label_Time->y());
+  // The version text may use everything left of the clock.
+  if (Label_BmsVer)
+    Label_BmsVer->resize(qMax(Label_BmsVer->sizeHint().width(), SBox_Info->width() - 250 - Label_BmsVer->x() - 8),
+                         Label_BmsVer->height());
 }
