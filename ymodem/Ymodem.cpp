@@ -229,6 +229,11 @@ void Ymodem::transmitEstablished(uint32_t code) {
       repeatedRequest(txBuffer, txLength); // block 0 again
       return;
     }
+    // The 'C' that asks for what was prepared still counts against the limit of requests.
+    if (++errorCount > maxErrors) {
+      giveUp(StatusError);
+      return;
+    }
     stage += blockNumber;
     progressMade();
     writeTx();

@@ -120,6 +120,29 @@ TEST(YmodemSender, CBeforeAckRepeatsBlockZeroUpToTheLimit) {
   EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
 }
 
+// NAKs after packet 1 is prepared repeat it; the 'C' that would send it is one more
+// request and, past the limit, gives up like any other.
+TEST(YmodemSender, CAfterNaksForPacketOneCountsTowardTheLimit) {
+  for (uint32_t naks : {2u, 3u}) {
+    ScriptedEngine e;
+    e.setMaxErrors(3);
+    e.file = fileOf(10);
+    e.tx();
+    e.tx({C});
+    e.tx({ACK});
+    for (uint32_t i = 0; i < naks; ++i)
+      EXPECT_EQ(dataOf(e.tx({NAK}), 1).size(), 128u) << i;
+    const Bytes out = e.tx({C});
+    if (naks < 3) {
+      EXPECT_EQ(dataOf(out, 1).size(), 128u);
+      EXPECT_EQ(e.currentStage(), Ymodem::StageTransferring);
+    } else {
+      EXPECT_EQ(out, FiveCan);
+      EXPECT_TRUE(e.ended(Ymodem::StatusError));
+    }
+  }
+}
+
 TEST(YmodemSender, AckAndCTogetherTakeTwoSteps) {
   ScriptedEngine e;
   e.file = fileOf(10);
