@@ -227,9 +227,17 @@ TEST_F(WindowTest, ClosingTheWindowClosesAnOpenPortOnly) {
 TEST_F(WindowTest, Screenshot) {
   choose(writeHex("a_rather_long_firmware_image_name_v1.2.hex", 300));
   ui().openButton->click();
-  w().resize(800, 450);
+  const QDir dir(QStringLiteral(KELTRO_SCREENSHOT_DIR));
+  // As the window opens: the debug page lies beyond its right edge; both lines of a long
+  // file name stay above the status bar.
   w().show();
   QTest::qWait(50);
-  const QString out = QDir(QStringLiteral(KELTRO_SCREENSHOT_DIR)).filePath("keltro_window.png");
-  EXPECT_TRUE(w().grab().save(out));
+  EXPECT_TRUE(w().grab().save(dir.filePath("keltro_window_start.png")));
+  const QLabel *label = ui().label_4;
+  const int textBottom = label->y() + label->sizeHint().height() - label->margin();
+  EXPECT_LE(textBottom, ui().centralWidget->height());
+  EXPECT_LE(textBottom, label->geometry().bottom() + 1);
+  w().resize(800, 450);
+  QTest::qWait(50);
+  EXPECT_TRUE(w().grab().save(dir.filePath("keltro_window.png")));
 }
