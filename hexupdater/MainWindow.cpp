@@ -140,10 +140,6 @@ QString MainWindow::BuildFrame(const QString &payload) {
   return bootframe::buildFrame(payload);
 }
 
-QString MainWindow::CalcCrc16(const unsigned char *data, int length) {
-  return bootframe::calcCrc16(data, length);
-}
-
 void MainWindow::on_clearButton_clicked() {
   ui->textEdit->clear();
   ui->textEdit2->clear();

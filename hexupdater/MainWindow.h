@@ -50,7 +50,7 @@ private:
   void LoadBootloader();
   bool DelayMs(int ms);
   QString BuildFrame(const QString &payload);
-  QString CalcCrc16(const unsigned char *data, int length);
+  QByteArray frameBytes(const QString &frameText); // frame hex text to the bytes on the wire
 
   // Sequence helpers.
   bool beginSequence();

@@ -9,13 +9,11 @@
 #include <QEventLoop>
 #include <QTextCursor>
 
-namespace {
-QByteArray frameBytes(const QString &text) {
+QByteArray MainWindow::frameBytes(const QString &frameText) {
   QByteArray bytes;
-  bootframe::stringToHex(text, bytes);
+  StringToHex(frameText, bytes);
   return bytes;
 }
-} // namespace
 
 bool MainWindow::DelayMs(int ms) {
   // Sleeps in the event loop until the deadline; received bytes are handled meanwhile.
@@ -124,9 +122,9 @@ void MainWindow::on_updateButton_clicked() {
 void MainWindow::LoadBootloader() {
   rfSuccess = 0;
   logMain(QStringLiteral("Loading Bootloader"));
-  writeFrame(frameBytes(QString::fromLatin1(bootframe::kBootloaderInfo)));
-  appendLine(ui->textEdit2,
-             bootframe::toHexText(frameBytes(QString::fromLatin1(bootframe::kBootloaderInfo))));
+  const QByteArray info = frameBytes(QString::fromLatin1(bootframe::kBootloaderInfo));
+  writeFrame(info);
+  appendLine(ui->textEdit2, bootframe::toHexText(info));
   if (!DelayMs(env_.timings.afterInfoMs))
     return;
   logMain(QStringLiteral("Reading FLASH information"));
@@ -169,8 +167,8 @@ void MainWindow::ClearFlash() {
   for (int row = lineCount / 16; row >= 0; --row) {
     if (cfSuccess != 1 || stopFlag)
       return;
-    const QByteArray frame = frameBytes(bootframe::buildFrame(
-        QStringLiteral("0340") + QString::asprintf("%02x", row) + QStringLiteral("000004")));
+    const QByteArray frame = frameBytes(
+        BuildFrame(QStringLiteral("0340") + QString::asprintf("%02x", row) + QStringLiteral("000004")));
     cfSuccess = 0;
     writeFrame(frame);
     waitBytesWritten();
@@ -232,8 +230,8 @@ void MainWindow::Updatedata() {
       break;
     }
     const QString addressText = QString::asprintf("%04x", address);
-    const QString frameText = bootframe::buildFrame(QStringLiteral("04") + addressText.mid(2, 2) +
-                                                    addressText.left(2) + QStringLiteral("00003B") + block);
+    const QString frameText = BuildFrame(QStringLiteral("04") + addressText.mid(2, 2) + addressText.left(2) +
+                                         QStringLiteral("00003B") + block);
     const QByteArray frame = frameBytes(frameText);
     appendLine(ui->textEdit2, frameText + QStringLiteral(" Sending"));
 
@@ -284,8 +282,7 @@ void MainWindow::Updatedata() {
   }
 
   wrSuccess = 0;
-  const QByteArray entryPage =
-      frameBytes(bootframe::buildFrame(bootframe::entryPagePayloadPrefix() + image_.entry()));
+  const QByteArray entryPage = frameBytes(BuildFrame(bootframe::entryPagePayloadPrefix() + image_.entry()));
   bool entryWritten = false;
   for (int i = 0; i < 5 && !entryWritten; ++i) {
     if (stopFlag)
