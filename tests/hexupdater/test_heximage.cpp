@@ -102,6 +102,9 @@ TEST_F(HexImageTest, RefusedImages) {
   QStringList entryInBlock = base; // no fill: the 0xFBF0 record would be written at 0x12C0
   entryInBlock.insert(entryInBlock.size() - 1,
                       hexRecord(0xFBF0, 0, QByteArray(12, '\xFF') + QByteArray::fromHex("EF40F000")));
+  QStringList manyLines = base; // rows count every line: 4,021 lines erase from row 0xFB
+  for (int i = 0; i < 3720; ++i)
+    manyLines.prepend(hexRecord(0, 4, QByteArray::fromHex("0000")));
   QStringList badChecksum = base;
   badChecksum[7].chop(2);
   badChecksum[7] += "00";
@@ -118,6 +121,7 @@ TEST_F(HexImageTest, RefusedImages) {
       {"data after the end", afterEnd, "data at 0x1400 after the end of the program"},
       {"entry record inside a block", entryInBlock, "data at 0xFBF0 would be written at 0x12C0"},
       {"no entry", QStringList{":00000001FF"}, "no entry"},
+      {"erase rows reach the entry page", manyLines, "erase row 0xFB would reach the entry page"},
   };
   for (const Case &c : cases) {
     const QString reason = refusal(c.lines);
