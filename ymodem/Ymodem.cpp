@@ -76,17 +76,8 @@ void Ymodem::progressMade() {
   partialKind = 0;
 }
 
-void Ymodem::writeBytes(const uint8_t *bytes, uint32_t count) {
-  write(bytes, count);
-}
-
 void Ymodem::writeTx() {
-  writeBytes(txBuffer, txLength);
-}
-
-void Ymodem::setTxCan() {
-  std::memset(txBuffer, CodeCan, CanCount);
-  txLength = CanCount;
+  write(txBuffer, txLength);
 }
 
 void Ymodem::setTxEot() {
@@ -115,7 +106,7 @@ void Ymodem::silentStep(bool repeats, const uint8_t *repeat, uint32_t repeatLeng
     return;
   }
   if (repeats && tickCount % period == 0)
-    writeBytes(repeat, repeatLength);
+    write(repeat, repeatLength);
 }
 
 void Ymodem::repeatedRequest(const uint8_t *answer, uint32_t answerLength) {
@@ -124,13 +115,11 @@ void Ymodem::repeatedRequest(const uint8_t *answer, uint32_t answerLength) {
     giveUp(StatusError);
     return;
   }
-  writeBytes(answer, answerLength);
+  write(answer, answerLength);
 }
 
 void Ymodem::giveUp(Status status) {
-  reset();
-  setTxCan();
-  writeTx();
+  abort();
   callback(status, nullptr, nullptr);
 }
 
@@ -139,15 +128,10 @@ void Ymodem::peerCancel() {
   callback(StatusAbort, nullptr, nullptr);
 }
 
-void Ymodem::refuse() {
-  reset();
-  setTxCan();
-  writeTx();
-}
-
 void Ymodem::abort() {
   reset();
-  setTxCan();
+  std::memset(txBuffer, CodeCan, CanCount);
+  txLength = CanCount;
   writeTx();
 }
 
@@ -184,7 +168,7 @@ void Ymodem::transmitEstablishing(uint32_t code) {
     std::memset(txBuffer + 3, 0, DataAreaSize);
     txLength = 128;
     if (callback(StatusEstablish, txBuffer + 3, &txLength) != CodeAck) {
-      refuse();
+      abort(); // refused
       return;
     }
     buildPacket(0, txLength);
@@ -222,7 +206,7 @@ void Ymodem::transmitEstablished(uint32_t code) {
       blockNumber = 1;
       progressMade();
     } else {
-      refuse();
+      abort(); // refused
     }
   } else if (code == CodeC) {
     if (blockNumber == 0) {
@@ -263,7 +247,7 @@ void Ymodem::transmitTransferring(uint32_t code) {
       progressMade();
       writeTx();
     } else {
-      refuse();
+      abort(); // refused
     }
   } else if (code == CodeNak) {
     repeatedRequest(txBuffer, txLength);
@@ -332,10 +316,6 @@ void Ymodem::receiveSilent(uint8_t repeatByte, Status giveUpStatus) {
   silentStep(true, &b, 1, giveUpStatus);
 }
 
-void Ymodem::receiveRepeated(const uint8_t *answer, uint32_t answerLength) {
-  repeatedRequest(answer, answerLength);
-}
-
 void Ymodem::receiveStep() {
   if (stage == StageIdle) {
     reset();
@@ -349,10 +329,8 @@ void Ymodem::receiveStep() {
     receiveEstablishing(code);
     break;
   case StageEstablished:
-    receiveEstablished(code);
-    break;
   case StageTransferring:
-    receiveTransferring(code);
+    receiveData(code);
     break;
   case StageFinishing:
     receiveFinishing(code);
@@ -367,15 +345,15 @@ void Ymodem::receiveEstablishing(uint32_t code) {
   if (code == CodeSoh && validPacket(code, 0)) {
     uint32_t length = 128;
     if (callback(StatusEstablish, rxBuffer + 3, &length) != CodeAck) {
-      refuse();
+      abort(); // refused
       return;
     }
     progressMade();
     blockNumber = 0;
     stage = StageEstablished;
-    writeBytes(AnswerAckC, 2);
+    write(AnswerAckC, 2);
   } else if (code == CodeSoh) {
-    receiveRepeated(AnswerC, 1);
+    repeatedRequest(AnswerC, 1);
   } else if (isCancel(code)) {
     peerCancel();
   } else {
@@ -383,51 +361,31 @@ void Ymodem::receiveEstablishing(uint32_t code) {
   }
 }
 
-void Ymodem::receiveEstablished(uint32_t code) {
-  if (code == CodeSoh && validPacket(code, 0)) {
-    receiveRepeated(AnswerAckC, 2);
-  } else if (validPacket(code, 1)) {
-    uint32_t length = code == CodeSoh ? 128 : 1024;
-    if (callback(StatusTransmit, rxBuffer + 3, &length) != CodeAck) {
-      refuse();
-      return;
-    }
-    progressMade();
-    blockNumber = 1;
-    stage = StageTransferring;
-    writeBytes(AnswerAck, 1);
-  } else if (code == CodeSoh || code == CodeStx) {
-    receiveRepeated(AnswerNak, 1);
-  } else if (code == CodeEot) {
-    reset();
-    stage = StageFinishing;
-    writeBytes(AnswerNak, 1);
-  } else if (isCancel(code)) {
-    peerCancel();
-  } else {
-    receiveSilent(CodeNak, StatusError);
-  }
-}
-
-void Ymodem::receiveTransferring(uint32_t code) {
+// StageEstablished (header taken, waiting for block 1) and StageTransferring. A repeat of
+// the header or of the last block is answered again and not passed on.
+void Ymodem::receiveData(uint32_t code) {
+  const bool awaitingFirst = stage == StageEstablished;
   const uint8_t next = static_cast<uint8_t>(blockNumber + 1);
-  if (validPacket(code, blockNumber)) {
-    receiveRepeated(AnswerAck, 1); // a duplicate: acknowledged, not written again
+  if (awaitingFirst && code == CodeSoh && validPacket(code, 0)) {
+    repeatedRequest(AnswerAckC, 2);
+  } else if (!awaitingFirst && validPacket(code, blockNumber)) {
+    repeatedRequest(AnswerAck, 1);
   } else if (validPacket(code, next)) {
     uint32_t length = code == CodeSoh ? 128 : 1024;
     if (callback(StatusTransmit, rxBuffer + 3, &length) != CodeAck) {
-      refuse();
+      abort(); // refused
       return;
     }
     blockNumber = next;
     progressMade();
-    writeBytes(AnswerAck, 1);
+    stage = StageTransferring;
+    write(AnswerAck, 1);
   } else if (code == CodeSoh || code == CodeStx) {
-    receiveRepeated(AnswerNak, 1);
+    repeatedRequest(AnswerNak, 1);
   } else if (code == CodeEot) {
     reset();
     stage = StageFinishing;
-    writeBytes(AnswerNak, 1);
+    write(AnswerNak, 1);
   } else if (isCancel(code)) {
     peerCancel();
   } else {
@@ -440,7 +398,7 @@ void Ymodem::receiveFinishing(uint32_t code) {
     progressMade();
     blockNumber = 0;
     stage = StageFinished;
-    writeBytes(AnswerAckC, 2);
+    write(AnswerAckC, 2);
   } else if (isCancel(code)) {
     peerCancel();
   } else {
@@ -451,12 +409,12 @@ void Ymodem::receiveFinishing(uint32_t code) {
 void Ymodem::receiveFinished(uint32_t code) {
   if (code == CodeSoh && validPacket(code, 0)) {
     reset();
-    writeBytes(AnswerAck, 1);
+    write(AnswerAck, 1);
     callback(StatusFinish, nullptr, nullptr);
   } else if (code == CodeSoh) {
-    receiveRepeated(AnswerNak, 1);
+    repeatedRequest(AnswerNak, 1);
   } else if (code == CodeEot) {
-    receiveRepeated(AnswerAckC, 2);
+    repeatedRequest(AnswerAckC, 2);
   } else if (isCancel(code)) {
     peerCancel();
   } else {

@@ -7,7 +7,6 @@
 class Ymodem {
 public:
   enum Code : uint8_t {
-    CodeNone = 0x00,
     CodeSoh = 0x01,
     CodeStx = 0x02,
     CodeEot = 0x04,
@@ -52,7 +51,8 @@ public:
 
   void transmitStep();
   void receiveStep();
-  // Abandons the transfer: engine back to idle, five CAN bytes written, no callback.
+  // Abandons the transfer: engine back to idle, five CAN bytes written, no callback. The
+  // engine does the same when the callback refuses to go on.
   void abort();
 
   uint32_t currentStage() const { return stage; }
@@ -73,9 +73,7 @@ private:
   void reset();
   void progressMade();
   void writeTx();
-  void writeBytes(const uint8_t *bytes, uint32_t count);
-  void writeByte(uint8_t byte) { writeBytes(&byte, 1); }
-  void setTxCan();
+  void writeByte(uint8_t byte) { write(&byte, 1); }
   void setTxEot();
   void buildPacket(uint8_t block, uint32_t dataLength);
   // Handling shared by the stages; each returns after deciding the step.
@@ -83,7 +81,6 @@ private:
   void repeatedRequest(const uint8_t *answer, uint32_t answerLength);
   void giveUp(Status status);
   void peerCancel();
-  void refuse();
   static bool isCancel(uint32_t code) { return code == CodeCan || code == CodeA1 || code == CodeA2; }
   bool validPacket(uint32_t code, uint8_t block) const;
 
@@ -94,12 +91,10 @@ private:
   void transmitFinished(uint32_t code);
 
   void receiveEstablishing(uint32_t code);
-  void receiveEstablished(uint32_t code);
-  void receiveTransferring(uint32_t code);
+  void receiveData(uint32_t code);
   void receiveFinishing(uint32_t code);
   void receiveFinished(uint32_t code);
   void receiveSilent(uint8_t repeatByte, Status giveUpStatus);
-  void receiveRepeated(const uint8_t *answer, uint32_t answerLength);
 
   uint32_t periodLength;
   uint32_t maxPeriods;

@@ -1,4 +1,5 @@
 #include "YmodemFileReceive.h"
+#include "SerialPortDefaults.h"
 
 #include <limits>
 
@@ -35,12 +36,7 @@ YmodemFileReceive::YmodemFileReceive(QObject *parent) : QObject(parent), Ymodem(
   writeTimer = new QTimer;
   serial = new QSerialPort;
 
-  serial->setPortName("COM1");
-  serial->setBaudRate(115200);
-  serial->setDataBits(QSerialPort::Data8);
-  serial->setStopBits(QSerialPort::OneStop);
-  serial->setParity(QSerialPort::NoParity);
-  serial->setFlowControl(QSerialPort::NoFlowControl);
+  applyDefaultPortSettings(serial);
 
   connect(readTimer, SIGNAL(timeout()), this, SLOT(readTimeOut()));
   connect(writeTimer, SIGNAL(timeout()), this, SLOT(writeTimeOut()));
@@ -95,13 +91,11 @@ void YmodemFileReceive::writeTimeOut() {
 }
 
 uint32_t YmodemFileReceive::read(uint8_t *buffer, uint32_t count) {
-  const qint64 n = serial->read(reinterpret_cast<char *>(buffer), count);
-  return n > 0 ? static_cast<uint32_t>(n) : 0;
+  return readPort(serial, buffer, count);
 }
 
 uint32_t YmodemFileReceive::write(const uint8_t *buffer, uint32_t count) {
-  const qint64 n = serial->write(reinterpret_cast<const char *>(buffer), count);
-  return n > 0 ? static_cast<uint32_t>(n) : 0;
+  return writePort(serial, buffer, count);
 }
 
 QString YmodemFileReceive::safeBaseName(const QString &name) {

@@ -24,7 +24,6 @@ public:
   bool startReceive();
   void stopReceive();
 
-  Status currentStatus() const { return status; }
   QString receivedName() const { return fileName; }
 
   // The part of a received name that may be written inside the target folder: the name

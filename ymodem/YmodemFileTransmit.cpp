@@ -1,4 +1,5 @@
 #include "YmodemFileTransmit.h"
+#include "SerialPortDefaults.h"
 
 #include <QFileInfo>
 
@@ -20,12 +21,7 @@ YmodemFileTransmit::YmodemFileTransmit(QObject *parent) : QObject(parent), Ymode
   writeTimer = new QTimer;
   serial = new QSerialPort;
 
-  serial->setPortName("COM1");
-  serial->setBaudRate(115200);
-  serial->setDataBits(QSerialPort::Data8);
-  serial->setStopBits(QSerialPort::OneStop);
-  serial->setParity(QSerialPort::NoParity);
-  serial->setFlowControl(QSerialPort::NoFlowControl);
+  applyDefaultPortSettings(serial);
 
   connect(readTimer, SIGNAL(timeout()), this, SLOT(readTimeOut()));
   connect(writeTimer, SIGNAL(timeout()), this, SLOT(writeTimeOut()));
@@ -80,13 +76,11 @@ void YmodemFileTransmit::writeTimeOut() {
 }
 
 uint32_t YmodemFileTransmit::read(uint8_t *buffer, uint32_t count) {
-  const qint64 n = serial->read(reinterpret_cast<char *>(buffer), count);
-  return n > 0 ? static_cast<uint32_t>(n) : 0; // a failed read is nothing read
+  return readPort(serial, buffer, count);
 }
 
 uint32_t YmodemFileTransmit::write(const uint8_t *buffer, uint32_t count) {
-  const qint64 n = serial->write(reinterpret_cast<const char *>(buffer), count);
-  return n > 0 ? static_cast<uint32_t>(n) : 0;
+  return writePort(serial, buffer, count);
 }
 
 // Records a final status chosen here; the end timer reports it once the port is closed.

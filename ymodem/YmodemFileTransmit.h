@@ -23,8 +23,6 @@ public:
   bool startTransmit();
   void stopTransmit();
 
-  Status currentStatus() const { return status; }
-
 signals:
   void transmitProgress(int progress);
   void transmitStatus(YmodemFileTransmit::Status status);

@@ -1,4 +1,5 @@
 #include "widget.h"
+#include "SerialPortDefaults.h"
 #include "ui_widget.h"
 
 #include <QFileDialog>
@@ -19,15 +20,6 @@ QStringList systemPortNames() {
   for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
     names << info.portName();
   return names;
-}
-
-void configurePort(QSerialPort *port) {
-  port->setPortName("COM1");
-  port->setBaudRate(115200);
-  port->setDataBits(QSerialPort::Data8);
-  port->setStopBits(QSerialPort::OneStop);
-  port->setParity(QSerialPort::NoParity);
-  port->setFlowControl(QSerialPort::NoFlowControl);
 }
 } // namespace
 
@@ -55,7 +47,7 @@ void Widget::init(const QStringList &portNames) {
   setWindowIcon(QIcon(":/icon.png"));
   ui->setupUi(this);
   ui->comPort->addItems(portNames);
-  configurePort(serial);
+  applyDefaultPortSettings(serial);
 
   connect(transmit, SIGNAL(transmitProgress(int)), this, SLOT(transmitProgress(int)));
   connect(transmit, SIGNAL(transmitStatus(YmodemFileTransmit::Status)), this,

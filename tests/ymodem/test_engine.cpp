@@ -365,6 +365,9 @@ TEST(YmodemReceiver, TakesHeaderBlocksDuplicatesEotsAndTheEndBlock) {
   EXPECT_EQ(e.rx(headerPacket("a.bin", "1100")), (Bytes{ACK, C}));
   ASSERT_EQ(e.blocks.size(), 1u);
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(e.blocks[0].data())), "a.bin");
+  EXPECT_EQ(e.rx(headerPacket("a.bin", "1100")), (Bytes{ACK, C})); // header again: answered only
+  EXPECT_EQ(e.rx(packet(0, {}, true)), Bytes{NAK});                // block 0 as STX is no header
+  EXPECT_EQ(e.blocks.size(), 1u);
 
   const Bytes d1 = fileOf(1024), d2 = fileOf(76);
   EXPECT_EQ(e.rx(packet(1, d1, true)), Bytes{ACK});
