@@ -93,17 +93,7 @@ protected:
     ASSERT_TRUE(receive.startReceive());
     ASSERT_EQ(readN(1), Bytes{C});
   }
-  Bytes readN(size_t n, int timeoutMs = 3000) {
-    Bytes got;
-    waitUntil(
-        [&] {
-          Bytes more = pty.read(0, n - got.size());
-          got.insert(got.end(), more.begin(), more.end());
-          return got.size() >= n;
-        },
-        timeoutMs);
-    return got;
-  }
+  Bytes readN(size_t n, int timeoutMs = 3000) { return readWhileRunning(pty, n, timeoutMs); }
   // Header, data blocks, both EOTs and the end block; returns false at the first answer
   // that is not the expected one.
   bool sendFile(const std::string &name, const std::string &sizeField, const std::vector<Bytes> &blocks) {

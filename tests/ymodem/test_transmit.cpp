@@ -121,25 +121,18 @@ protected:
     ASSERT_TRUE(pty.ok() && dir.isValid());
     rec.attach(transmit);
   }
-  void start(const QString &path) {
-    transmit.setFileName(path);
-    transmit.setPortName(QString::fromStdString(pty.slavePath()));
-    transmit.setBaudRate(115200);
-    ASSERT_TRUE(transmit.startTransmit());
+  // Starts the fixture's transmitter, or another one a test made for a case of its own.
+  void start(const QString &path, YmodemFileTransmit *t = nullptr) {
+    if (!t)
+      t = &transmit;
+    t->setFileName(path);
+    t->setPortName(QString::fromStdString(pty.slavePath()));
+    t->setBaudRate(115200);
+    ASSERT_TRUE(t->startTransmit());
   }
   void send(const Bytes &b) { ASSERT_TRUE(pty.write(b)); }
   // Reads n bytes while the transmitter's event loop keeps running.
-  Bytes readN(size_t n, int timeoutMs = 3000) {
-    Bytes got;
-    waitUntil(
-        [&] {
-          Bytes more = pty.read(0, n - got.size());
-          got.insert(got.end(), more.begin(), more.end());
-          return got.size() >= n;
-        },
-        timeoutMs);
-    return got;
-  }
+  Bytes readN(size_t n, int timeoutMs = 3000) { return readWhileRunning(pty, n, timeoutMs); }
   Bytes readPacket() {
     Bytes first = readN(1);
     if (first.empty() || (first[0] != SOH && first[0] != STX))
@@ -245,9 +238,7 @@ TEST_F(RawReceiver, HeaderThatWouldNotHoldTheWholeNameIsRefused) {
     Recorder r;
     YmodemFileTransmit t;
     r.attach(t);
-    t.setFileName(path);
-    t.setPortName(QString::fromStdString(pty.slavePath()));
-    ASSERT_TRUE(t.startTransmit());
+    ASSERT_NO_FATAL_FAILURE(start(path, &t));
     send({C});
     const Bytes got = readN(nameLength == 124 ? 133 : 5);
     if (nameLength == 124) {
@@ -276,9 +267,7 @@ TEST_F(RawReceiver, FileChangingDuringTheTransferEndsInError) {
     Recorder r;
     YmodemFileTransmit t;
     r.attach(t);
-    t.setFileName(path);
-    t.setPortName(QString::fromStdString(pty.slavePath()));
-    ASSERT_TRUE(t.startTransmit());
+    ASSERT_NO_FATAL_FAILURE(start(path, &t));
     send({C});
     checkedData(readPacket(), 0);
     send({ACK, C});

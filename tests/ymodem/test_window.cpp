@@ -246,15 +246,7 @@ TEST_F(WindowTest, CancelSendsFiveCanAndCountsAFailure) {
   spinFor(50);
   pty.drain();
   ui->transmitButton->click();
-  Bytes cans;
-  waitUntil(
-      [&] {
-        Bytes more = pty.read(0);
-        cans.insert(cans.end(), more.begin(), more.end());
-        return cans.size() >= 5;
-      },
-      2000);
-  EXPECT_EQ(cans, Bytes(5, 0x18));
+  EXPECT_EQ(readWhileRunning(pty, 5, 2000), Bytes(5, 0x18));
   ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 3000));
   EXPECT_TRUE(window->failurePrompt()->isVisible());
   EXPECT_EQ(ui->failures->text(), "1");
