@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <termios.h>
 
 namespace {
 class WindowTest : public ::testing::Test {
@@ -82,6 +83,14 @@ TEST_F(WindowTest, PortToggleReplacesPortAndUsesChosenRate) {
   ui().openButton->click();
   EXPECT_EQ(env.log->events.back().what, "configure 9600");
   EXPECT_EQ(env.log->liveLinks, 1); // the earlier port object was released
+  // The line itself: 9600 baud, 1 stop bit, no flow control (a pseudo-terminal forces
+  // 8 data bits without parity, so those two settings cannot be seen here).
+  termios tio{};
+  ASSERT_EQ(tcgetattr(pty.masterFd(), &tio), 0);
+  EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B9600));
+  EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B9600));
+  EXPECT_EQ(tio.c_cflag & (CSTOPB | CRTSCTS), 0u);
+  EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), 0u);
 
   // The port is taken by another program meanwhile: the open fails and nothing changes.
   ui().openButton->click();
