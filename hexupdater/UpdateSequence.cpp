@@ -233,7 +233,7 @@ void MainWindow::Updatedata() {
     const QString frameText = BuildFrame(QStringLiteral("04") + addressText.mid(2, 2) + addressText.left(2) +
                                          QStringLiteral("00003B") + block);
     const QByteArray frame = frameBytes(frameText);
-    appendLine(ui->textEdit2, frameText + QStringLiteral(" Sending"));
+    appendLine(ui->textEdit2, frameText + QStringLiteral(" Sending\n"));
 
     wrSuccess = 0;
     writeFrame(frame);
@@ -249,7 +249,7 @@ void MainWindow::Updatedata() {
       if (wrSuccess == 1) {
         appendLine(ui->textEdit2,
                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                       QStringLiteral("Write success"));
+                       QStringLiteral("Write success\n"));
         acknowledged = true;
         break;
       }
@@ -257,7 +257,7 @@ void MainWindow::Updatedata() {
         writeFrame(frame);
         waitBytesWritten();
         appendLine(ui->textEdit2, frameText + QStringLiteral("正在重复发送") +
-                                      QString::number(resendCounter / 10) + QStringLiteral("次"));
+                                      QString::number(resendCounter / 10) + QStringLiteral("次\n"));
         resendCounter += 10;
         polls = 0;
         if (resendCounter > t.blockGiveUp) {

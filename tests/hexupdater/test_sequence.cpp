@@ -5,6 +5,7 @@
 #include "support_keltro.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -135,7 +136,21 @@ TEST_F(SequenceTest, WritesThreeHundredRecordImage) {
   EXPECT_EQ(progress, std::vector<int>{100});
   EXPECT_TRUE(ui().updateButton->isEnabled());
   EXPECT_TRUE(ui().TestButton->isEnabled());
-  EXPECT_EQ(sentLog().count("Write success"), 2);
+  // Sent-data pane: the info frame, then per block its frame and its acknowledgement, each
+  // entry followed by an empty line.
+  const QStringList sent = paneLines(ui().textEdit2);
+  ASSERT_EQ(sent.size(), 9);
+  EXPECT_EQ(sent[0], "0f0f00000004");
+  for (int block = 0; block < 2; ++block) {
+    EXPECT_TRUE(sent[1 + 4 * block].startsWith("0F0F0504")) << block;
+    EXPECT_TRUE(sent[1 + 4 * block].endsWith(" Sending")) << block;
+    EXPECT_EQ(sent[2 + 4 * block], "");
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}Write success$")
+                    .match(sent[3 + 4 * block])
+                    .hasMatch())
+        << sent[3 + 4 * block];
+    EXPECT_EQ(sent[4 + 4 * block], "");
+  }
 
   window->resize(800, 450);
   window->show();
