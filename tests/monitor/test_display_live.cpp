@@ -2,8 +2,11 @@
 // user sees it (screenshots go to $LIVE_SCREENSHOT_DIR when set).
 #include "live_fixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
 
 TEST_F(LiveTest, AlarmListRowsAndNoStaleText) {
   openWindow();
@@ -117,4 +120,51 @@ TEST_F(LiveTest, BatteryPagesAsTheUserSeesThem) {
     }
     w.reset();
   }
+}
+
+namespace {
+
+// Pixels of strong red in a rectangle of an image: the text of the highest cell.
+int redPixels(const QImage &img, const QRect &r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      n += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+    }
+  return n;
+}
+
+} // namespace
+
+// What the screen holds after a publish, not a fresh render: the highest cell moves to a row whose
+// texts stay the same, and the row it leaves keeps its name and unit, so only a redraw of the whole
+// grid turns the new row red and the old one black.
+TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
+  SimPack p;
+  p.cellMv = {3300, 3310, 3290, 3305};
+  model.setPack(1, p);
+  openWindow();
+  w->resize(1280, 800);
+  w->show();
+  addSequence(1, 1);
+  clickBatInfo();
+  ticks(1 + 4);
+  QTest::qWait(50);
+  ASSERT_EQ(w->MaxCellRow, 2); // cell 2
+
+  p.cellMv = {3300, 3300, 3290, 3305}; // cell 4, unchanged, is now the highest
+  model.setPack(1, p);
+  ticks(4);
+  ASSERT_EQ(w->MaxCellRow, 4);
+  QTest::qWait(50);
+
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
+  const auto rowRect = [&](int row) {
+    QTableWidget *g = w->SGrid_CellInfo;
+    const QRect r = g->visualRect(g->model()->index(row, 0)).united(g->visualRect(g->model()->index(row, 2)));
+    return QRect(g->viewport()->mapTo(w.get(), r.topLeft()), r.size()).adjusted(1, 1, -2, -2);
+  };
+  EXPECT_GT(redPixels(screen, rowRect(4)), 0) << "the new highest cell is drawn red";
+  EXPECT_EQ(redPixels(screen, rowRect(2)), 0) << "no red left on the row of the former highest cell";
 }
