@@ -31,7 +31,7 @@ void TT_LengthEncode(uint16_t lenid, char out[4]) {
   out[3] = kHexDigits[lenid & 0x0F];
 }
 
-int HexAsciiToBytes(const char *text, int length, uint8_t *out) {
+int HexAsciiToBytes(const char *text, uint8_t *out, int length) {
   if (!text || length <= 0 || (length & 1))
     return 0;
   for (int i = 0; i < length; i += 2) {
@@ -93,7 +93,7 @@ uint16_t TtParseFrame(const uint8_t *frame, int n, uint8_t expectedCid1, uint8_t
   if (body & 1)
     return 0;
   uint8_t decoded[kTtMaxReply / 2];
-  if (HexAsciiToBytes(reinterpret_cast<const char *>(frame + 1), body, decoded) != body / 2)
+  if (HexAsciiToBytes(reinterpret_cast<const char *>(frame + 1), decoded, body) != body / 2)
     return 0;
   const int count = body / 2;
   const uint16_t lenid = static_cast<uint16_t>(((decoded[4] & 0x0F) << 8) | decoded[5]);

@@ -18,7 +18,7 @@ void TT_LengthEncode(uint16_t lenid, char out[4]);
 // LCHKSUM of a LENID: (0 - sum of its three nibbles) mod 16.
 uint8_t TT_LengthCheck(uint16_t lenid);
 // Pairs of '0'-'9', 'A'-'F' to bytes; 0 for an odd length or any other character.
-int HexAsciiToBytes(const char *text, int length, uint8_t *out);
+int HexAsciiToBytes(const char *text, uint8_t *out, int length);
 // CHKSUM: (0 - sum of the character codes) mod 65536.
 uint16_t TT_CheckSum(const uint8_t *chars, int count);
 

@@ -66,10 +66,10 @@ TEST(TtCodec, LengthField) {
 
 TEST(TtCodec, HexDigitsAreUpperCaseOnly) {
   uint8_t out[8] = {};
-  EXPECT_EQ(HexAsciiToBytes("00FFa0", 6, out), 0); // lower case
-  EXPECT_EQ(HexAsciiToBytes("0G", 2, out), 0);
-  EXPECT_EQ(HexAsciiToBytes("ABC", 3, out), 0); // odd length
-  ASSERT_EQ(HexAsciiToBytes("00FF7E09", 8, out), 4);
+  EXPECT_EQ(HexAsciiToBytes("00FFa0", out, 6), 0); // lower case
+  EXPECT_EQ(HexAsciiToBytes("0G", out, 2), 0);
+  EXPECT_EQ(HexAsciiToBytes("ABC", out, 3), 0); // odd length
+  ASSERT_EQ(HexAsciiToBytes("00FF7E09", out, 8), 4);
   EXPECT_EQ(out[0], 0x00);
   EXPECT_EQ(out[1], 0xFF);
   EXPECT_EQ(out[2], 0x7E);
