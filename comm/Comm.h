@@ -16,7 +16,8 @@ extern "C" {
 #endif
 
 // Opens COM<portIdx+1> raw with the given settings: dataBitsIdx 0..3 = 5..8 bits, parityIdx
-// 0 none / 1 odd / 2 even, stopBitsIdx 0 = 1 stop bit, 2 = 2 stop bits (1 = 1.5 is refused),
+// 0 none / 1 odd / 2 even, stopBitsIdx 0 = 1 stop bit, 2 = 2 stop bits (1 = 1.5 is refused, and
+// so are 2 stop bits with 5 data bits, which a UART sends as 1.5),
 // byteIntervalMs 2..1000: the quiet gap that ends a reply. Any baud rate above 0 (non-standard
 // ones such as 14400 through the arbitrary-rate interface). A setting the line cannot take
 // fails the open, and so does a port another program holds (advisory lock on the device);

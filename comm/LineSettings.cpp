@@ -12,6 +12,8 @@ bool settingsFromIndexes(uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, 
     return false;
   if (stopBitsIdx != 0 && stopBitsIdx != 2)
     return false; // 1.5 stop bits cannot be set on this platform; no silent substitute
+  if (dataBitsIdx == 0 && stopBitsIdx == 2)
+    return false; // asked for 2 stop bits, a PC UART (and pl2303) sends 1.5 with 5-bit characters
   out.baud = baud;
   out.dataBits = 5 + dataBitsIdx;
   out.parity = parityIdx;

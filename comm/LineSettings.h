@@ -13,7 +13,7 @@ struct LineSettings {
 };
 
 // Checks the list indexes and builds settings; false for anything the line cannot do
-// (1.5 stop bits, indexes out of range, baud 0).
+// (1.5 stop bits, 5 data bits with 2 stop bits, indexes out of range, baud 0).
 bool settingsFromIndexes(uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, uint8_t stopBitsIdx,
                          LineSettings &out);
 // Turns t into a raw line with these settings (speed excepted).

@@ -168,6 +168,7 @@ TEST_F(CommLineTest, OpensOnlyMappedNamesAndRefusesUnsupportedSettings) {
   } refused[] = {
       {"unmapped COM6", kTestCom, 9600, 3, 0, 0, 20},
       {"1.5 stop bits", kTestCom - 1, 9600, 3, 0, 1, 20},
+      {"2 stop bits with 5 data bits", kTestCom - 1, 9600, 0, 0, 2, 20},
       {"stop-bits index 3", kTestCom - 1, 9600, 3, 0, 3, 20},
       {"data-bits index 4", kTestCom - 1, 9600, 4, 0, 0, 20},
       {"parity index 3", kTestCom - 1, 9600, 3, 3, 0, 20},

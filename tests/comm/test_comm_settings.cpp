@@ -31,7 +31,7 @@ TEST_F(CommLineTest, AppliesBaudDataBitsParityAndStopBits) {
       {14400, 3, 0, 0, false, false}, // not a standard rate: served anyway
       {9600, 3, 2, 0, false, false},  // even parity opens on a pty too
       {115200, 2, 1, 2, true, true},
-      {2400, 0, 0, 2, false, true},
+      {2400, 1, 0, 2, false, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.baud);

@@ -12,7 +12,8 @@ TEST(CommTermios, ListIndexesBecomeLineSettings) {
       {3, 0, 0, CS8, false, false, false},
       {2, 2, 0, CS7, true, false, false},
       {1, 1, 2, CS6, true, true, true},
-      {0, 0, 2, CS5, false, false, true},
+      {0, 0, 0, CS5, false, false, false},
+      {1, 0, 2, CS6, false, false, true},
   };
   for (const auto &c : cases) {
     comm::LineSettings s;
@@ -38,6 +39,7 @@ TEST(CommTermios, ListIndexesBecomeLineSettings) {
 TEST(CommTermios, SettingsTheLineCannotDoAreRefused) {
   comm::LineSettings s;
   EXPECT_FALSE(comm::settingsFromIndexes(9600, 3, 0, 1, s)); // 1.5 stop bits
+  EXPECT_FALSE(comm::settingsFromIndexes(9600, 0, 0, 2, s)); // 2 stop bits on 5 bits: a UART sends 1.5
   EXPECT_FALSE(comm::settingsFromIndexes(9600, 3, 0, 3, s));
   EXPECT_FALSE(comm::settingsFromIndexes(9600, 4, 0, 0, s));
   EXPECT_FALSE(comm::settingsFromIndexes(9600, 3, 3, 0, s));
