@@ -11,7 +11,7 @@ class FramesOverLineTest : public CommLineTest {
 protected:
   void SetUp() override {
     CommLineTest::SetUp();
-    ASSERT_TRUE(open(9600, 30));
+    ASSERT_TRUE(open(9600, 100)); // far above the 10 ms split pause, also on a loaded machine
     link.CommDll = &dll;
     link.CommDllOk = true;
     link.CommConnected = true;
