@@ -6,6 +6,7 @@
 #include <QFile>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -91,38 +92,29 @@ TEST_F(CommLineTest, ForcedExitEndsAPendingReceiveAtOnce) {
   ASSERT_TRUE(open());
   // Harmless when nothing is pending: the next receive still waits normally.
   dll.CommRecForceExit();
-  auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = std::chrono::steady_clock::now();
   EXPECT_TRUE(receive(dll, 200).empty());
   EXPECT_GE(msSince(t0), 180);
 
-  std::atomic<int32_t> result{-1};
-  std::chrono::steady_clock::time_point returned;
-  t0 = std::chrono::steady_clock::now();
-  std::thread receiver([&] {
-    std::vector<uint8_t> buf(4096);
-    result = dll.CommInputByte(buf.data(), 10000);
-    returned = std::chrono::steady_clock::now();
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const auto forcedAt = std::chrono::steady_clock::now();
-  dll.CommRecForceExit();
-  receiver.join();
-  EXPECT_EQ(result.load(), 0);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - forcedAt).count(), 1000);
-  EXPECT_LT(msSince(t0), 5000);
-
-  // Closing the port while a receive is pending ends it as well.
-  std::thread closing([&] {
-    std::vector<uint8_t> buf(4096);
-    result = dll.CommInputByte(buf.data(), 10000);
-    returned = std::chrono::steady_clock::now();
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const auto closedAt = std::chrono::steady_clock::now();
-  dll.CloseComm();
-  closing.join();
-  EXPECT_EQ(result.load(), 0);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - closedAt).count(), 1000);
+  // A receive with a 10 s wait pending on another thread ends within a second of `end`.
+  auto pendingReceiveEndsBy = [&](const char *what, const std::function<void()> &end) {
+    SCOPED_TRACE(what);
+    std::atomic<int32_t> result{-1};
+    std::chrono::steady_clock::time_point returned;
+    std::thread receiver([&] {
+      std::vector<uint8_t> buf(4096);
+      result = dll.CommInputByte(buf.data(), 10000);
+      returned = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto endedAt = std::chrono::steady_clock::now();
+    end();
+    receiver.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - endedAt).count(), 1000);
+  };
+  pendingReceiveEndsBy("forced exit", [&] { dll.CommRecForceExit(); });
+  pendingReceiveEndsBy("closing the port", [&] { dll.CloseComm(); });
   ASSERT_TRUE(open());
 
   // Later receives wait and read normally again.
