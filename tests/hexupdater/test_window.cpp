@@ -246,6 +246,8 @@ TEST_F(WindowTest, Screenshot) {
   const int textBottom = label->y() + label->sizeHint().height() - label->margin();
   EXPECT_LE(textBottom, ui().centralWidget->height());
   EXPECT_LE(textBottom, label->geometry().bottom() + 1);
+  const QPoint startBottom = ui().updateButton->geometry().bottomLeft() + QPoint(5, 0);
+  EXPECT_EQ(ui().centralWidget->childAt(startBottom), ui().updateButton); // not covered by the label
   w().resize(800, 450);
   QTest::qWait(50);
   EXPECT_TRUE(w().grab().save(dir.filePath("keltro_window.png")));
