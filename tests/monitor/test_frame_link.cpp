@@ -262,7 +262,8 @@ TEST_F(FrameLinkTest, AsciiReceiveRules) {
     line.replies = {bytesOf(c.reply)};
     uint8_t adr = 0xEE, rtn = 0xEE;
     std::vector<uint8_t> info(4096, 0xCC);
-    EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 500, info.data(), c.capacity), c.result);
+    EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 777, info.data(), c.capacity), c.result);
+    EXPECT_EQ(line.lastWait, 777); // the wait goes to the library unchanged
     EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
     if (c.logged && !log.empty()) {
       EXPECT_EQ(log[0].kind, 1);
