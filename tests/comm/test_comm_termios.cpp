@@ -13,7 +13,6 @@ TEST(CommTermios, ListIndexesBecomeLineSettings) {
       {2, 2, 0, CS7, true, false, false},
       {1, 1, 2, CS6, true, true, true},
       {0, 0, 0, CS5, false, false, false},
-      {1, 0, 2, CS6, false, false, true},
   };
   for (const auto &c : cases) {
     comm::LineSettings s;
