@@ -287,7 +287,8 @@ void TForm_Main::LivePollStep2(uint8_t a) {
       QStringLiteral("BMS: ") +
       live::decodeVersion(payload, got & 0x7FFF, QTextCodec::codecForName(Codec().codecName()));
   Label_BmsVer->setText(text);
-  Label_BmsVer->resize(8 * text.size(), Label_BmsVer->height());
+  // 8 pixels per character, or the text's own width where this system's font is wider.
+  Label_BmsVer->resize(qMax(8 * int(text.size()), Label_BmsVer->sizeHint().width()), Label_BmsVer->height());
   TestAdrStep[idx] = 3;
 }
 

@@ -60,6 +60,7 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromUtf8("  Max_Temp: 26 ℃"));
   EXPECT_EQ(w->Label_CurAdr->text(), "1");
   EXPECT_EQ(w->Label_BmsVer->text(), "BMS: SIMPACK-V1.00");
+  EXPECT_GE(w->Label_BmsVer->width(), w->Label_BmsVer->sizeHint().width()) << "the version is not cut";
   EXPECT_EQ(w->Label_Run->text(), "State: Discharging");
   EXPECT_EQ(w->Label_DMOS->text(), "DMOS: On");
   EXPECT_EQ(w->Label_CMOS->text(), "CMOS: On");
