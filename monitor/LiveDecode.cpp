@@ -29,6 +29,10 @@ QString f3(double v) {
 }
 
 void putRow(PackDecode &p, const QString &cn, const QString &en, const QString &value, const QString &unit) {
+  // Alarm replies without an analog reply between them (an address added to a running sequence
+  // starts with its alarm request) append to the same rows: stop at the work grid's end.
+  if (p.packRowCnt >= kWorkGridRows)
+    return;
   WorkRow &r = p.rows[p.packRowCnt];
   r.cn = cn;
   r.en = en;

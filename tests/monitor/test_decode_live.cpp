@@ -367,6 +367,20 @@ TEST(DecodeAlarm, CountMismatchesAndShortReplies) {
   }
 }
 
+TEST(DecodeAlarm, RepliesWithoutAnalogBetweenStayWithinTheWorkGrid) {
+  Analog big; // 78 cells and 2 temperatures: 92 rows, the most that fit with the status rows
+  big.cells.assign(78, 3300);
+  big.temps = {2981, 2981};
+  PackDecode p;
+  ASSERT_EQ(analog(big, p), DecodeStatus::Ok);
+  Alarm al;
+  al.cellCodes.assign(78, 0);
+  al.tempCodes = {0, 0};
+  for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(alarm(al, p), DecodeStatus::Ok);
+  EXPECT_EQ(p.packRowCnt, kWorkGridRows);
+}
+
 TEST(DecodeVersion, TextUpToFirstZero) {
   QTextCodec *gbk = QTextCodec::codecForName("GBK");
   const Bytes v{'V', '2', '.', '1', 0, 'x', 'y'};
