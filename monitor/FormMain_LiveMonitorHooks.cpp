@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTextCodec>
 #include <QTimer>
 
 namespace live {
@@ -141,7 +140,7 @@ void TForm_Main::RecordSlotsInit() {
 void TForm_Main::TelemetryCustomLoad() {
   if (!Live)
     Live.reset(new live::LiveMonitorState);
-  live::loadTelemetryCustom(ProgramDir(), QTextCodec::codecForName(Codec().codecName()), Live->custom);
+  live::loadTelemetryCustom(ProgramDir(), Codec(), Live->custom);
   CustomTeleCnt = Live->custom.count();
   CustomTeleEnName = Live->custom.enNames;
   CustomTeleUnit = Live->custom.units;

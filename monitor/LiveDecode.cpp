@@ -1,6 +1,8 @@
 #include "LiveDecode.h"
 
-#include <QFile>
+#include "ProfileIni.h"
+
+#include <QDir>
 #include <QTextCodec>
 
 namespace live {
@@ -312,44 +314,24 @@ QString decodeVersion(const uint8_t *payload, int len, QTextCodec *codec) {
   return codec ? codec->toUnicode(bytes, n) : QString::fromLatin1(bytes, n);
 }
 
-TelemetryCustom parseTelemetryCustom(const QString &text) {
-  TelemetryCustom out;
-  bool inSection = false, haveKey = false;
-  const QStringList lines = QString(text)
-                                .replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                .replace(kCR, QChar('\n'))
-                                .split(QChar('\n'));
-  for (const QString &raw : lines) {
-    const QString line = raw.trimmed();
-    if (line.startsWith(QChar('[')) && line.contains(QChar(']'))) {
-      const QString name = line.mid(1, line.indexOf(QChar(']')) - 1).trimmed();
-      out.cnNames << name;
-      // A section without a key line shows its own name and no unit.
-      out.enNames << name;
-      out.units << QString();
-      inSection = true;
-      haveKey = false;
-      continue;
-    }
-    if (!inSection || haveKey || line.isEmpty() || line.startsWith(QChar(';')))
-      continue;
-    const int eq = line.indexOf(QChar('='));
-    out.enNames.last() = (eq < 0 ? line : line.left(eq)).trimmed();
-    out.units.last() = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-    haveKey = true;
-  }
-  return out;
-}
-
-bool loadTelemetryCustom(const QString &folder, QTextCodec *codec, TelemetryCustom &out) {
+bool loadTelemetryCustom(const QString &folder, const AnsiCodec &codec, TelemetryCustom &out) {
   out = TelemetryCustom{};
-  QFile f(folder + QStringLiteral("/TelemetryCustom.ini"));
-  if (!f.exists())
+  const ProfileIni ini(QDir(folder).filePath(QStringLiteral("TelemetryCustom.ini")), codec);
+  if (!ini.fileExists())
     return false;
-  if (!f.open(QIODevice::ReadOnly))
-    return true; // present but unreadable: no extra rows
-  const QByteArray bytes = f.readAll();
-  out = parseTelemetryCustom(codec ? codec->toUnicode(bytes) : QString::fromLocal8Bit(bytes));
+  for (const QString &section : ini.readSections()) {
+    const QStringList lines = ini.readSectionValues(section);
+    // A section without a key line shows its own name and no unit.
+    QString en = section, unit;
+    if (!lines.isEmpty()) {
+      const int eq = lines.first().indexOf(QChar('='));
+      en = lines.first().left(eq);
+      unit = lines.first().mid(eq + 1);
+    }
+    out.cnNames << section;
+    out.enNames << en;
+    out.units << unit;
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+class AnsiCodec;
 class QTextCodec;
 
 namespace live {
@@ -110,9 +111,9 @@ struct AlarmBitText {
 // The table in list order (the fourth flag byte comes before the third).
 const AlarmBitText *alarmBitTexts(int *count);
 
-// Section names in file order; per section the first key line gives "English=unit".
-TelemetryCustom parseTelemetryCustom(const QString &text);
-// Reads "TelemetryCustom.ini" from folder; false (and no rows) when the file does not exist.
-bool loadTelemetryCustom(const QString &folder, QTextCodec *codec, TelemetryCustom &out);
+// Reads "TelemetryCustom.ini" from folder with the profile-file rules: one row per section in file
+// order, the section's first "key=value" line giving the English name and the unit. False (and no
+// rows) when the file does not exist.
+bool loadTelemetryCustom(const QString &folder, const AnsiCodec &codec, TelemetryCustom &out);
 
 } // namespace live

@@ -1,4 +1,5 @@
 // Decoders of the analog, alarm and version replies, worked out by hand from the INFO layouts.
+#include "AnsiCodec.h"
 #include "LiveDecode.h"
 
 #include <QDir>
@@ -195,8 +196,10 @@ TEST(DecodeAnalog, ExtremeCellAndEmptyCounts) {
 }
 
 TEST(DecodeAnalog, CustomRowsOnlyWhenAllValuesAreDeclared) {
-  const TelemetryCustom custom =
-      parseTelemetryCustom(QString::fromUtf8("[单体压差]\nCell_Diff=mV\n[功率]\nPower=W\n"));
+  TelemetryCustom custom;
+  custom.cnNames = QStringList{QString::fromUtf8("单体压差"), QString::fromUtf8("功率")};
+  custom.enNames = QStringList{"Cell_Diff", "Power"};
+  custom.units = QStringList{"mV", "W"};
   Analog a;
   a.p = 2;
   a.custom = {12, 4800};
@@ -216,7 +219,8 @@ TEST(DecodeAnalog, CustomRowsOnlyWhenAllValuesAreDeclared) {
 }
 
 TEST(DecodeAnalog, ShortOrOversizedRepliesAreRejectedWithoutTouchingState) {
-  const TelemetryCustom custom = parseTelemetryCustom("[A]\na=1\n[B]\nb=2\n");
+  TelemetryCustom custom;
+  custom.cnNames = custom.enNames = custom.units = QStringList{"A", "B"};
   Analog good;
   good.p = 2;
   good.custom = {1, 2};
@@ -392,30 +396,27 @@ TEST(DecodeVersion, TextUpToFirstZero) {
   EXPECT_EQ(decodeVersion(v.data(), 0, gbk), "");
 }
 
-TEST(TelemetryCustom, SectionsInFileOrder) {
-  const TelemetryCustom c = parseTelemetryCustom(QString::fromUtf8(
-      "; extra rows\r\n[单体压差]\r\nCell_Diff=mV\r\nIgnored=x\r\n\r\n[NoUnit]\r\n; comment\r\nBare\r\n"
-      "[Empty]\r\n[ Spaced ]\r\n  Key = Unit  \r\n"));
-  ASSERT_EQ(c.count(), 4);
-  EXPECT_EQ(c.cnNames, QStringList({QString::fromUtf8("单体压差"), "NoUnit", "Empty", "Spaced"}));
-  EXPECT_EQ(c.enNames, QStringList({"Cell_Diff", "Bare", "Empty", "Key"}));
-  EXPECT_EQ(c.units, QStringList({"mV", "", "", "Unit"}));
-}
-
-TEST(TelemetryCustom, LoadsGbkFileOrReportsItMissing) {
+// The rows of "TelemetryCustom.ini" as the profile-file rules read it, in the system's code page.
+TEST(TelemetryCustom, SectionsInFileOrderWithProfileRules) {
   QTemporaryDir dir;
-  QTextCodec *gbk = QTextCodec::codecForName("GBK");
+  const AnsiCodec gbk(false);
   TelemetryCustom c;
   c.cnNames << "stale";
   EXPECT_FALSE(loadTelemetryCustom(dir.path(), gbk, c));
   EXPECT_EQ(c.count(), 0);
+
   QFile f(QDir(dir.path()).filePath("TelemetryCustom.ini"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(gbk->fromUnicode(QString::fromUtf8("[单体压差]\r\nCell_Diff=mV\r\n")));
+  f.write(
+      gbk.encode(QString::fromUtf8("; extra rows\r\n[单体压差]\r\nCell_Diff=mV\r\nIgnored=x\r\n\r\n"
+                                   "[NoUnit]\r\n; comment\r\nBare\r\n[Empty]\r\n[ Spaced ]\r\n"
+                                   "  Key = \"Unit\"  \r\n[noUNIT]\r\nSecond=y\r\n[Eq]\r\nRatio=a=b\r\n")));
   f.close();
   EXPECT_TRUE(loadTelemetryCustom(dir.path(), gbk, c));
-  ASSERT_EQ(c.count(), 1);
-  EXPECT_EQ(c.cnNames.at(0), QString::fromUtf8("单体压差"));
+  ASSERT_EQ(c.count(), 5);
+  EXPECT_EQ(c.cnNames, QStringList({QString::fromUtf8("单体压差"), "NoUnit", "Empty", "Spaced", "Eq"}));
+  EXPECT_EQ(c.enNames, QStringList({"Cell_Diff", "Bare", "Empty", "Key", "Ratio"}));
+  EXPECT_EQ(c.units, QStringList({"mV", "", "", "Unit", "a=b"}));
 }
 
 TEST(JoinAndLineCount, CrSeparated) {
