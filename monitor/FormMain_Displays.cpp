@@ -2,6 +2,7 @@
 // nine summary labels, the alarm and protection lists, the cell grid and the multi-pack grid.
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
+#include "GridCellDelegate.h"
 #include "LiveDecodeState.h"
 #include "MultiMonitor.h"
 
@@ -24,25 +25,6 @@ const SummaryLabelRow kSummaryRows[9] = {
     {"最低温度: ", "  Min_Temp: ", 0, " ℃"}, {"MOS 温度: ", "  MOS_Temp: ", 0, " ℃"},
     {"环境温度: ", "  ENV_Temp: ", 0, " ℃"},
 };
-
-void setCell(QTableWidget *grid, int row, int col, const QString &text) {
-  if (row < 0 || col < 0 || row >= grid->rowCount() || col >= grid->columnCount())
-    return;
-  QTableWidgetItem *item = grid->item(row, col);
-  if (!item) {
-    if (text.isEmpty())
-      return;
-    grid->setItem(row, col, new QTableWidgetItem(text));
-    return;
-  }
-  if (item->text() != text)
-    item->setText(text);
-}
-
-QString cellText(const QTableWidget *grid, int row, int col) {
-  const QTableWidgetItem *item = grid->item(row, col);
-  return item ? item->text() : QString();
-}
 
 const QColor kLime(0, 255, 0);
 
@@ -119,13 +101,13 @@ void TForm_Main::LiveStatusListDisp(QTableWidget *grid, const QString &text, boo
   const int rows = 2 + shown.count(QChar(0x0D));
   grid->setColumnCount(2);
   grid->setRowCount(rows);
-  setCell(grid, 0, 0, Tr("序号", "Num"));
-  setCell(grid, 0, 1, protection ? Tr("保护状态", "Protection Status") : Tr("报警状态", "Alarm Status"));
+  setGridCellText(grid, 0, 0, Tr("序号", "Num"));
+  setGridCellText(grid, 0, 1, protection ? Tr("保护状态", "Protection Status") : Tr("报警状态", "Alarm Status"));
   // Every row is rewritten, so empty pieces (two CRs in a row) leave no earlier text behind.
   const QStringList pieces = shown.split(QChar(0x0D), Qt::SkipEmptyParts);
   for (int r = 1; r < rows; ++r) {
-    setCell(grid, r, 0, QString::number(r));
-    setCell(grid, r, 1, r - 1 < pieces.size() ? pieces.at(r - 1) : QString());
+    setGridCellText(grid, r, 0, QString::number(r));
+    setGridCellText(grid, r, 1, r - 1 < pieces.size() ? pieces.at(r - 1) : QString());
   }
   const int common = SGrid_AlarmStatus->width();
   grid->setColumnWidth(0, 38);
@@ -154,17 +136,17 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   int widest = 0;
   for (int r = 0; r < 6; ++r) {
     const QString label = QString::fromUtf8(LanguageFlg ? kHeadCn[r] : kHeadEn[r]);
-    setCell(SGrid_MultiPacks, r, 0, label);
+    setGridCellText(SGrid_MultiPacks, r, 0, label);
     if (r >= 1)
       widest = qMax(widest, Codec().byteLength(label));
   }
   const int nameCol = LanguageFlg ? 0 : 1;
   for (int r = 0; r < n && r < SGrid_SinglePackWork->rowCount(); ++r) {
-    QString label = cellText(SGrid_SinglePackWork, r, nameCol);
-    const QString unit = cellText(SGrid_SinglePackWork, r, 3);
+    QString label = gridCellText(SGrid_SinglePackWork, r, nameCol);
+    const QString unit = gridCellText(SGrid_SinglePackWork, r, 3);
     if (!unit.isEmpty())
       label += QStringLiteral("(") + unit + QStringLiteral(")");
-    setCell(SGrid_MultiPacks, r + 6, 0, label);
+    setGridCellText(SGrid_MultiPacks, r + 6, 0, label);
     widest = qMax(widest, Codec().byteLength(label));
   }
   SGrid_MultiPacks->setColumnWidth(0, 8 * widest);
@@ -172,13 +154,13 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   // Rows past the grids' ends are never written (a clear after a larger pack).
   const int rows = qMin<int>(PackRowCnt, SGrid_SinglePackWork->rowCount());
   for (int r = 0; r < rows; ++r) {
-    const QString value = clear ? QString() : cellText(SGrid_SinglePackWork, r, 2);
+    const QString value = clear ? QString() : gridCellText(SGrid_SinglePackWork, r, 2);
     if (r + 1 < SGrid_CellInfo->rowCount()) {
-      setCell(SGrid_CellInfo, r + 1, 0, cellText(SGrid_SinglePackWork, r, LanguageFlg ? 0 : 1));
-      setCell(SGrid_CellInfo, r + 1, 1, value);
-      setCell(SGrid_CellInfo, r + 1, 2, cellText(SGrid_SinglePackWork, r, 3));
+      setGridCellText(SGrid_CellInfo, r + 1, 0, gridCellText(SGrid_SinglePackWork, r, LanguageFlg ? 0 : 1));
+      setGridCellText(SGrid_CellInfo, r + 1, 1, value);
+      setGridCellText(SGrid_CellInfo, r + 1, 2, gridCellText(SGrid_SinglePackWork, r, 3));
     }
-    setCell(SGrid_MultiPacksWork, r + 6, index, value);
+    setGridCellText(SGrid_MultiPacksWork, r + 6, index, value);
   }
   // The highest and lowest cell move without their texts changing: redraw the whole grid.
   SGrid_CellInfo->viewport()->update();
@@ -187,6 +169,6 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
 
   for (int j = 0; j < TestAdrCnt && j + 1 < SGrid_MultiPacks->columnCount(); ++j)
     for (int r = 0; r <= PackRowCnt + 5 && r < SGrid_MultiPacks->rowCount(); ++r)
-      setCell(SGrid_MultiPacks, r, j + 1, cellText(SGrid_MultiPacksWork, r, j));
+      setGridCellText(SGrid_MultiPacks, r, j + 1, gridCellText(SGrid_MultiPacksWork, r, j));
   LiveRecordWrite(index);
 }

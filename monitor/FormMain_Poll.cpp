@@ -3,6 +3,7 @@
 // the clearing of stale data.
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
+#include "GridCellDelegate.h"
 #include "LiveDecodeState.h"
 #include "MultiMonitor.h"
 #include "Tick.h"
@@ -13,27 +14,6 @@
 #include <QTableWidget>
 #include <QTextCodec>
 #include <QTimer>
-
-namespace {
-
-QTableWidgetItem *cellItem(QTableWidget *grid, int row, int col) {
-  QTableWidgetItem *item = grid->item(row, col);
-  if (!item) {
-    item = new QTableWidgetItem;
-    grid->setItem(row, col, item);
-  }
-  return item;
-}
-
-void setCell(QTableWidget *grid, int row, int col, const QString &text) {
-  if (row < 0 || col < 0 || row >= grid->rowCount() || col >= grid->columnCount())
-    return;
-  QTableWidgetItem *item = cellItem(grid, row, col);
-  if (item->text() != text)
-    item->setText(text);
-}
-
-} // namespace
 
 void TForm_Main::CkLBoxAddItem(const QString &text) {
   auto *item = new QListWidgetItem(text);
@@ -152,7 +132,7 @@ void TForm_Main::Timer_BatInfoTimer() {
     switch (TestAdrStep[TestAdrIdx]) {
     case 0:
     case 1:
-      LivePollStep01(a, tickStart);
+      LivePollStep01(a);
       break;
     case 2:
       LivePollStep2(a);
@@ -196,11 +176,11 @@ void TForm_Main::LiveReadFailed(uint8_t adr, int step, bool thirdMiss) {
   LiveNextAddress();
 }
 
-void TForm_Main::LivePollStep01(uint8_t a, uint32_t) {
+void TForm_Main::LivePollStep01(uint8_t a) {
   const int idx = TestAdrIdx;
   const int step = TestAdrStep[idx];
-  setCell(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
-  setCell(SGrid_MultiPacksWork, 1, idx, QString::number(a));
+  setGridCellText(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
+  setGridCellText(SGrid_MultiPacksWork, 1, idx, QString::number(a));
   if (!TT_RS485FormatSend(Link, a, step == 0 ? 0x42 : 0x44, 0, nullptr)) {
     HintInfoDisp(Tr("串口发送数据失败!", "Serial port sending data failed!"), 4);
     return; // the timer stays off: the poll halts until restarted
@@ -297,10 +277,10 @@ void TForm_Main::LivePollPublish(uint32_t tickStart) {
   const QDateTime now = Now();
   const QDate d = now.date();
   const QTime t = now.time();
-  setCell(SGrid_MultiPacksWork, 5, idx,
+  setGridCellText(SGrid_MultiPacksWork, 5, idx,
           QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
                             t.minute(), t.second()));
-  setCell(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", RxCnt[idx], TxCnt[idx]));
+  setGridCellText(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", RxCnt[idx], TxCnt[idx]));
   TestAdrStep[idx] = 0;
   BatImageStatusDisp(live::runStateOfCurrent(SummaryValue[live::kSumRunCurrent]),
                      SummaryValue[live::kSumSoc]);
@@ -324,10 +304,10 @@ void TForm_Main::LiveWorkGridSync() {
   const live::PackDecode &p = Live->pack;
   for (int r = 0; r < p.packRowCnt && r < SGrid_SinglePackWork->rowCount(); ++r) {
     const live::WorkRow &row = p.rows[r];
-    setCell(SGrid_SinglePackWork, r, 0, row.cn);
-    setCell(SGrid_SinglePackWork, r, 1, row.en);
-    setCell(SGrid_SinglePackWork, r, 2, row.value);
-    setCell(SGrid_SinglePackWork, r, 3, row.unit);
+    setGridCellText(SGrid_SinglePackWork, r, 0, row.cn);
+    setGridCellText(SGrid_SinglePackWork, r, 1, row.en);
+    setGridCellText(SGrid_SinglePackWork, r, 2, row.value);
+    setGridCellText(SGrid_SinglePackWork, r, 3, row.unit);
   }
   PackRowCnt = p.packRowCnt;
   MaxCellRow = p.maxCellRow;

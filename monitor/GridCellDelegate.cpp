@@ -4,6 +4,25 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QTableWidget>
+
+QString gridCellText(const QTableWidget *grid, int row, int column) {
+  const QTableWidgetItem *item = grid->item(row, column);
+  return item ? item->text() : QString();
+}
+
+void setGridCellText(QTableWidget *grid, int row, int column, const QString &text) {
+  if (row < 0 || column < 0 || row >= grid->rowCount() || column >= grid->columnCount())
+    return;
+  QTableWidgetItem *item = grid->item(row, column);
+  if (!item) {
+    if (!text.isEmpty())
+      grid->setItem(row, column, new QTableWidgetItem(text));
+    return;
+  }
+  if (item->text() != text)
+    item->setText(text);
+}
 
 CellColors commonCellColors(int row, int column, bool selected, bool gridFocused) {
   const bool data = row > 0 && column > 0;

@@ -6,6 +6,13 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
+class QTableWidget;
+
+// Text of a grid cell, "" where the cell has no item.
+QString gridCellText(const QTableWidget *grid, int row, int column);
+// Sets a cell's text; cells outside the grid are left alone, and an empty text makes no item.
+void setGridCellText(QTableWidget *grid, int row, int column, const QString &text);
+
 struct CellColors {
   QColor fill;
   QColor text;

@@ -435,7 +435,7 @@ public:
 private:
   struct LiveStateDeleter { void operator()(live::LiveMonitorState *s) const; };
   std::unique_ptr<live::LiveMonitorState, LiveStateDeleter> Live;
-  void LivePollStep01(uint8_t adr, uint32_t tickStart);
+  void LivePollStep01(uint8_t adr);
   void LivePollStep2(uint8_t adr);
   void LivePollPublish(uint32_t tickStart);
   void LiveReadFailed(uint8_t adr, int step, bool thirdMiss);
