@@ -278,8 +278,8 @@ void TForm_Main::LivePollPublish(uint32_t tickStart) {
   const QDate d = now.date();
   const QTime t = now.time();
   setGridCellText(SGrid_MultiPacksWork, 5, idx,
-          QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                            t.minute(), t.second()));
+                  QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                                    t.minute(), t.second()));
   setGridCellText(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", RxCnt[idx], TxCnt[idx]));
   TestAdrStep[idx] = 0;
   BatImageStatusDisp(live::runStateOfCurrent(SummaryValue[live::kSumRunCurrent]),
