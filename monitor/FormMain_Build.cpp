@@ -96,9 +96,14 @@ void TForm_Main::BuildWindow() {
   setObjectName(QStringLiteral("Form_Main"));
   setMinimumSize(1024, 720);
   setWindowIcon(QIcon(QStringLiteral(":/icons/Orvane.png")));
-  // One compact size for every control, as the form was laid out for; the family stays the
-  // system's (with its CJK fallback).
+  // One compact size for every control, as the form was laid out for. Latin text and symbols come
+  // from DejaVu Sans where it is installed, before the system's family: the usual Chinese desktop
+  // font (WenQuanYi Micro Hei) has an empty "℃" glyph. Chinese characters still fall back to the
+  // CJK font. "宋体" (the labels and grid cells) is absent here and is looked up the same way.
+  const QString latinFamily = QStringLiteral("DejaVu Sans");
+  QFont::insertSubstitution(QString::fromUtf8("宋体"), latinFamily);
   QFont formFont = font();
+  formFont.setFamilies({latinFamily, formFont.family()});
   formFont.setPointSize(9);
   setFont(formFont);
   resize(1280, 800);

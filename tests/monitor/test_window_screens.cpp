@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -53,7 +55,44 @@ void expectInsideParents(QWidget *root, const QString &where) {
   }
 }
 
+// Dark pixels of the text drawn in the font: zero when the font's glyphs are blank.
+int inkOf(const QString &text, const QFont &font) {
+  QImage image(120, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+  }
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ink += qGray(image.pixel(x, y)) < 128;
+  return ink;
+}
+
 } // namespace
+
+// A Chinese desktop's default font (WenQuanYi Micro Hei) has an empty "℃" glyph: the window's
+// fonts must still draw the unit of every temperature.
+TEST(WindowScreens, DegreeUnitIsDrawnWithAChineseDesktopFont) {
+  const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
+  if (!QFontDatabase().families().contains(cjk))
+    GTEST_SKIP() << "no " << cjk.toStdString();
+  const QFont saved = QApplication::font();
+  QApplication::setFont(QFont(cjk, 9));
+  {
+    WindowEnv env;
+    auto w = env.window();
+    const QString degree = QString::fromUtf8("℃");
+    EXPECT_GT(inkOf(degree, w->font()), 0) << "form font";
+    EXPECT_GT(inkOf(degree, w->Label_Summary[5]->font()), 0) << "summary labels";
+    EXPECT_GT(inkOf(degree, QFont(QString::fromUtf8("宋体"), 10)), 0) << "grid cells";
+    EXPECT_GT(inkOf(QString::fromUtf8("温度"), w->font()), 0) << "Chinese text still drawn";
+  }
+  QApplication::setFont(saved);
+}
 
 TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
   WindowEnv env;
