@@ -25,11 +25,4 @@ bool setArbitraryBaud(int fd, uint32_t baud, uint32_t &actual) {
   return true;
 }
 
-uint32_t readBaud(int fd) {
-  struct termios2 t {};
-  if (ioctl(fd, TCGETS2, &t) != 0)
-    return 0;
-  return t.c_ospeed;
-}
-
 } // namespace comm

@@ -26,8 +26,6 @@ bool applyLineSettings(int fd, const LineSettings &s);
 bool isPseudoTerminal(int fd);
 // Arbitrary baud rate through termios2; false when refused. Reads back the rate set.
 bool setArbitraryBaud(int fd, uint32_t baud, uint32_t &actual);
-// Current output rate as termios2 reports it (0 on failure).
-uint32_t readBaud(int fd);
 // Bits one character takes on the wire (start + data + parity + stop).
 int bitsPerChar(const LineSettings &s);
 
