@@ -217,3 +217,86 @@ TEST_F(LiveTest, TabClickStartsPollEvenOnTheShownPage) {
   EXPECT_FALSE(w->BatInfoStopFlg);
   w->Timer_BatInfo->stop();
 }
+
+// The read-failure texts of each step in both languages (the Chinese ones differ in their blanks).
+TEST_F(LiveTest, ReadFailureTextsOfEveryStep) {
+  struct Case {
+    const char *name;
+    int okTicks;     // exchanges that succeed before the failing one
+    uint8_t command; // request that fails
+    bool silent;     // no reply; else RTN 2 (ASCII-hex) or command 0x34 (binary)
+    int failTicks;
+    const char *en;
+    const char *cn;
+  };
+  const Case cases[] = {
+      {"analog RTN", 0, 0x42, false, 1, "Address 1 read remote measurement information failed!",
+       "地址 1 读取遥测量信息失败!"},
+      {"analog third miss", 0, 0x42, true, 3, "Address 1 read remote measurement information failed!",
+       "地址 1 读取遥测量信息失败!"},
+      {"alarm RTN", 1, 0x44, false, 1, "Address 1 read remote signaling information failed!",
+       "地址 1读取遥信量信息失败!"},
+      {"alarm third miss", 1, 0x44, true, 3, "Address 1 read remote signaling information failed!",
+       "地址 1 读取遥信量信息失败!"},
+      {"version third miss", 2, 0x33, true, 3, "Address 1 read version number failed!",
+       "地址 1读取版本号失败!"},
+      {"version other command", 2, 0x33, false, 1, "Failed to read version number for address 1 !",
+       "地址 1 读取版本号失败!"},
+  };
+  model.setPack(1, SimPack{});
+  const SimBms::Responder packs = model.responder();
+  for (const Case &c : cases) {
+    for (bool chinese : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (chinese ? " zh" : " en"));
+      bool armed = false;
+      bus.setResponder([&](const SimBms::Request &req) -> std::optional<SimBms::Reply> {
+        std::optional<SimBms::Reply> reply = packs(req);
+        if (armed && reply && req.command == c.command) {
+          reply->silent = c.silent;
+          if (req.kind == SimBms::FrameKind::AsciiHex)
+            reply->rtn = 2;
+          else
+            reply->command = 0x34;
+        }
+        return reply;
+      });
+      QFile::remove(env.path("Config.zvini")); // the window before saved its language there
+      openWindow(chinese);
+      addSequence(1, 1);
+      clickBatInfo();
+      ticks(1 + c.okTicks);
+      armed = true;
+      ticks(c.failTicks - 1);
+      EXPECT_EQ(w->TestAdrIdx, 0) << "not given up before its time";
+      ticks(1);
+      EXPECT_EQ(hintWithoutStamp(*w), chinese ? QString::fromUtf8("状态: ") + QString::fromUtf8(c.cn)
+                                              : QStringLiteral("Status: ") + c.en);
+      EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
+      EXPECT_EQ(w->TestAdrIdx, 1);
+      EXPECT_EQ(w->TestAdrStep[0], 0);
+      EXPECT_EQ(w->MissCnt, 0);
+      w.reset();
+    }
+  }
+}
+
+// A request that cannot be sent halts the poll: black text for the two ASCII-hex requests, red for
+// the version request.
+TEST_F(LiveTest, SendFailureHaltsThePoll) {
+  model.setPack(1, SimPack{});
+  for (int okTicks : {0, 1, 2}) {
+    SCOPED_TRACE(okTicks);
+    openWindow();
+    addSequence(1, 1);
+    clickBatInfo();
+    ticks(1 + okTicks);
+    w->Link.CommDll->CloseComm(); // the window still takes the port for open
+    w->Timer_BatInfo->start();
+    ticks(1);
+    EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port sending data failed!");
+    EXPECT_EQ(labelColor(w->Label_Hint), okTicks < 2 ? QColor(0, 0, 0) : QColor(255, 0, 0));
+    EXPECT_FALSE(w->Timer_BatInfo->isActive());
+    EXPECT_EQ(w->TestAdrStep[0], okTicks) << "the step is tried again when the poll restarts";
+    w.reset();
+  }
+}
