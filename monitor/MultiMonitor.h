@@ -449,7 +449,8 @@ public:
   // ---- end live monitor ----
 
   // ---- service operations ----
-  // Called by FormCreate; bodies in FormMain_ServiceHooks.cpp until the service issues take them.
+  // Called by FormCreate and FormDestroy; FormMain_ServiceHooks.cpp holds their bodies until the
+  // parameter, upgrade and history code fills them in.
   void ParCfgFileLoad();         // "ProtectAndAlarmPar.ini"
   void ServiceStateFree();       // FormDestroy: upgrade image and history tables
   // ---- end service operations ----
