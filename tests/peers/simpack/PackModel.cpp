@@ -67,6 +67,13 @@ std::vector<uint8_t> PackModel::encodeAlarm(const SimPack &p) {
   return v;
 }
 
+std::vector<uint8_t> PackModel::encodeVersion(const SimPack &p) {
+  std::vector<uint8_t> v;
+  v.push_back(static_cast<uint8_t>(p.version.size()));
+  v.insert(v.end(), p.version.begin(), p.version.end());
+  return v;
+}
+
 void PackModel::setPack(uint8_t address, const SimPack &pack) {
   std::lock_guard<std::mutex> lock(mutex_);
   packs_[address] = pack;
@@ -131,11 +138,7 @@ std::vector<uint8_t> PackModel::alarmInfo(uint8_t address) const {
 
 std::vector<uint8_t> PackModel::versionData(uint8_t address) const {
   auto p = pack(address);
-  if (!p)
-    return {};
-  std::vector<uint8_t> v{static_cast<uint8_t>(p->version.size())};
-  v.insert(v.end(), p->version.begin(), p->version.end());
-  return v;
+  return p ? encodeVersion(*p) : std::vector<uint8_t>{};
 }
 
 std::optional<SimBms::Reply> PackModel::answer(const SimBms::Request &req) const {
@@ -170,8 +173,7 @@ std::optional<SimBms::Reply> PackModel::answer(const SimBms::Request &req) const
     if (fault == PackFault::ShortAlarm)
       r.data.pop_back();
   } else if (req.kind == SimBms::FrameKind::Binary && req.command == 0x33) {
-    r.data.push_back(static_cast<uint8_t>(p.version.size()));
-    r.data.insert(r.data.end(), p.version.begin(), p.version.end());
+    r.data = encodeVersion(p);
     if (fault == PackFault::VersionCommand)
       r.command = 0x34;
   } else {

@@ -63,6 +63,7 @@ public:
 
   static std::vector<uint8_t> encodeAnalog(const SimPack &p);
   static std::vector<uint8_t> encodeAlarm(const SimPack &p);
+  static std::vector<uint8_t> encodeVersion(const SimPack &p); // LEN, then the text
 
 private:
   std::optional<SimBms::Reply> answer(const SimBms::Request &req) const;
