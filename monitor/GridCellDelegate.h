@@ -2,6 +2,7 @@
 // The cell drawing every grid of Orvane shares: striped data cells, green heading cells (row 0 and
 // column 0), a light-blue selected cell while the grid has focus, centred CR-separated lines and
 // the grid lines on the bottom and right edges. Each grid adds only its own text-colour rule.
+// Also the cell-text access the live view's grids share.
 #include <QColor>
 #include <QStyledItemDelegate>
 #include <functional>
