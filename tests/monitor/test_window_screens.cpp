@@ -6,11 +6,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -83,7 +83,8 @@ int inkOf(const QString &text, const QFont &font) {
 // fonts must still draw the unit of every temperature.
 TEST(WindowScreens, DegreeUnitIsDrawnWithAChineseDesktopFont) {
   const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
-  if (!QFontDatabase().families().contains(cjk))
+  // The family list may carry the font's localized name instead; ask the font itself.
+  if (!QRawFont::fromFont(QFont(cjk)).familyName().startsWith(cjk))
     GTEST_SKIP() << "no " << cjk.toStdString();
   const QFont saved = QApplication::font();
   QApplication::setFont(QFont(cjk, 9));
