@@ -168,3 +168,31 @@ TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   EXPECT_GT(redPixels(screen, rowRect(4)), 0) << "the new highest cell is drawn red";
   EXPECT_EQ(redPixels(screen, rowRect(2)), 0) << "no red left on the row of the former highest cell";
 }
+
+// Each grid's focus flag follows the keyboard focus: set on entering the grid, cleared on leaving.
+TEST_F(LiveTest, GridFocusFlagsFollowTheFocus) {
+  openWindow();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  clickBatInfo();
+  const struct {
+    QTableWidget *grid;
+    const bool *flag;
+  } grids[] = {
+      {w->SGrid_CellInfo, &w->CellInfoFocusFlg},
+      {w->SGrid_MultiPacks, &w->MultiPacksFocusFlg},
+      {w->SGrid_Record, &w->RecordFocusFlg},
+      {w->SGrid_AlarmStatus, &w->AlarmStatusFocusFlg},
+      {w->SGrid_ProtectStatus, &w->ProtectStatusFocusFlg},
+  };
+  for (const auto &g : grids) {
+    SCOPED_TRACE(g.grid->objectName().toStdString());
+    EXPECT_FALSE(*g.flag);
+    g.grid->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(*g.flag);
+    w->CBox_PacksNumber->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(*g.flag);
+  }
+}
