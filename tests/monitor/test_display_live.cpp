@@ -196,3 +196,24 @@ TEST_F(LiveTest, GridFocusFlagsFollowTheFocus) {
     EXPECT_FALSE(*g.flag);
   }
 }
+
+// The page's layout handlers at the smallest and a larger window.
+TEST_F(LiveTest, BatteryPageLayoutFollowsItsBoxes) {
+  openWindow();
+  w->show();
+  clickBatInfo();
+  for (const QSize size : {QSize(1024, 720), QSize(1400, 900)}) {
+    SCOPED_TRACE(size.width());
+    w->resize(size);
+    QTest::qWait(20);
+    EXPECT_EQ(w->CkLBox_TestAdr->height(), w->SBox_BatInfoSetPar->height() - 156);
+    const int listH = (w->SBox_State->height() - 340) / 2;
+    EXPECT_EQ(w->SGrid_AlarmStatus->height(), listH);
+    EXPECT_EQ(w->SGrid_ProtectStatus->height(), listH);
+    EXPECT_EQ(w->SGrid_AlarmStatus->width(), w->SGrid_ProtectStatus->width());
+    const int cw = w->SBox_CellInfo->width() - 4;
+    EXPECT_EQ(w->SGrid_CellInfo->columnWidth(0), cw / 2);
+    EXPECT_EQ(w->SGrid_CellInfo->columnWidth(1), cw / 4);
+    EXPECT_EQ(w->SGrid_CellInfo->columnWidth(2), cw / 4 - 30);
+  }
+}
