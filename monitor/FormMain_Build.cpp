@@ -78,7 +78,10 @@ QTextEdit *pane(QWidget *parent, const char *name) {
   auto *p = named<QTextEdit>(parent, name);
   p->setReadOnly(true);
   p->setAcceptRichText(false);
-  p->setLineWrapMode(QTextEdit::NoWrap);
+  // Long lines (frames of a few hundred bytes) wrap at the pane's width, so the newest line shows
+  // from its start rather than scrolled sideways to its end.
+  p->setLineWrapMode(QTextEdit::WidgetWidth);
+  p->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   return p;
 }
 

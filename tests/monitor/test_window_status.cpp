@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBlock>
@@ -162,6 +163,24 @@ TEST_F(StatusFixture, FrameLogSwitchShowsHidesAndKeepsItsHeight) {
   w->CBox_ShowCommFrame->click();
   QTest::qWait(20);
   EXPECT_NEAR(w->REdit_CommFrame->height(), dragged, 3) << "the height it had when switched off";
+}
+
+// A frame longer than the pane is wide wraps: the latest line shows from its stamp on, with no
+// sideways scrolling that would hide the stamp and the direction.
+TEST_F(StatusFixture, LongFrameWrapsSoItsStampStaysInView) {
+  w->resize(w->minimumSize());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  w->CBox_ShowCommFrame->click();
+  QString frame = "Rx<-:";
+  for (int i = 0; i < 300; ++i)
+    frame += QString::asprintf(" %02X", i & 0xFF);
+  w->REditCommFrameDisp(frame, 1);
+  w->REditCommFrameDisp(frame, 1);
+  QTest::qWait(20);
+  EXPECT_EQ(w->REdit_CommFrame->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(w->REdit_CommFrame->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(w->REdit_CommFrame->document()->blockCount(), 2) << "one line each, however they wrap";
 }
 
 TEST_F(StatusFixture, ClockBlinksItsLastColonAndFollowsTheLanguage) {
