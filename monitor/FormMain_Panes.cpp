@@ -74,11 +74,12 @@ void TForm_Main::CommDispHeightAdj() {
   if (!REdit_CommFrame->isHidden()) {
     SBox_CommDisp->setMinimumHeight(SBox_Info->height() + SBox_Status->height() + 44);
     SBox_CommDisp->setMaximumHeight(QWIDGETSIZE_MAX);
-    const QList<int> sizes = Split_Main->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    if (total > panelH)
-      Split_Main->setSizes({total - panelH, panelH});
   } else {
     SBox_CommDisp->setFixedHeight(panelH);
   }
+  // The pages get the rest, so a panel that shrinks gives its room back to them.
+  const QList<int> sizes = Split_Main->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (total > panelH)
+    Split_Main->setSizes({total - panelH, panelH});
 }

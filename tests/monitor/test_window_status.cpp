@@ -160,6 +160,9 @@ TEST_F(StatusFixture, FrameLogSwitchShowsHidesAndKeepsItsHeight) {
   QTest::qWait(20);
   EXPECT_FALSE(w->REdit_CommFrame->isVisible());
   EXPECT_EQ(w->SBox_CommDisp->height(), closedPanel);
+  // The pages take the room back: the panel sits at the bottom with no gap above or below it.
+  EXPECT_EQ(w->SBox_CommDisp->geometry().bottom(), w->Split_Main->height() - 1);
+  EXPECT_EQ(w->PageCtrl_Config->height() + w->Split_Main->handleWidth() + closedPanel, w->Split_Main->height());
   w->CBox_ShowCommFrame->click();
   QTest::qWait(20);
   EXPECT_NEAR(w->REdit_CommFrame->height(), dragged, 3) << "the height it had when switched off";
