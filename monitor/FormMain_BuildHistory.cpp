@@ -69,7 +69,7 @@ void TForm_Main::BuildHistoryPage() {
   Label_HD_AppID->adjustSize();
   FB_COMBO(CBox_HD_AppID, GBox_HD_Cfg, 70, 50, 120);
 
-  FB_GROUP(GBox_HD_EntryRead, c, 596, 86, 416, 110);
+  FB_GROUP(GBox_HD_EntryRead, c, 596, 86, 416, 136);
   FB_LABEL(Label_HD_EF, GBox_HD_EntryRead, 8, 20);
   FB_EDIT(Edit_HD_EF, GBox_HD_EntryRead, 110, 20, 70);
   FB_LABEL(Label_HD_TO, GBox_HD_EntryRead, 190, 20);
@@ -83,9 +83,10 @@ void TForm_Main::BuildHistoryPage() {
   PBar_HD_ERP->setGeometry(110, 80, 130, 20);
   PBar_HD_ERP->setRange(0, 100);
   PBar_HD_ERP->setValue(0);
-  FB_LABEL(Label_HD_ConsumeTime, GBox_HD_EntryRead, 250, 80);
+  // A row of its own: the reading writes the elapsed time at 10 px per character.
+  FB_LABEL(Label_HD_ConsumeTime, GBox_HD_EntryRead, 8, 106);
 
-  FB_GROUP(GBox_HD_MOODT, c, 596, 200, 416, 84);
+  FB_GROUP(GBox_HD_MOODT, c, 596, 226, 416, 84);
   FB_LABEL(Label_HD_MOOC, GBox_HD_MOODT, 8, 20);
   FB_COMBO(CBox_HD_MOOC, GBox_HD_MOODT, 150, 20, 190);
   FB_BUTTON(But_HD_OCExecute, GBox_HD_MOODT, 342, 18, 66);

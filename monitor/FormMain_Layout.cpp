@@ -115,7 +115,7 @@ void TForm_Main::PageCtrl_ConfigResize() {
 
   // History page: controls on top; the grid below them and the log to the grid's right.
   const int hdW = SBox_HistoricalData->width(), hdH = SBox_HistoricalData->height();
-  const int stripH = 290;
+  const int stripH = 316;
   SBox_HisDataCtrl->setGeometry(0, 0, hdW, stripH);
   SGrid_HistoricalData->setGeometry(0, stripH, 753, qMax(40, hdH - stripH));
   REdit_HD_Info->setGeometry(757, stripH, qMax(40, hdW - 757), qMax(40, hdH - stripH));

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTabWidget>
@@ -135,5 +136,24 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
     if (!shots.isEmpty())
       w->grab().save(shots + QString::asprintf("/page1_multi_%s.png", chinese ? "zh" : "en"));
     w->PageCtrl_BatInfo->setCurrentIndex(0);
+  }
+}
+
+// The history reading writes its elapsed time into the label at 10 px per character; an hour's
+// reading must still fit inside its group in both languages.
+TEST(WindowScreens, ElapsedTimeOfALongHistoryReadFitsItsGroup) {
+  WindowEnv env;
+  auto w = env.window();
+  w->resize(w->minimumSize());
+  for (bool chinese : {false, true}) {
+    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->CBox_LanguageChange();
+    QLabel *label = w->Label_HD_ConsumeTime;
+    const QString text = (chinese ? QString::fromUtf8("耗时: ") : QStringLiteral("Time consuming: ")) +
+                         QStringLiteral("3600.000 s");
+    label->setText(text);
+    label->resize(10 * text.size(), label->height());
+    EXPECT_LE(label->geometry().right(), w->GBox_HD_EntryRead->width() - 1) << (chinese ? "zh" : "en");
+    EXPECT_FALSE(label->geometry().intersects(w->PBar_HD_ERP->geometry())) << (chinese ? "zh" : "en");
   }
 }
