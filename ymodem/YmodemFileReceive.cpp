@@ -1,11 +1,8 @@
 #include "YmodemFileReceive.h"
-#include "SerialPortDefaults.h"
 
 #include <limits>
 
 namespace {
-constexpr int StepMs = 10;
-constexpr int EndMs = 100;
 constexpr uint32_t HeaderFieldSize = 128;
 
 // Unsigned decimal of the size field up to its first blank; false when it is no number.
@@ -25,77 +22,20 @@ bool parseSize(const QByteArray &field, qint64 *size) {
 }
 } // namespace
 
-YmodemFileReceive::YmodemFileReceive(QObject *parent) : QObject(parent), Ymodem(499, 5, 999) {
-  setPeriodLength(499);
-  setMaxPeriods(5);
-  setMaxErrors(999);
+YmodemFileReceive::YmodemFileReceive(QObject *parent) : YmodemSerialAdapter(parent) {
   qRegisterMetaType<Ymodem::Status>("YmodemFileReceive::Status");
-
-  file = new QFile;
-  readTimer = new QTimer;
-  writeTimer = new QTimer;
-  serial = new QSerialPort;
-
-  applyDefaultPortSettings(serial);
-
-  connect(readTimer, SIGNAL(timeout()), this, SLOT(readTimeOut()));
-  connect(writeTimer, SIGNAL(timeout()), this, SLOT(writeTimeOut()));
-}
-
-YmodemFileReceive::~YmodemFileReceive() {
-  delete file;
-  delete readTimer;
-  delete writeTimer;
-  delete serial;
 }
 
 void YmodemFileReceive::setFilePath(const QString &folder) {
   filePath = folder + "/";
 }
 
-void YmodemFileReceive::setPortName(const QString &name) {
-  serial->setPortName(name);
-}
-
-void YmodemFileReceive::setBaudRate(qint32 baudRate) {
-  serial->setBaudRate(baudRate);
-}
-
 bool YmodemFileReceive::startReceive() {
-  progress = 0;
-  status = StatusEstablish;
-  if (!serial->open(QSerialPort::ReadWrite))
-    return false;
-  readTimer->start(StepMs);
-  return true;
+  return startTransfer();
 }
 
 void YmodemFileReceive::stopReceive() {
-  file->close();
-  abort();
-  status = StatusAbort;
-  writeTimer->start(EndMs);
-}
-
-void YmodemFileReceive::readTimeOut() {
-  readTimer->stop();
-  receiveStep();
-  if (status == StatusEstablish || status == StatusTransmit)
-    readTimer->start(StepMs);
-}
-
-void YmodemFileReceive::writeTimeOut() {
-  writeTimer->stop();
-  serial->close();
-  emit receiveStatus(status);
-}
-
-uint32_t YmodemFileReceive::read(uint8_t *buffer, uint32_t count) {
-  return readPort(serial, buffer, count);
-}
-
-uint32_t YmodemFileReceive::write(const uint8_t *buffer, uint32_t count) {
-  return writePort(serial, buffer, count);
+  stopTransfer();
 }
 
 QString YmodemFileReceive::safeBaseName(const QString &name) {
@@ -106,34 +46,10 @@ QString YmodemFileReceive::safeBaseName(const QString &name) {
   return base;
 }
 
-uint32_t YmodemFileReceive::endWith(Status finalStatus, uint32_t answer) {
-  file->close();
-  status = finalStatus;
-  writeTimer->start(EndMs);
-  return answer;
-}
-
-uint32_t YmodemFileReceive::callback(Status engineStatus, uint8_t *buffer, uint32_t *length) {
-  switch (engineStatus) {
-  case StatusEstablish:
-    return establish(buffer, *length);
-  case StatusTransmit:
-    return storeBlock(buffer, *length);
-  case StatusFinish:
-    return endWith(StatusFinish, CodeAck);
-  case StatusAbort:
-    return endWith(StatusAbort, CodeCan);
-  case StatusTimeout:
-    return endWith(StatusTimeout, CodeCan);
-  default:
-    return endWith(StatusError, CodeCan);
-  }
-}
-
 // Header block: name up to the first 0x00, then the size field up to the next 0x00, both
 // bounded to the 128-byte data field.
-uint32_t YmodemFileReceive::establish(const uint8_t *buffer, uint32_t length) {
-  const uint32_t field = length < HeaderFieldSize ? length : HeaderFieldSize;
+uint32_t YmodemFileReceive::establish(uint8_t *buffer, uint32_t *length) {
+  const uint32_t field = *length < HeaderFieldSize ? *length : HeaderFieldSize;
   const QByteArray header(reinterpret_cast<const char *>(buffer), static_cast<int>(field));
   int nameEnd = header.indexOf('\0');
   if (nameEnd < 0)
@@ -162,11 +78,12 @@ uint32_t YmodemFileReceive::establish(const uint8_t *buffer, uint32_t length) {
 
 // Writes the block, without the padding past the announced size. A failed write ends the
 // transfer with an error rather than acknowledging data that was lost.
-uint32_t YmodemFileReceive::storeBlock(const uint8_t *buffer, uint32_t length) {
-  qint64 due = length;
+uint32_t YmodemFileReceive::transferBlock(uint8_t *buffer, uint32_t *length) {
+  const uint32_t blockLength = *length;
+  qint64 due = blockLength;
   if (sizeKnown) {
     const qint64 remaining = fileSize - fileCount;
-    due = remaining > length ? length : (remaining > 0 ? remaining : 0);
+    due = remaining > blockLength ? blockLength : (remaining > 0 ? remaining : 0);
   }
   if (due > 0 && file->write(reinterpret_cast<const char *>(buffer), due) != due)
     return endWith(StatusError, CodeCan);

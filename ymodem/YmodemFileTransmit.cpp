@@ -1,112 +1,25 @@
 #include "YmodemFileTransmit.h"
-#include "SerialPortDefaults.h"
 
 #include <QFileInfo>
 
 namespace {
-constexpr int StepMs = 10;
-constexpr int EndMs = 100;
 constexpr int HeaderFieldSize = 128;
 } // namespace
 
-YmodemFileTransmit::YmodemFileTransmit(QObject *parent) : QObject(parent), Ymodem(499, 5, 999) {
-  setPeriodLength(499);
-  setMaxPeriods(5);
-  setMaxErrors(999);
+YmodemFileTransmit::YmodemFileTransmit(QObject *parent) : YmodemSerialAdapter(parent) {
   qRegisterMetaType<Ymodem::Status>("YmodemFileTransmit::Status");
-  qRegisterMetaType<Ymodem::Status>("Ymodem::Status");
-
-  file = new QFile;
-  readTimer = new QTimer;
-  writeTimer = new QTimer;
-  serial = new QSerialPort;
-
-  applyDefaultPortSettings(serial);
-
-  connect(readTimer, SIGNAL(timeout()), this, SLOT(readTimeOut()));
-  connect(writeTimer, SIGNAL(timeout()), this, SLOT(writeTimeOut()));
-}
-
-YmodemFileTransmit::~YmodemFileTransmit() {
-  delete file;
-  delete readTimer;
-  delete writeTimer;
-  delete serial;
 }
 
 void YmodemFileTransmit::setFileName(const QString &name) {
   file->setFileName(name);
 }
 
-void YmodemFileTransmit::setPortName(const QString &name) {
-  serial->setPortName(name);
-}
-
-void YmodemFileTransmit::setBaudRate(qint32 baudRate) {
-  serial->setBaudRate(baudRate);
-}
-
 bool YmodemFileTransmit::startTransmit() {
-  progress = 0;
-  status = StatusEstablish;
-  if (!serial->open(QSerialPort::ReadWrite))
-    return false;
-  readTimer->start(StepMs);
-  return true;
+  return startTransfer();
 }
 
 void YmodemFileTransmit::stopTransmit() {
-  file->close();
-  abort();
-  status = StatusAbort;
-  writeTimer->start(EndMs);
-}
-
-void YmodemFileTransmit::readTimeOut() {
-  readTimer->stop();
-  transmitStep();
-  if (status == StatusEstablish || status == StatusTransmit)
-    readTimer->start(StepMs);
-}
-
-void YmodemFileTransmit::writeTimeOut() {
-  writeTimer->stop();
-  serial->close();
-  emit transmitStatus(status);
-}
-
-uint32_t YmodemFileTransmit::read(uint8_t *buffer, uint32_t count) {
-  return readPort(serial, buffer, count);
-}
-
-uint32_t YmodemFileTransmit::write(const uint8_t *buffer, uint32_t count) {
-  return writePort(serial, buffer, count);
-}
-
-// Records a final status chosen here; the end timer reports it once the port is closed.
-uint32_t YmodemFileTransmit::endWith(Status finalStatus, uint32_t answer) {
-  if (finalStatus != StatusTimeout)
-    file->close();
-  status = finalStatus;
-  writeTimer->start(EndMs);
-  return answer;
-}
-
-uint32_t YmodemFileTransmit::callback(Status engineStatus, uint8_t *buffer, uint32_t *length) {
-  switch (engineStatus) {
-  case StatusEstablish:
-    return establish(buffer, length);
-  case StatusTransmit:
-    return nextBlock(buffer, length);
-  case StatusFinish:
-    return endWith(StatusFinish, CodeAck);
-  case StatusAbort:
-    return endWith(StatusAbort, CodeCan);
-  case StatusTimeout:
-    return endWith(StatusTimeout, CodeCan);
-  default:
-    return endWith(StatusError, CodeCan);
-  }
+  stopTransfer();
 }
 
 // Header block: name without folder in the local 8-bit encoding, 0x00, size in decimal,
@@ -133,7 +46,7 @@ uint32_t YmodemFileTransmit::establish(uint8_t *buffer, uint32_t *length) {
 
 // Reads at most the bytes still due. A file that no longer matches the size announced in
 // the header (shorter, unreadable or longer) ends the transfer with an error.
-uint32_t YmodemFileTransmit::nextBlock(uint8_t *buffer, uint32_t *length) {
+uint32_t YmodemFileTransmit::transferBlock(uint8_t *buffer, uint32_t *length) {
   if (fileCount >= fileSize) {
     char extra = 0;
     if (file->read(&extra, 1) != 0)
