@@ -1,7 +1,7 @@
-// Service-operation points of the main window's life cycle; the parameter, upgrade and history
-// code fills these in.
+// Service points of the main window's life cycle.
 #include "MultiMonitor.h"
 
-void TForm_Main::ParCfgFileLoad() {}
-
-void TForm_Main::ServiceStateFree() {}
+void TForm_Main::ServiceStateFree() {
+  UpgradeStateFree();
+  HistoryStateFree();
+}

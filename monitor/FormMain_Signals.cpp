@@ -25,6 +25,10 @@ void TForm_Main::ConnectSignals() {
   connect(Timer_Time, &QTimer::timeout, this, &TForm_Main::Timer_TimeTimer);
   connect(Timer_BatInfo, &QTimer::timeout, this, [this] { Timer_BatInfoTimer(); });
   connect(Timer_ClrBatInfo, &QTimer::timeout, this, [this] { Timer_ClrBatInfoTimer(); });
+  SetParSignalsConnect();
+  DevCmdSignalsConnect();
+  UpgradeSignalsConnect();
+  HistorySignalsConnect();
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event) {

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "CommLink.h"
+#include "ServiceHost.h"
 
 class QAction;
 class QCheckBox;
@@ -84,7 +85,7 @@ struct PcsCommProtRow {
   uint8_t id = 0;
 };
 
-class TForm_Main : public QMainWindow {
+class TForm_Main : public QMainWindow, public ServiceHost {
   Q_OBJECT
 public:
   explicit TForm_Main(const TFormMainEnv &env = TFormMainEnv(), QWidget *parent = nullptr);
@@ -449,9 +450,37 @@ public:
   // ---- end live monitor ----
 
   // ---- service operations ----
-  // Called by FormCreate and FormDestroy; FormMain_ServiceHooks.cpp holds their bodies until the
-  // parameter, upgrade and history code fills them in.
-  void ParCfgFileLoad();         // "ProtectAndAlarmPar.ini"
+  // The service pages' operations live in service/ and reach the window through ServiceHost,
+  // implemented in FormMain_ServiceHost.cpp. Each page's handlers live in a file of their own
+  // and connect their signals from the page's *SignalsConnect(), called by ConnectSignals.
+  CommLink &ServiceLink() override;
+  void ServiceGate() override;
+  bool ServiceReopen(uint32_t baud) override;
+  bool ServiceChinese() const override;
+  void ServiceReport(MsgPane pane, const QString &text, MsgKind kind) override;
+  uint32_t ServiceTick() const override;
+  QDateTime ServiceNow() const override;
+  QString ServiceFolder() const override;
+
+  void ParCfgFileLoad();         // FormCreate: "ProtectAndAlarmPar.ini"
   void ServiceStateFree();       // FormDestroy: upgrade image and history tables
+
+  // ---- parameter page (FormMain_SetPar.cpp) ----
+  void SetParSignalsConnect();
+  // ---- end parameter page ----
+
+  // ---- configuration page commands (FormMain_DevCmd.cpp) ----
+  void DevCmdSignalsConnect();
+  // ---- end configuration page commands ----
+
+  // ---- upgrade page (FormMain_Upgrade.cpp) ----
+  void UpgradeSignalsConnect();
+  void UpgradeStateFree();
+  // ---- end upgrade page ----
+
+  // ---- history page (FormMain_History.cpp) ----
+  void HistorySignalsConnect();
+  void HistoryStateFree();
+  // ---- end history page ----
   // ---- end service operations ----
 };

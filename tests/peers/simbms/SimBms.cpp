@@ -42,6 +42,16 @@ void SimBms::setResponder(Responder responder) {
   responder_ = std::move(responder);
 }
 
+void SimBms::addResponder(Responder responder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  moreResponders_.push_back(std::move(responder));
+}
+
+void SimBms::addRawResponder(RawResponder responder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rawResponders_.push_back(std::move(responder));
+}
+
 void SimBms::setFault(uint8_t address, Fault fault, int pauseMs, int times, uint8_t faultValue) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_[address] = FaultSetting{fault, pauseMs, times, faultValue};
@@ -270,8 +280,22 @@ std::optional<SimBms::Reply> SimBms::cannedReply(const Request &req) const {
 }
 
 void SimBms::handleChunk(const std::vector<uint8_t> &chunk) {
+  std::vector<RawResponder> raw;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    raw = rawResponders_;
+  }
+  for (const RawResponder &r : raw) {
+    if (auto bytes = r(chunk)) {
+      if (!bytes->empty()) {
+        line_.write(*bytes);
+        ++repliesSent_;
+      }
+      return;
+    }
+  }
   auto req = parse(chunk);
-  Responder responder;
+  std::vector<Responder> responders;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!req) {
@@ -279,12 +303,17 @@ void SimBms::handleChunk(const std::vector<uint8_t> &chunk) {
       return;
     }
     requests_.push_back(*req);
-    responder = responder_;
+    if (responder_)
+      responders.push_back(responder_);
+    responders.insert(responders.end(), moreResponders_.begin(), moreResponders_.end());
   }
   requestArrived_.notify_all();
   std::optional<Reply> reply;
-  if (responder)
-    reply = responder(*req);
+  for (const Responder &r : responders) {
+    reply = r(*req);
+    if (reply)
+      break;
+  }
   if (!reply) {
     std::lock_guard<std::mutex> lock(mutex_);
     reply = cannedReply(*req);

@@ -47,6 +47,10 @@ public:
   };
 
   using Responder = std::function<std::optional<Reply>(const Request &)>;
+  // Sees every chunk before it is parsed, for frames of other layouts (boot loader, history).
+  // Bytes returned are written as they stand (an empty vector: handled, no reply); nullopt
+  // passes the chunk on.
+  using RawResponder = std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t> &chunk)>;
 
   enum class Fault {
     None,
@@ -66,6 +70,10 @@ public:
   // Adds a pack with built-in replies.
   void addPack(uint8_t address, const std::string &versionText = "SIMBMS-V1.00");
   void setResponder(Responder responder);
+  // Further responders, asked in the order added after the one set by setResponder, so several
+  // peers (pack model, parameter store, device store) can serve one bus.
+  void addResponder(Responder responder);
+  void addRawResponder(RawResponder responder);
   // Fault for one address; times < 0: until changed, else for the next `times` requests only.
   void setFault(uint8_t address, Fault fault, int pauseMs = 0, int times = -1, uint8_t faultValue = 2);
   // CID1 of ASCII-hex replies; 0 (default) echoes the request's CID1.
@@ -114,6 +122,8 @@ private:
   std::map<uint8_t, std::string> packs_;
   std::map<uint8_t, FaultSetting> faults_;
   Responder responder_;
+  std::vector<Responder> moreResponders_;
+  std::vector<RawResponder> rawResponders_;
   uint8_t cid1_ = 0;
   int replyDelayMs_ = 5;
   std::vector<Request> requests_;

@@ -2,6 +2,7 @@
 // what is logged, and the flags of the link state.
 #include "CommLink.h"
 #include "DllLoad.h"
+#include "ScriptedComm.h"
 #include "SimBms.h"
 
 #include <cstring>
@@ -11,34 +12,6 @@
 #include <vector>
 
 namespace {
-// A scripted line: records each write, hands out queued replies one per receive.
-class ScriptedComm : public ICommApi {
-public:
-  std::vector<std::vector<uint8_t>> writes;
-  std::deque<std::vector<uint8_t>> replies;
-  int inputCalls = 0;
-  int32_t lastWait = -1;
-  int shortBy = 0; // report this many bytes fewer written
-
-  bool OpenAndSetComm(uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t) override { return true; }
-  bool CloseComm() override { return true; }
-  int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
-    writes.emplace_back(bytes, bytes + count);
-    return count - shortBy;
-  }
-  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    ++inputCalls;
-    lastWait = waitMs;
-    if (replies.empty())
-      return 0;
-    auto r = replies.front();
-    replies.pop_front();
-    std::memcpy(buffer, r.data(), r.size());
-    return static_cast<int32_t>(r.size());
-  }
-  bool CommRecForceExit() override { return true; }
-};
-
 struct LogLine {
   std::string text;
   int kind;

@@ -1,0 +1,44 @@
+#pragma once
+// What the service operations need of the main window, and nothing more: the line, the command
+// gate, the language, the places messages go, the clocks and the program's folder. TForm_Main
+// implements it; tests stand a small fake in its place.
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+struct CommLink;
+
+// Colour of a line on the status line or in a message pane. Most operations mark a failure
+// red and a success green; the parameter page's whole reads and writes colour by table
+// (protection red, alarm orange) and their failures black.
+enum class MsgKind : int { Red = 0, Green = 1, Blue = 2, Orange = 3, Black = 4 };
+
+// Where a message goes.
+enum class MsgPane {
+  Status,     // the status line
+  SetPar,     // the parameter log
+  DevMaInfo,  // the manufacturer-information pane
+  ProUpgrade, // the upgrade log
+  HDInfo,     // the history log
+};
+
+class ServiceHost {
+public:
+  virtual ~ServiceHost() = default;
+  virtual CommLink &ServiceLink() = 0;
+  // Stops the live poll, ends a pending receive and reopens an open port at the application
+  // rate with the stored settings; a failed reopen leaves the port closed.
+  virtual void ServiceGate() = 0;
+  // Closes an open port and opens it again with the stored settings at `baud`; true when open.
+  virtual bool ServiceReopen(uint32_t baud) = 0;
+  virtual bool ServiceChinese() const = 0;
+  virtual void ServiceReport(MsgPane pane, const QString &text, MsgKind kind) = 0;
+  virtual uint32_t ServiceTick() const = 0;      // millisecond tick (wraps at 2^32)
+  virtual QDateTime ServiceNow() const = 0;      // local wall clock
+  virtual QString ServiceFolder() const = 0;     // the program's folder, with a trailing '/'
+};
+
+// The text of the host's language.
+inline QString ServiceText(const ServiceHost &host, const char *zh, const char *en) {
+  return QString::fromUtf8(host.ServiceChinese() ? zh : en);
+}

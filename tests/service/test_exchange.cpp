@@ -1,0 +1,86 @@
+// The one exchange of the service operations: the order of the opening's checks, the status
+// texts in both languages, and what a binary or ASCII-hex exchange sends and accepts.
+#include "FakeServiceHost.h"
+#include "ScriptedComm.h"
+#include "ServiceExchange.h"
+#include "SimBms.h"
+
+#include <gtest/gtest.h>
+
+TEST(ServiceExchange, OpeningChecksLibraryThenGateThenPort) {
+  ScriptedComm line;
+  FakeServiceHost host(&line);
+  host.link.CommDllOk = false;
+  EXPECT_EQ(ServiceOpen(host), ServiceStatus::NoLibrary);
+  EXPECT_EQ(host.gates, 0); // nothing of the library is touched before it is known to be there
+
+  host.link.CommDllOk = true;
+  host.link.CommConnected = false;
+  EXPECT_EQ(ServiceOpen(host), ServiceStatus::NotConnected);
+  EXPECT_EQ(host.gates, 1);
+
+  host.link.CommConnected = true;
+  EXPECT_EQ(ServiceOpen(host), ServiceStatus::Ok);
+  EXPECT_EQ(host.gates, 2);
+}
+
+TEST(ServiceExchange, StatusTextsInBothLanguages) {
+  struct Case {
+    ServiceStatus status;
+    const char *en;
+    const char *zh;
+  } cases[] = {
+      {ServiceStatus::NoLibrary, "\"Comm.dll\" doesn't exist or has problems!", "\"Comm.dll\" 不存在或有问题!"},
+      {ServiceStatus::NotConnected, "Serial port not connected!", "串口未连接!"},
+      {ServiceStatus::SendFailed, "Serial port sending data failed!", "串口发送数据失败!"},
+      {ServiceStatus::Ok, "", ""},
+      {ServiceStatus::NoReply, "", ""},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(ServiceStatusText(c.status, false), QString::fromUtf8(c.en));
+    EXPECT_EQ(ServiceStatusText(c.status, true), QString::fromUtf8(c.zh));
+  }
+  ScriptedComm line;
+  FakeServiceHost host(&line);
+  EXPECT_FALSE(ServiceReportStatus(host, MsgPane::SetPar, ServiceStatus::NoReply, MsgKind::Red));
+  EXPECT_TRUE(ServiceReportStatus(host, MsgPane::SetPar, ServiceStatus::SendFailed, MsgKind::Black));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].pane, MsgPane::SetPar);
+  EXPECT_EQ(host.messages[0].kind, MsgKind::Black);
+}
+
+TEST(ServiceExchange, BinaryExchangeSendsTheFrameAndReturnsTheReply) {
+  ScriptedComm line;
+  FakeServiceHost host(&line);
+  line.replies.push_back(SimBms::binaryFrame(1, 0xDB, {0x04, 0x00, 0x20, 0x00, 0x6E})); // LEN, then the payload
+  BinaryReply reply;
+  EXPECT_EQ(BinaryExchange(host.link, 1, 0xDB, {0x03, 0x20, 0x00, 0x00}, 1000, reply), ServiceStatus::Ok);
+  ASSERT_EQ(line.writes.size(), 1u);
+  EXPECT_EQ(line.writes[0], SimBms::binaryFrame(1, 0xDB, {0x03, 0x20, 0x00, 0x00}));
+  EXPECT_EQ(line.lastWait, 1000);
+  EXPECT_TRUE(reply.echoes(1, 0xDB));
+  EXPECT_FALSE(reply.echoes(2, 0xDB));
+  EXPECT_EQ(reply.count, 4);
+  EXPECT_TRUE(reply.holds(2, 2));
+  EXPECT_FALSE(reply.holds(3, 2));
+  EXPECT_EQ(reply.u16(2), 0x006E);
+
+  EXPECT_EQ(BinaryExchange(host.link, 1, 0xDB, {0x00}, 1000, reply), ServiceStatus::NoReply);
+  EXPECT_FALSE(reply.valid);
+  line.shortBy = 1;
+  EXPECT_EQ(BinaryExchange(host.link, 1, 0xDB, {0x00}, 1000, reply), ServiceStatus::SendFailed);
+}
+
+TEST(ServiceExchange, AsciiHexExchangeRefusesInfoBeyondCapacity) {
+  ScriptedComm line;
+  FakeServiceHost host(&line);
+  const std::string ok = SimBms::asciiFrame(2, 0x4A, 0x00, {1, 2, 3});
+  line.replies.emplace_back(ok.begin(), ok.end());
+  TtReply reply;
+  EXPECT_EQ(TtExchange(host.link, 2, 0x4D, {}, 1000, 3, reply), ServiceStatus::Ok);
+  EXPECT_TRUE(reply.accepted(2));
+  EXPECT_EQ(reply.info, (std::vector<uint8_t>{1, 2, 3}));
+
+  line.replies.emplace_back(ok.begin(), ok.end());
+  EXPECT_EQ(TtExchange(host.link, 2, 0x4D, {}, 1000, 2, reply), ServiceStatus::NoReply);
+}

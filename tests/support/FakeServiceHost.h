@@ -1,0 +1,58 @@
+#pragma once
+// A service host for unit tests of service/: a link over a scripted line (or any ICommApi),
+// messages collected with their pane and kind, a settable tick and clock, a temporary folder.
+#include "CommLink.h"
+#include "ServiceHost.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class ICommApi;
+
+struct ServiceMessage {
+  MsgPane pane;
+  QString text;
+  MsgKind kind;
+};
+
+class FakeServiceHost : public ServiceHost {
+public:
+  explicit FakeServiceHost(ICommApi *line = nullptr) {
+    link.CommDll = line;
+    link.CommDllOk = line != nullptr;
+    link.CommConnected = line != nullptr;
+  }
+  CommLink link;
+  bool chinese = false;
+  int gates = 0;
+  std::vector<uint32_t> reopens;
+  bool reopenResult = true;
+  std::vector<ServiceMessage> messages;
+  uint32_t tick = 0;
+  QDateTime now{QDate(2026, 3, 4), QTime(10, 20, 30)};
+  QString folder;
+
+  CommLink &ServiceLink() override { return link; }
+  void ServiceGate() override { ++gates; }
+  bool ServiceReopen(uint32_t baud) override {
+    reopens.push_back(baud);
+    link.CommConnected = reopenResult;
+    return reopenResult;
+  }
+  bool ServiceChinese() const override { return chinese; }
+  void ServiceReport(MsgPane pane, const QString &text, MsgKind kind) override {
+    messages.push_back({pane, text, kind});
+  }
+  uint32_t ServiceTick() const override { return tick; }
+  QDateTime ServiceNow() const override { return now; }
+  QString ServiceFolder() const override { return folder; }
+
+  QStringList texts() const {
+    QStringList l;
+    for (const ServiceMessage &m : messages)
+      l << m.text;
+    return l;
+  }
+};
