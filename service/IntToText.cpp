@@ -1,0 +1,5 @@
+#include "IntToText.h"
+
+QString IntToText(int value) {
+  return QString::number(value);
+}
