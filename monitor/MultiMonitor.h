@@ -471,6 +471,45 @@ public:
 
   // ---- configuration page commands (FormMain_DevCmd.cpp) ----
   void DevCmdSignalsConnect();
+  // Binary frame.
+  void But_WriteFullCapClick();
+  void But_WriteRemainCapClick();
+  void But_ReadNominalCapClick();
+  void But_WriteNominalCapClick();
+  void But_WriteSysTimeClick();
+  void But_ReadBmsTimeClick();
+  void But_WriteSNClick();
+  void But_ReadSNClick();
+  void But_WritePcbBarCodeClick();
+  void But_ReadPcbBarCodeClick();
+  void But_DMosOffClick();
+  void But_CMosOffClick();
+  void But_DMosOnClick();
+  void But_CMosOnClick();
+  void But_EnableBuzzClick();
+  void But_DisableBuzzClick();
+  void But_SleepClick();
+  void But_CurSampCoeffSetClick();
+  void But_CurSampCoeffReadClick();
+  void But_CellCntSetClick();
+  void But_ReadShuntParClick();
+  void But_SetShuntParClick();
+  void But_ReadHeadOnTempClick();
+  void But_SetHeatOnTempClick();
+  void But_ReadHeatOffTempClick();
+  void But_SetHeatOffTempClick();
+  // ASCII-hex frame (the factory reset's button is on the parameter page).
+  void But_ResFacSetClick();
+  void But_ReadDevMaInfoClick();
+  void But_HeaterOnClick();
+  void But_HeaterOffClick();
+  void But_ZeroStaClick();
+  void Bu_SaveDataClick();
+  void But_SelPcsCommProClick();
+  void But_SysRebootClick();
+  void CBox_PcsCommProtChange();
+  void Edit_CalDataPwdKeyUp();
+  int32_t DevCmdWaitCapMs = 0; // > 0: the commands wait no longer than this (tests)
   // ---- end configuration page commands ----
 
   // ---- upgrade page (FormMain_Upgrade.cpp) ----

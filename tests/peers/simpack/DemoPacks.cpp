@@ -1,6 +1,7 @@
 // Simulated packs for the demo: opens a pseudo-terminal, writes "ComPorts.ini" into the given
 // folder so that COM1 is that terminal, and answers as packs 1 to 4 (each a little different,
-// values drifting) until a signal ends it or its parent goes away.
+// values drifting, the device service commands answered from a store) until a signal ends it or
+// its parent goes away.
 //   simpack_demo <folder> [first address] [pack count]
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "PackModel.h"
 #include "PtyPair.h"
 #include "SimBms.h"
+#include "SimDevice.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -64,8 +66,14 @@ int main(int argc, char **argv) {
   }
   model.step(0.0);
 
+  // The same packs answer the configuration page's device commands from a store of their own.
+  SimDevice devices;
+  for (int i = 0; i < count && first + i < 16; ++i)
+    devices.addPack(static_cast<uint8_t>(first + i));
+
   SimBms bus(line);
   model.attach(bus);
+  devices.attach(bus);
   if (!bus.start()) {
     std::fprintf(stderr, "simpack_demo: the bus did not start\n");
     return 1;
