@@ -55,6 +55,7 @@ void TForm_Main::DevCmdSignalsConnect() {
           &TForm_Main::CBox_PcsCommProtChange);
 }
 
+// clang-format off
 void TForm_Main::But_WriteFullCapClick() { DevCmdClick(*this, DevCmd::WriteFullCap); }
 void TForm_Main::But_WriteRemainCapClick() { DevCmdClick(*this, DevCmd::WriteRemainCap); }
 void TForm_Main::But_ReadNominalCapClick() { DevCmdClick(*this, DevCmd::ReadNominalCap); }
@@ -89,6 +90,7 @@ void TForm_Main::But_ZeroStaClick() { DevCmdClick(*this, DevCmd::ZeroSta); }
 void TForm_Main::Bu_SaveDataClick() { DevCmdClick(*this, DevCmd::SaveData); }
 void TForm_Main::But_SelPcsCommProClick() { DevCmdClick(*this, DevCmd::SelPcsCommPro); }
 void TForm_Main::But_SysRebootClick() { DevCmdClick(*this, DevCmd::SysReboot); }
+// clang-format on
 
 // The chosen row's id goes into the spin edit; nothing is sent until "Select".
 void TForm_Main::CBox_PcsCommProtChange() {

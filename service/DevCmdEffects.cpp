@@ -79,7 +79,8 @@ void heatOffTempEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &
 // numbers), communication software version (major, minor).
 void devMaInfoEffect(const uint8_t *b, int, const DevCmdContext &c, DevEffect &e) {
   e.paneLines = {
-      {pick(c, "电池生产厂商信息: ", "Battery manufacturer information: ") + zeroEnded(c, b, 20), MsgKind::Green},
+      {pick(c, "电池生产厂商信息: ", "Battery manufacturer information: ") + zeroEnded(c, b, 20),
+       MsgKind::Green},
       {pick(c, "电池型号: ", "Battery model: ") + zeroEnded(c, b + 20, 2), MsgKind::Blue},
       {pick(c, "BMS生产厂商: ", "BMS Manufacturer: ") + zeroEnded(c, b + 22, 20), MsgKind::Green},
       {pick(c, "BMS型号: ", "BMS model: ") + number(b[42]) + number(b[43]), MsgKind::Blue},

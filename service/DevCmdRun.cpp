@@ -25,8 +25,9 @@ void report(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
 }
 
 // Sends the row's request and checks the reply against the row; the effect's input on success.
-ServiceStatus exchange(ServiceHost &host, const DevCmdRow &row, uint8_t address, const std::vector<uint8_t> &request,
-                       int32_t waitMs, const DevCmdContext &ctx, bool &accepted, DevEffect &effect) {
+ServiceStatus exchange(ServiceHost &host, const DevCmdRow &row, uint8_t address,
+                       const std::vector<uint8_t> &request, int32_t waitMs, const DevCmdContext &ctx,
+                       bool &accepted, DevEffect &effect) {
   accepted = false;
   CommLink &link = host.ServiceLink();
   if (row.frame == DevFrame::Binary) {
@@ -45,7 +46,8 @@ ServiceStatus exchange(ServiceHost &host, const DevCmdRow &row, uint8_t address,
     return sent ? ServiceStatus::Ok : ServiceStatus::SendFailed;
   }
   TtReply reply;
-  const ServiceStatus status = TtExchange(link, address, row.command, request, waitMs, kTtInfoCapacity, reply);
+  const ServiceStatus status =
+      TtExchange(link, address, row.command, request, waitMs, kTtInfoCapacity, reply);
   accepted = status == ServiceStatus::Ok && reply.accepted(address) &&
              row.accept.accepts(reply.info.data(), static_cast<int>(reply.info.size()));
   if (accepted && row.effect)
@@ -74,7 +76,8 @@ bool DevCmdRun(ServiceHost &host, DevCmd cmd, const DevCmdPage &page) {
   const AnsiCodec fallbackCodec(true);
   const DevCmdContext ctx{in, page.codec ? *page.codec : fallbackCodec, clicked, chinese};
 
-  const DevRequest request = row.request ? row.request(ctx) : DevRequest{true, row.fixedBytes, nullptr, nullptr, {}};
+  const DevRequest request =
+      row.request ? row.request(ctx) : DevRequest{true, row.fixedBytes, nullptr, nullptr, {}};
   const auto address = LeadingWholeNumber(ctx.field(row.address));
   if (!request.send || !address || *address < 0 || *address > 0xFF) {
     for (const auto &reset : request.reset)

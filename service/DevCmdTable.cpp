@@ -25,8 +25,9 @@ QString DevCapacityWarningTitle(bool chinese) {
 }
 
 QString DevCapacityWarningText(bool chinese) {
-  return QString::fromUtf8(chinese ? "总容量和标称容量最好设成一样!"
-                                   : "It is best to set the total capacity and nominal capacity to be the same!");
+  return QString::fromUtf8(chinese
+                               ? "总容量和标称容量最好设成一样!"
+                               : "It is best to set the total capacity and nominal capacity to be the same!");
 }
 
 namespace {
@@ -36,11 +37,12 @@ constexpr DevFrame T = DevFrame::AsciiHex;
 constexpr DevField Adr = DevField::TargetAdr;
 
 // Acceptance rules.
-const DevAccept kStatusOnly{1, 0, true, -1}; // count 1, status 0
-const DevAccept kStatusValue{4, 0, true, -1};  // count 4, status 0, the value at byte 2
-const DevAccept kNoInfo{0, 0, false, -1};      // ASCII-hex: RTN 0 and an empty INFO
+const DevAccept kStatusOnly{1, 0, true, -1};  // count 1, status 0
+const DevAccept kStatusValue{4, 0, true, -1}; // count 4, status 0, the value at byte 2
+const DevAccept kNoInfo{0, 0, false, -1};     // ASCII-hex: RTN 0 and an empty INFO
 
 // One row per command; the table is indexed by DevCmd, so rows stay in the enum's order.
+// clang-format off
 const DevCmdRow kRows[kDevCmdCount] = {
     {DevCmd::WriteFullCap, B, 0xC9, 500, true, Adr, true, false, fullCapRequest, {}, kStatusOnly, nullptr,
      "写总容量成功!", "Write full Capacity successfully!", "写总容量失败!", "Write full Capacity failed!"},
@@ -130,6 +132,7 @@ const DevCmdRow kRows[kDevCmdCount] = {
     {DevCmd::SysReboot, T, 0x45, 0, false, Adr, false, false, nullptr, {0x06, 0x0F}, kNoInfo, nullptr,
      "系统重启命令发送成功!", "The system reboot command was sent successfully!", "", ""},
 };
+// clang-format on
 
 } // namespace
 

@@ -108,10 +108,10 @@ enum class DevFrame { Binary, AsciiHex };
 // When a reply counts as the command's answer, besides echoing the address and command (binary)
 // or the address with RTN 0 (ASCII-hex). Counts are of the payload after LEN (binary) or INFO.
 struct DevAccept {
-  int count = -1;       // exact count; -1: not tested
-  int minCount = 0;     // at least this many bytes (what the effect reads)
-  bool status = false;  // byte 0 is a status that must be 0
-  int subIndex = -1;    // byte 1 must echo this sub-index; -1: none
+  int count = -1;      // exact count; -1: not tested
+  int minCount = 0;    // at least this many bytes (what the effect reads)
+  bool status = false; // byte 0 is a status that must be 0
+  int subIndex = -1;   // byte 1 must echo this sub-index; -1: none
   bool accepts(const uint8_t *bytes, int n) const;
 };
 
@@ -124,9 +124,9 @@ struct DevCmdRow {
   uint8_t command; // CMD or CID2
   int32_t waitMs;  // receive wait
   bool awaitsReply;
-  DevField address;         // which address control the command goes to
-  bool capacityWarning;     // the warning box before the request
-  bool clearsDevMaInfo;     // empties the manufacturer pane after the opening, whatever follows
+  DevField address;                // which address control the command goes to
+  bool capacityWarning;            // the warning box before the request
+  bool clearsDevMaInfo;            // empties the manufacturer pane after the opening, whatever follows
   DevRequestFn request;            // nullptr: the fixed bytes below
   std::vector<uint8_t> fixedBytes; // request bytes of a command without inputs
   DevAccept accept;

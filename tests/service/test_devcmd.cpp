@@ -32,11 +32,21 @@ Bytes tt(uint8_t adr, uint8_t cid2OrRtn, const Bytes &info) {
 // The page's controls as a map, starting from the controls' own defaults.
 struct FakePage {
   DevFields fields{
-      {DevField::TargetAdr, "1"},      {DevField::ParTargetAdr, "1"},   {DevField::FullCap, "100000"},
-      {DevField::RemainCap, "50000"},  {DevField::NominalCap, "100000"}, {DevField::SnCode, ""},
-      {DevField::PcbBarCode, ""},      {DevField::CurSampCoeff, "1.000"}, {DevField::BmsTime, "YYYY-MM-DD hh:mm:ss"},
-      {DevField::CellCntIdx, "0"},     {DevField::ShuntScale, "10"},    {DevField::ShuntVolt, "5000"},
-      {DevField::HeatOnTemp, "25"},    {DevField::HeatOffTemp, "30"},     {DevField::PcsProt, "0"},
+      {DevField::TargetAdr, "1"},
+      {DevField::ParTargetAdr, "1"},
+      {DevField::FullCap, "100000"},
+      {DevField::RemainCap, "50000"},
+      {DevField::NominalCap, "100000"},
+      {DevField::SnCode, ""},
+      {DevField::PcbBarCode, ""},
+      {DevField::CurSampCoeff, "1.000"},
+      {DevField::BmsTime, "YYYY-MM-DD hh:mm:ss"},
+      {DevField::CellCntIdx, "0"},
+      {DevField::ShuntScale, "10"},
+      {DevField::ShuntVolt, "5000"},
+      {DevField::HeatOnTemp, "25"},
+      {DevField::HeatOffTemp, "30"},
+      {DevField::PcsProt, "0"},
   };
   QStringList warnings;
   int paneClears = 0;
@@ -63,8 +73,9 @@ QString lastStatus(const FakeServiceHost &host) {
 struct Case {
   Case(const char *what_, DevCmd cmd_, DevFields inputs_, std::optional<Bytes> request_, Bytes reply_,
        const char *status_, DevField field_ = DevField::TargetAdr, const char *shows_ = nullptr)
-      : what(what_), cmd(cmd_), inputs(std::move(inputs_)), request(std::move(request_)), reply(std::move(reply_)),
-        status(QString::fromUtf8(status_)), field(field_), shows(shows_ ? QString::fromUtf8(shows_) : QString()) {}
+      : what(what_), cmd(cmd_), inputs(std::move(inputs_)), request(std::move(request_)),
+        reply(std::move(reply_)), status(QString::fromUtf8(status_)), field(field_),
+        shows(shows_ ? QString::fromUtf8(shows_) : QString()) {}
   const char *what;
   DevCmd cmd;
   DevFields inputs;
@@ -90,6 +101,7 @@ TEST(DevCmd, EachCommandSendsItsBytesAndShowsItsReply) {
   info46[42] = 1, info46[43] = 2, info46[44] = 3, info46[45] = 4;
   const Bytes info45(45, 'a'), info47(47, 'a'), info300(300, 'a');
 
+  // clang-format off
   const Case cases[] = {
       // Capacities: the spin edits hold ten times the device's number.
       {"full 100000", DevCmd::WriteFullCap, {{DevField::FullCap, "100000"}}, Bytes{0x02, 0x27, 0x10},
@@ -222,6 +234,7 @@ TEST(DevCmd, EachCommandSendsItsBytesAndShowsItsReply) {
       {"reboot counts as done when sent", DevCmd::SysReboot, {}, Bytes{0x06, 0x0F}, {},
        "The system reboot command was sent successfully!"},
   };
+  // clang-format on
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedComm line;
@@ -312,7 +325,8 @@ TEST(DevCmd, CapacityWritesWarnFirstEveryTime) {
   ScriptedComm line;
   FakeServiceHost host(&line);
   FakePage fake;
-  for (DevCmd cmd : {DevCmd::WriteFullCap, DevCmd::WriteNominalCap, DevCmd::WriteRemainCap, DevCmd::ReadNominalCap})
+  for (DevCmd cmd :
+       {DevCmd::WriteFullCap, DevCmd::WriteNominalCap, DevCmd::WriteRemainCap, DevCmd::ReadNominalCap})
     DevCmdRun(host, cmd, fake.page());
   const QString warning = "Warning|It is best to set the total capacity and nominal capacity to be the same!";
   EXPECT_EQ(fake.warnings, QStringList({warning, warning}));

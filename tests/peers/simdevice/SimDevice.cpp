@@ -245,7 +245,8 @@ std::optional<SimBms::Reply> SimDevice::answer(const SimBms::Request &req) {
   Packs &pack = it->second;
   SimDeviceValues after = pack.values;
   const bool isBinary = req.kind == SimBms::FrameKind::Binary;
-  std::optional<Answer> a = isBinary ? binary(after, req.command, req.data) : asciiHex(after, req.command, req.data);
+  std::optional<Answer> a =
+      isBinary ? binary(after, req.command, req.data) : asciiHex(after, req.command, req.data);
   if (!a)
     return std::nullopt;
 

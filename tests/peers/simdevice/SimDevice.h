@@ -24,7 +24,7 @@ struct SimDeviceValues {
   uint16_t nominalCap = 10000;
   std::string sn = "SIM-SN-0001";
   std::string pcbBarCode = "PCB-SIM-000001    "; // the 18 bytes as written, blanks included
-  uint8_t clock[6] = {26, 1, 2, 3, 4, 5};         // year in the century, month, day, hour, minute, second
+  uint8_t clock[6] = {26, 1, 2, 3, 4, 5};        // year in the century, month, day, hour, minute, second
   uint16_t curSampThousandths = 1000;
   uint8_t cellCount = 16;
   uint16_t shuntScaleA = 10, shuntVoltMv = 5000;
