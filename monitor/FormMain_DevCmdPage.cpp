@@ -4,6 +4,7 @@
 #include "MultiMonitor.h"
 
 #include "DevCmdRun.h"
+#include "IntToText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -59,11 +60,11 @@ FieldControl controlOf(TForm_Main &w, DevField f) {
 QString fieldRead(TForm_Main &w, DevField f) {
   const FieldControl c = controlOf(w, f);
   if (c.spin)
-    return QString::number(c.spin->value());
+    return IntToText(c.spin->value());
   if (c.edit)
     return c.edit->text();
   if (c.list)
-    return QString::number(c.list->currentIndex());
+    return IntToText(c.list->currentIndex());
   return c.label ? c.label->text() : QString();
 }
 

@@ -3,6 +3,7 @@
 #include "DevCmdTable.h"
 
 #include "AnsiCodec.h"
+#include "IntToText.h"
 
 namespace {
 
@@ -10,13 +11,9 @@ uint16_t be16(const uint8_t *b, int at) {
   return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
 }
 
-QString number(int64_t v) {
-  return QString::number(v);
-}
-
 // A device temperature (degrees + 50, signed 16 bits) in whole degrees.
 QString degrees(const uint8_t *b) {
-  return number(static_cast<int16_t>(be16(b, 2)) - 50);
+  return IntToText(static_cast<int16_t>(be16(b, 2)) - 50);
 }
 
 // Bytes up to the first zero byte, at most max of them.
@@ -36,7 +33,7 @@ QString pick(const DevCmdContext &c, const char *zh, const char *en) {
 namespace devcmd {
 
 void nominalCapEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
-  e.fields[DevField::NominalCap] = number(int64_t{be16(b, 2)} * 10);
+  e.fields[DevField::NominalCap] = IntToText(be16(b, 2) * 10);
 }
 
 void bmsTimeEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
@@ -63,8 +60,8 @@ void curSampCoeffEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect 
 }
 
 void shuntParEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
-  e.fields[DevField::ShuntScale] = number(be16(b, 0));
-  e.fields[DevField::ShuntVolt] = number(be16(b, 2));
+  e.fields[DevField::ShuntScale] = IntToText(be16(b, 0));
+  e.fields[DevField::ShuntVolt] = IntToText(be16(b, 2));
 }
 
 void heatOnTempEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
@@ -83,9 +80,9 @@ void devMaInfoEffect(const uint8_t *b, int, const DevCmdContext &c, DevEffect &e
        MsgKind::Green},
       {pick(c, "电池型号: ", "Battery model: ") + zeroEnded(c, b + 20, 2), MsgKind::Blue},
       {pick(c, "BMS生产厂商: ", "BMS Manufacturer: ") + zeroEnded(c, b + 22, 20), MsgKind::Green},
-      {pick(c, "BMS型号: ", "BMS model: ") + number(b[42]) + number(b[43]), MsgKind::Blue},
-      {pick(c, "BMS通信软件版本号: V", "BMS Communication software version number: V") + number(b[44]) +
-           QLatin1Char('.') + number(b[45]),
+      {pick(c, "BMS型号: ", "BMS model: ") + IntToText(b[42]) + IntToText(b[43]), MsgKind::Blue},
+      {pick(c, "BMS通信软件版本号: V", "BMS Communication software version number: V") + IntToText(b[44]) +
+           QLatin1Char('.') + IntToText(b[45]),
        MsgKind::Green},
   };
 }
