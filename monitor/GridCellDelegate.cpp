@@ -66,6 +66,8 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   CellColors c = commonCellColors(index.row(), index.column(), selected, focused);
   if (rule_)
     c.text = rule_(index.row(), index.column(), c.text);
+  if (cellRule_)
+    c = cellRule_(index.row(), index.column(), c);
 
   // Drawn off-screen first, then copied, so a redraw at the poll rate does not flicker.
   QPixmap cell(r.size());

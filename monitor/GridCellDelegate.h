@@ -33,6 +33,10 @@ public:
   explicit GridCellDelegate(const bool *focusFlag = nullptr, TextColorRule rule = {},
                             QObject *parent = nullptr);
   void setTextColorRule(TextColorRule rule) { rule_ = std::move(rule); }
+  // Returns fill and text colour for (row, column) given those of the common drawing and the
+  // text rule: a grid's own marks that change the fill too.
+  using CellColorRule = std::function<CellColors(int row, int column, const CellColors &common)>;
+  void setCellColorRule(CellColorRule rule) { cellRule_ = std::move(rule); }
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -43,4 +47,5 @@ public:
 private:
   const bool *focusFlag_;
   TextColorRule rule_;
+  CellColorRule cellRule_;
 };

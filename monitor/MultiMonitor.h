@@ -10,6 +10,8 @@
 //   "libComm.so").
 // - now: the local wall clock (status line stamp and 20 s expiry, clock label, frame-log stamps).
 // - messageBox: answers every message box the window asks (FormClose's question included).
+// - fileDialog: answers every file dialog the window asks (ShowFileDialog): the chosen path, or
+//   empty for a cancelled dialog.
 // - englishOs: forces the "system runs in English" answer (-1 asks the environment).
 // - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
 // Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer, Timer_StartTimer, ...) are
@@ -52,6 +54,11 @@ class QTimer;
 class TDllLoad;
 class AnsiCodec;
 namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeState.h)
+enum class ParTable;                        // protection or alarm table (ParTables.h)
+struct ParSelection;                        // the selected parameter (ParOperations.h)
+struct SetParState;                         // parameter page state (FormMain_SetParState.h)
+
+enum class FileDialogKind { Open, Save };
 
 struct TFormMainEnv {
   QString programDir;
@@ -61,6 +68,8 @@ struct TFormMainEnv {
   std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const QString &title, const QString &text,
                                             QMessageBox::StandardButtons buttons)>
       messageBox;
+  std::function<QString(FileDialogKind kind, const QString &title, const QString &folder, const QString &filter)>
+      fileDialog;
   int englishOs = -1;
 };
 
@@ -100,6 +109,8 @@ public:
   const AnsiCodec &Codec() const;                 // the ANSI code page of this window
   QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                                              QMessageBox::StandardButtons buttons);
+  // A file dialog (filter in Qt's form, "*.ini (*.ini)"); the chosen path, empty when cancelled.
+  QString ShowFileDialog(FileDialogKind kind, const QString &title, const QString &folder, const QString &filter);
   // Message text in the current language.
   QString Tr(const char *zh, const char *en) const;
 
@@ -462,11 +473,42 @@ public:
   QDateTime ServiceNow() const override;
   QString ServiceFolder() const override;
 
-  void ParCfgFileLoad();         // FormCreate: "ProtectAndAlarmPar.ini"
+  bool ParCfgFileLoad();         // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
   void ServiceStateFree();       // FormDestroy: upgrade image and history tables
 
-  // ---- parameter page (FormMain_SetPar.cpp) ----
+  // ---- parameter page (FormMain_SetPar*.cpp) ----
   void SetParSignalsConnect();
+  void SGrid_ProParaSelectCell(int column, int row);
+  void SGrid_AlarmParaSelectCell(int column, int row);
+  void SGrid_ProParaEnter();
+  void SGrid_ProParaExit();
+  void SGrid_AlarmParaEnter();
+  void SGrid_AlarmParaExit();
+  void Edit_SetValueChange();
+  bool Edit_SetValueKeyDown(const QString &typed); // false: the key's character is dropped
+  void But_ParOprSingleReadClick();
+  void But_ParOprSingleWriteClick();
+  void But_ProtectParWholeReadClick();
+  void But_AlarmParWholeReadClick();
+  void But_ProtectParWholeWriteClick();
+  void But_AlarmParWholeWriteClick();
+  void Edit_SetParPwdKeyUp();
+  void PMenu_ParSetClearClick();
+  void But_ParImportClick();
+  void But_ParExportClick();
+  const ParSelection &CurParaInfo() const;
+  bool ProParaFocusFlg = false;
+  bool AlarmParaFocusFlg = false;
+  int32_t ParReplyWaitMs = 1000; // receive wait of every parameter exchange (tests shorten it)
+
+private:
+  void ParaSelectRow(ParTable page, int column, int row);
+  QTableWidget *ParaGrid(ParTable page) const;
+  uint8_t ParaTargetAddress() const;
+  struct SetParStateDeleter { void operator()(SetParState *s) const; };
+  std::unique_ptr<SetParState, SetParStateDeleter> SetPar;
+
+public:
   // ---- end parameter page ----
 
   // ---- configuration page commands (FormMain_DevCmd.cpp) ----

@@ -1,16 +1,18 @@
 // Simulated packs for the demo: opens a pseudo-terminal, writes "ComPorts.ini" into the given
 // folder so that COM1 is that terminal, and answers as packs 1 to 4 (each a little different,
-// values drifting, the device service commands answered from a store) until a signal ends it or
-// its parent goes away.
+// values drifting, the device service commands and the protection and alarm parameters answered
+// from stores of their own) until a signal ends it or its parent goes away.
 //   simpack_demo <folder> [first address] [pack count]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <unistd.h>
 
 #include "PackModel.h"
+#include "ParamStore.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimDevice.h"
@@ -65,15 +67,20 @@ int main(int argc, char **argv) {
     model.setPack(static_cast<uint8_t>(first + i), p);
   }
   model.step(0.0);
-
-  // The same packs answer the configuration page's device commands from a store of their own.
+  // The same packs answer the configuration page's device commands and the parameter page's
+  // commands from stores of their own, declared before the bus so they outlive its thread.
   SimDevice devices;
-  for (int i = 0; i < count && first + i < 16; ++i)
+  std::vector<std::unique_ptr<ParamStore>> paramStores;
+  for (int i = 0; i < count && first + i < 16; ++i) {
     devices.addPack(static_cast<uint8_t>(first + i));
+    paramStores.push_back(std::make_unique<ParamStore>(static_cast<uint8_t>(first + i)));
+  }
 
   SimBms bus(line);
   model.attach(bus);
   devices.attach(bus);
+  for (const auto &store : paramStores)
+    store->attach(bus);
   if (!bus.start()) {
     std::fprintf(stderr, "simpack_demo: the bus did not start\n");
     return 1;

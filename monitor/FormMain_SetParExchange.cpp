@@ -1,0 +1,49 @@
+// Parameter page: single read and write of the selected parameter, whole read and write of a
+// table. The operations are service/'s; these read the controls and show the results.
+#include "MultiMonitor.h"
+
+#include "FormMain_SetParState.h"
+#include "GridCellDelegate.h"
+#include "ParOperations.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+// The item index of the target list is the address.
+uint8_t TForm_Main::ParaTargetAddress() const {
+  return static_cast<uint8_t>(CBox_TgtAdrPar->currentIndex() < 0 ? 0 : CBox_TgtAdrPar->currentIndex());
+}
+
+void TForm_Main::But_ParOprSingleReadClick() {
+  // The text goes into the edit, and from there into the grid.
+  if (const std::optional<QString> text =
+          ParSingleRead(*this, ParaTargetAddress(), SetPar->selection, ParReplyWaitMs))
+    Edit_SetValue->setText(*text);
+}
+
+void TForm_Main::But_ParOprSingleWriteClick() {
+  ParSingleWrite(*this, ParaTargetAddress(), SetPar->selection, Edit_SetValue->text(), ParReplyWaitMs);
+}
+
+void TForm_Main::But_ProtectParWholeReadClick() {
+  ParWholeRead(
+      *this, ParTable::Protect, ParaTargetAddress(), ParReplyWaitMs,
+      [this](int tableRow, const QString &text) { setGridCellText(SGrid_ProPara, tableRow + 1, 2, text); });
+}
+
+void TForm_Main::But_AlarmParWholeReadClick() {
+  ParWholeRead(
+      *this, ParTable::Alarm, ParaTargetAddress(), ParReplyWaitMs,
+      [this](int tableRow, const QString &text) { setGridCellText(SGrid_AlarmPara, tableRow + 1, 2, text); });
+}
+
+void TForm_Main::But_ProtectParWholeWriteClick() {
+  ParWholeWrite(*this, ParTable::Protect, ParaTargetAddress(), ParReplyWaitMs,
+                [this](int tableRow) { return gridCellText(SGrid_ProPara, tableRow + 1, 2); });
+}
+
+void TForm_Main::But_AlarmParWholeWriteClick() {
+  ParWholeWrite(*this, ParTable::Alarm, ParaTargetAddress(), ParReplyWaitMs,
+                [this](int tableRow) { return gridCellText(SGrid_AlarmPara, tableRow + 1, 2); });
+}
