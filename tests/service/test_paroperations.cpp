@@ -33,8 +33,11 @@ ParSelection selected(ParTable table, const char *nameEn) {
 
 // A reply frame from address 1 built by the peer's own codec: LEN, then the payload.
 Bytes replyFrame(uint8_t command, const Bytes &payload, uint8_t address = 1) {
-  Bytes data{static_cast<uint8_t>(payload.size())};
-  data.insert(data.end(), payload.begin(), payload.end());
+  Bytes data;
+  data.reserve(payload.size() + 1);
+  data.push_back(static_cast<uint8_t>(payload.size()));
+  for (uint8_t b : payload)
+    data.push_back(b);
   return SimBms::binaryFrame(address, command, data);
 }
 
