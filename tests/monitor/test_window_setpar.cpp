@@ -1,0 +1,362 @@
+// The parameter page end to end: the window with the real Comm library over a pseudo-terminal to
+// the simulated BMS's parameter store; grids, log lines and their colours, files written.
+#include "setpar_fixture.h"
+
+#include "ParOperations.h"
+#include "ProfileIni.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+QColor kind(MsgKind k) {
+  return TForm_Main::KindColor(static_cast<int>(k));
+}
+
+TEST_F(SetParTest, WholeReadOfBothTablesFillsTheGrids) {
+  openWindow();
+  w->But_ProtectParWholeRead->click();
+  QTableWidget *pro = w->SGrid_ProPara;
+  EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Start"), 2), "3.650");
+  EXPECT_EQ(cell(pro, gridRow(pro, "PACK_OV_Start"), 2), "58.40");
+  EXPECT_EQ(cell(pro, gridRow(pro, "DISC_UT_Start"), 2), "-20");
+  EXPECT_EQ(cell(pro, gridRow(pro, "ENV_OT_Start"), 2), "58");
+  EXPECT_EQ(cell(pro, gridRow(pro, "ShortCircuit_Delay"), 2), "300");
+  EXPECT_EQ(cell(pro, gridRow(pro, "Sleep_Time"), 2), "30");
+  EXPECT_EQ(cell(pro, gridRow(pro, "Others"), 2), "") << "headings stay empty";
+  std::vector<PaneLine> lines = logLines();
+  ASSERT_EQ(lines.size(), 51u);
+  EXPECT_EQ(lines[0].text, "Read CELL_OV_Start OK!");
+  EXPECT_EQ(lines[50].text, "Read Sleep_Time OK!");
+  for (const PaneLine &l : lines)
+    EXPECT_EQ(l.color, kind(MsgKind::Red)) << l.text.toStdString();
+
+  w->But_AlarmParWholeRead->click();
+  QTableWidget *alarm = w->SGrid_AlarmPara;
+  EXPECT_EQ(cell(alarm, gridRow(alarm, "CELL_OV_Start"), 2), "3.550");
+  EXPECT_EQ(cell(alarm, gridRow(alarm, "ENV_UT_Start"), 2), "-13");
+  EXPECT_EQ(cell(alarm, gridRow(alarm, "Vol_Diff_Stop"), 2), "400");
+  lines = logLines();
+  ASSERT_EQ(lines.size(), 51u + 37u);
+  EXPECT_EQ(lines[51].text, "Read CELL_OV_Start OK!");
+  EXPECT_EQ(lines[51].color, kind(MsgKind::Orange));
+  EXPECT_EQ(lines.back().color, kind(MsgKind::Orange));
+
+  const std::vector<SimBms::Request> requests = bus.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].raw, SimBms::binaryFrame(1, 0x43, {0xE0}));
+  EXPECT_EQ(requests[1].raw, SimBms::binaryFrame(1, 0x43, {0x00}));
+}
+
+TEST_F(SetParTest, WholeReadRunThatBreaksKeepsTheValuesBeforeIt) {
+  openWindow();
+  QTableWidget *pro = w->SGrid_ProPara;
+  store.setRunFault(ParamStore::Table::Protect, ParamStore::RunFault::StopEarly, 2);
+  w->But_ProtectParWholeRead->click();
+  EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Delay"), 2), "2000");
+  EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Stop"), 2), "3.340") << "the default stays";
+  EXPECT_EQ(logLines().size(), 2u) << "a silent end";
+
+  store.setRunFault(ParamStore::Table::Protect, ParamStore::RunFault::RunsPast, 3);
+  w->But_ProtectParWholeRead->click();
+  EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Stop"), 2), "3.380");
+  EXPECT_EQ(cell(pro, gridRow(pro, "CELL_UV_Start"), 2), "2.500") << "its value bytes are not there";
+  EXPECT_EQ(logLines().size(), 5u);
+
+  store.setRunFault(ParamStore::Table::Alarm, ParamStore::RunFault::ExtraId);
+  w->PMenu_ParSetClear->trigger();
+  w->But_AlarmParWholeRead->click();
+  const std::vector<PaneLine> lines = logLines();
+  ASSERT_EQ(lines.size(), 38u);
+  EXPECT_EQ(lines.back().text, "Read Alarm parameters failed!");
+  EXPECT_EQ(lines.back().color, kind(MsgKind::Black));
+}
+
+TEST_F(SetParTest, WholeWriteWithARefusedAndASilentRow) {
+  openWindow();
+  unlock();
+  QTableWidget *pro = w->SGrid_ProPara;
+  pro->item(gridRow(pro, "CELL_OV_Start"), 2)->setText(QStringLiteral("3.70"));
+  pro->item(gridRow(pro, "DISC_UT_Start"), 2)->setText(QStringLiteral("-15"));
+  pro->item(gridRow(pro, "ENV_OT_Delay"), 2)->setText(QStringLiteral("2500"));
+  store.setFault(ParamStore::Table::Protect, "CELL_OV_Stop", ParamStore::Fault::Refuse);
+  store.setFault(ParamStore::Table::Protect, "PACK_OV_Delay", ParamStore::Fault::Silent);
+
+  w->But_ProtectParWholeWrite->click();
+
+  const std::vector<PaneLine> lines = logLines();
+  ASSERT_EQ(lines.size(), 49u + 10u);
+  EXPECT_EQ(lines[0].text, "Write CELL_OV_Start OK!");
+  EXPECT_EQ(lines[0].color, kind(MsgKind::Red));
+  EXPECT_EQ(lines[1].text, "Write CELL_OV_Delay OK!");
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(lines[size_t(1 + k)].text, QStringLiteral("Write CELL_OV_Stop failed %1!").arg(k));
+    EXPECT_EQ(lines[size_t(1 + k)].color, kind(MsgKind::Black));
+  }
+  EXPECT_EQ(lines[7].text, "Write CELL_UV_Start OK!");
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_EQ(lines[size_t(10 + k)].text, QStringLiteral("Write PACK_OV_Delay failed %1!").arg(k));
+  EXPECT_EQ(lines[16].text, "Write PACK_OV_Stop OK!");
+  EXPECT_EQ(lines.back().text, "Write Sleep_Time OK!");
+
+  // The store took every other row with the grid's value; 5 tries of each faulty row were sent.
+  EXPECT_EQ(store.value(ParamStore::Table::Protect, "CELL_OV_Start"), 3700);
+  EXPECT_EQ(store.value(ParamStore::Table::Protect, "DISC_UT_Start"), 35);
+  EXPECT_EQ(store.value(ParamStore::Table::Protect, "ENV_OT_Delay"), 2500);
+  EXPECT_EQ(store.value(ParamStore::Table::Protect, "CELL_OV_Stop"), 3380) << "refused: unchanged";
+  EXPECT_EQ(store.writes().size(), 49u);
+  EXPECT_EQ(bus.requests().size(), 49u + 10u);
+}
+
+TEST_F(SetParTest, SingleWriteThenSingleRead) {
+  openWindow();
+  unlock();
+  QTableWidget *pro = w->SGrid_ProPara;
+  const int row = gridRow(pro, "ENV_OT_Start");
+  w->SGrid_ProParaSelectCell(1, row);
+  EXPECT_EQ(w->Edit_SetValue->text(), "60");
+  w->Edit_SetValue->clear();
+  QTest::keyClicks(w->Edit_SetValue, QStringLiteral("-1x2.5"));
+  EXPECT_EQ(w->Edit_SetValue->text(), "-12.5") << "digits, '.' and '-' are typed, letters are not";
+  EXPECT_EQ(cell(pro, row, 2), "-12.5") << "the edit goes into the grid";
+
+  w->But_ParOprSingleWrite->click();
+  EXPECT_EQ(store.value(ParamStore::Table::Protect, "ENV_OT_Start"), 37); // -12 + 50
+  std::vector<PaneLine> lines = logLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "Write ENV_OT_Start OK!");
+  EXPECT_EQ(lines[0].color, kind(MsgKind::Green));
+
+  w->Edit_SetValue->setText(QStringLiteral("0"));
+  w->But_ParOprSingleReadClick();
+  EXPECT_EQ(w->Edit_SetValue->text(), "-13");
+  EXPECT_EQ(cell(pro, row, 2), "-13");
+  lines = logLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text, "Read ENV_OT_Start OK!");
+
+  const std::vector<SimBms::Request> requests = bus.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].raw, SimBms::binaryFrame(1, 0xDB, {0x03, 0x1F, 0x00, 37}));
+  EXPECT_EQ(requests[1].raw, SimBms::binaryFrame(1, 0xDB, {0x03, 0x20, 0x00, 0x00}));
+
+  // A refused write and a short read leave the edit and the grid as they were.
+  store.setFault(ParamStore::Table::Protect, "ENV_OT_Start", ParamStore::Fault::Refuse);
+  w->But_ParOprSingleWriteClick();
+  store.setFault(ParamStore::Table::Protect, "ENV_OT_Start", ParamStore::Fault::Short);
+  w->But_ParOprSingleReadClick();
+  lines = logLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2].text, "Write ENV_OT_Start failed!");
+  EXPECT_EQ(lines[3].text, "Read ENV_OT_Start failed!");
+  EXPECT_EQ(lines[3].color, kind(MsgKind::Red));
+  EXPECT_EQ(cell(pro, row, 2), "-13");
+}
+
+TEST_F(SetParTest, ExportThenImportReturnsEveryValue) {
+  openWindow();
+  unlock();
+  w->But_ProtectParWholeRead->click();
+  w->But_AlarmParWholeRead->click();
+  QTableWidget *grids[] = {w->SGrid_ProPara, w->SGrid_AlarmPara};
+  w->SGrid_ProPara->item(gridRow(w->SGrid_ProPara, "Others"), 2)->setText(QStringLiteral("note"));
+  QStringList shown;
+  for (QTableWidget *g : grids) {
+    for (int r = 1; r < g->rowCount(); ++r)
+      shown << cell(g, r, 2);
+  }
+
+  dialogAnswer = env.path("pack1");
+  w->But_ParExport->click();
+  EXPECT_EQ(dialogs.value(0), "save|" + env.dir.path() + "/|*.ini (*.ini)");
+  ASSERT_TRUE(QFile::exists(env.path("pack1.ini")));
+  const ProfileIni ini(env.path("pack1.ini"), w->Codec());
+  EXPECT_EQ(ini.readSection(QStringLiteral("ProtectParCfg")).size(), 56);
+  EXPECT_EQ(ini.readSection(QStringLiteral("AlarmParCfg")).size(), 42);
+  EXPECT_EQ(ini.readString(QStringLiteral("ProtectParCfg"), QStringLiteral("CELL_OV_Start"), {}), "3.650");
+
+  // A chosen name that ends in ".ini" is written as it is.
+  dialogAnswer = env.path("pack1.ini");
+  w->But_ParExport->click();
+  EXPECT_FALSE(QFile::exists(env.path("pack1.ini.ini")));
+
+  // A language switch shows the start-up values; the import brings back what was exported.
+  w->CBox_LanguageChange();
+  EXPECT_EQ(cell(w->SGrid_ProPara, gridRow(w->SGrid_ProPara, "CELL_OV_Start"), 2), "3.800");
+  w->But_ParImport->click();
+  EXPECT_TRUE(dialogs.value(2).startsWith("open|"));
+  QStringList back;
+  for (QTableWidget *g : grids) {
+    for (int r = 1; r < g->rowCount(); ++r)
+      back << cell(g, r, 2);
+  }
+  EXPECT_EQ(back, shown);
+}
+
+TEST_F(SetParTest, FileFailuresAndCancelledDialogs) {
+  openWindow(false, false);
+  const QString before = cell(w->SGrid_ProPara, 1, 2);
+
+  dialogAnswer.clear(); // cancelled
+  w->But_ParExportClick();
+  w->But_ParImportClick();
+  EXPECT_EQ(dialogs.size(), 2);
+  EXPECT_EQ(QDir(env.dir.path()).entryList({"*.ini"}, QDir::Files).size(), 0);
+
+  dialogAnswer = env.path("absent.ini");
+  w->But_ParImportClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: The configuration parameter file does not exist!");
+  EXPECT_EQ(labelColor(w->Label_Hint), kind(MsgKind::Red));
+  EXPECT_EQ(cell(w->SGrid_ProPara, 1, 2), before);
+
+  dialogAnswer = env.path("no-such-folder/set");
+  w->But_ParExportClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Parameter file export failed!");
+  EXPECT_EQ(labelColor(w->Label_Hint), kind(MsgKind::Red));
+}
+
+TEST_F(SetParTest, StartUpFileGivesTheFirstValues) {
+  env.writeFile(QStringLiteral("ProtectAndAlarmPar.ini"),
+                "[ProtectParCfg]\r\nSleep_Time=30\r\nCELL_OV_Start=\r\n"
+                "Others=x\r\n[AlarmParCfg]\r\nCELL_OV_Start=3.500\r\n");
+  openWindow(false, false);
+  QTableWidget *pro = w->SGrid_ProPara;
+  QTableWidget *alarm = w->SGrid_AlarmPara;
+  EXPECT_EQ(cell(pro, gridRow(pro, "Sleep_Time"), 2), "30");
+  EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Start"), 2), "3.800");
+  EXPECT_EQ(cell(pro, gridRow(pro, "Others"), 2), "x");
+  EXPECT_EQ(cell(alarm, gridRow(alarm, "CELL_OV_Start"), 2), "3.500");
+  EXPECT_TRUE(w->ParCfgFileLoad());
+  QFile::remove(env.path("ProtectAndAlarmPar.ini"));
+  EXPECT_FALSE(w->ParCfgFileLoad());
+}
+
+QColor pixelAt(QTableWidget *grid, int row, int column) {
+  const QImage image = grid->viewport()->grab().toImage();
+  const QRect r = grid->visualRect(grid->model()->index(row, column));
+  return image.pixelColor(r.left() + 2, r.top() + 2);
+}
+
+TEST_F(SetParTest, SelectingRowsShowsTheSingleControlsAndMarksTheRow) {
+  openWindow(false, false);
+  w->resize(1280, 800);
+  w->show();
+  w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
+  unlock();
+  QTableWidget *pro = w->SGrid_ProPara;
+  QTableWidget *alarm = w->SGrid_AlarmPara;
+  auto single = [&] {
+    return QString("%1%2%3%4")
+        .arg(w->Label_SetValue->isVisibleTo(w.get()))
+        .arg(w->Edit_SetValue->isVisibleTo(w.get()))
+        .arg(w->But_ParOprSingleRead->isVisibleTo(w.get()))
+        .arg(w->But_ParOprSingleWrite->isVisibleTo(w.get()));
+  };
+  EXPECT_EQ(single(), "0000");
+
+  w->SGrid_ProParaSelectCell(2, gridRow(pro, "CELL_OV_Start"));
+  EXPECT_EQ(single(), "1111");
+  EXPECT_TRUE(w->CurParaInfo().valid);
+  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_OV_Start");
+  EXPECT_EQ(w->ProParaSelRow, 2);
+  EXPECT_EQ(pixelAt(pro, 2, 0), QColor(0, 0xBB, 0));
+  EXPECT_EQ(pixelAt(pro, 3, 0), QColor(228, 245, 213)) << "other rows keep the heading colour";
+
+  // A heading: the controls hide, the label still names it.
+  w->SGrid_ProParaSelectCell(1, 1);
+  EXPECT_EQ(single(), "0000");
+  EXPECT_FALSE(w->CurParaInfo().valid);
+  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_Vol_Protect");
+
+  // An alarm row: no single read; the other grid's mark goes.
+  w->SGrid_AlarmParaSelectCell(1, gridRow(alarm, "CELL_OV_Delay"));
+  EXPECT_EQ(single(), "1101");
+  EXPECT_EQ(w->CurParaInfo().page, ParTable::Alarm);
+  EXPECT_EQ(w->Edit_SetValue->text(), "2000");
+  EXPECT_EQ(w->ProParaSelRow, 0);
+  EXPECT_EQ(w->AlarmParaSelRow, 3);
+  EXPECT_EQ(pixelAt(pro, 2, 0), QColor(228, 245, 213));
+  EXPECT_EQ(pixelAt(alarm, 3, 0), QColor(0, 0xBB, 0));
+
+  // Outside the grid, or the heading line: nothing changes.
+  w->SGrid_AlarmParaSelectCell(4, 3);
+  w->SGrid_AlarmParaSelectCell(1, 43);
+  w->SGrid_AlarmParaSelectCell(1, 0);
+  EXPECT_EQ(w->AlarmParaSelRow, 3);
+  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_OV_Delay");
+
+  // A click in the grid selects through the grid's own signal.
+  QTest::mouseClick(pro->viewport(), Qt::LeftButton, {}, pro->visualRect(pro->model()->index(9, 1)).center());
+  EXPECT_EQ(w->ProParaSelRow, 9);
+  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: PACK_OV_Start");
+
+  w->CBox_Language->setCurrentIndex(1);
+  w->CBox_LanguageChange();
+  w->SGrid_ProParaSelectCell(1, 9);
+  EXPECT_EQ(w->Label_SetItem->text(), QString::fromUtf8("设置项: 总体过充开启"));
+}
+
+TEST_F(SetParTest, UnlockBoxShowsTheServiceControlsOnlyForThePassword) {
+  openWindow(false, false);
+  ASSERT_EQ(UnlockPassword::store(env.dir.path(), kTestPassword, 1000), UnlockPassword::StoreResult::Ok);
+  const std::initializer_list<QWidget *> locked = {w->GBox_ParImpExp, w->GBox_ParOprSingle,
+                                                   w->But_ProtectParWholeWrite, w->But_AlarmParWholeWrite,
+                                                   w->But_ResFacSet};
+  auto shown = [&] {
+    int n = 0;
+    for (QWidget *c : locked)
+      n += !c->isHidden();
+    return n;
+  };
+  EXPECT_EQ(shown(), 0);
+  QTest::keyClicks(w->Edit_SetParPwd, kTestPassword.left(5));
+  EXPECT_EQ(shown(), 0);
+  QTest::keyClicks(w->Edit_SetParPwd, kTestPassword.right(1));
+  EXPECT_EQ(shown(), 5);
+  EXPECT_TRUE(w->SetParUnlockFlg);
+  QTest::keyClicks(w->Edit_SetParPwd, QStringLiteral("1"));
+  EXPECT_EQ(shown(), 0);
+  EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden()) << "reads need no password";
+}
+
+TEST_F(SetParTest, OperationsWithoutAConnection) {
+  openWindow(false, false);
+  w->SGrid_ProParaSelectCell(1, 1);
+  w->But_ParOprSingleReadClick();
+  w->But_ProtectParWholeReadClick();
+  const std::vector<PaneLine> lines = logLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "Serial port not connected!");
+  EXPECT_EQ(lines[0].color, kind(MsgKind::Red));
+  w->PMenu_ParSetClear->trigger();
+  EXPECT_TRUE(logLines().empty());
+  EXPECT_TRUE(bus.requests().empty());
+}
+
+// Pictures of the page for a person to look at, written only when ORVANE_SCREENSHOT_DIR names a
+// folder: locked and unlocked, in both languages, after a whole read with a row selected.
+TEST_F(SetParTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  if (folder.isEmpty())
+    GTEST_SKIP() << "ORVANE_SCREENSHOT_DIR not set";
+  for (bool chinese : {false, true}) {
+    openWindow(chinese);
+    w->resize(1024, 720);
+    w->show();
+    w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
+    w->But_ProtectParWholeRead->click();
+    w->But_AlarmParWholeRead->click();
+    const QString lang = chinese ? "zh" : "en";
+    w->grab().save(folder + "/setpar_locked_" + lang + ".png");
+    unlock();
+    w->SGrid_ProParaSelectCell(1, 9);
+    w->But_ParOprSingleWrite->click();
+    w->grab().save(folder + "/setpar_unlocked_" + lang + ".png");
+    w.reset();
+  }
+}
+
+} // namespace
