@@ -40,7 +40,17 @@ QByteArray AnsiCodec::encode(const QString &text) const {
 
 QString AnsiCodec::decode(const QByteArray &bytes) const {
   QTextCodec *codec = codecFor(m_english);
-  return codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
+  if (!codec)
+    return QString::fromLatin1(bytes);
+  // The converter keeps a lead byte cut off at the end for a next call and leaves it out of the
+  // text. A line end fed after the bytes flushes it as U+FFFD, like any other invalid sequence,
+  // so that text read from a line does not lose the byte (and read differently once a written
+  // '=' follows it).
+  QTextCodec::ConverterState state;
+  QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+  const QString rest = codec->toUnicode("\n", 1, &state);
+  text += rest.left(rest.size() - 1);
+  return text;
 }
 
 bool AnsiCodec::canEncode(const QString &text) const {

@@ -48,6 +48,8 @@ TEST(AnsiCodec, DecodeRoundTripsAndMarksInvalidSequences) {
   EXPECT_FALSE(gbk.isValid(QByteArray::fromHex("8130"))); // 0x30 is no GBK trail byte
   EXPECT_FALSE(gbk.isValid(QByteArray::fromHex("41b5"))); // lead byte cut off at the end
   EXPECT_TRUE(gbk.decode(QByteArray::fromHex("8130")).contains(QChar(QChar::ReplacementCharacter)));
+  // A lead byte cut off at the end is marked, not dropped.
+  EXPECT_EQ(gbk.decode(QByteArray::fromHex("43c5")), QString("C") + QChar(QChar::ReplacementCharacter));
 
   const AnsiCodec latin(true);
   EXPECT_EQ(latin.decode(QByteArray::fromHex("e980")), u("é€"));

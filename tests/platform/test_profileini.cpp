@@ -172,6 +172,8 @@ TEST_F(ProfileIniTest, WriteChangesOneLineAndKeepsEveryOtherByte) {
        "2", QByteArray("[A]\n\xff\xfe junk\n\x81\x30=9\nx=2\n") + gbkName + "=7\n"},
       {"gbk key", QByteArray("[A]\n") + gbkName + "=7\n", "A", "单体压差", "8",
        QByteArray("[A]\n") + gbkName + "=8\n"},
+      // The cut-off lead byte is part of that line's key, so "C" is another key.
+      {"key ending in a cut-off lead byte", "[A]\nC\xc5\n", "A", "C", "1", "[A]\nC\xc5\nC=1\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
