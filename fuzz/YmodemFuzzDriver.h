@@ -24,7 +24,7 @@ public:
   // Short periods and few errors so that silence and noise end a run within a few hundred steps.
   explicit Engine(Ymodem &adapter) : Ymodem(3, 3, 8), adapter_(adapter) {}
 
-  std::vector<uint8_t> line; // bytes the peer sent that the engine has not read yet
+  std::vector<uint8_t> line;                // bytes the peer sent that the engine has not read yet
   std::vector<std::vector<uint8_t>> writes; // one entry per write call
   std::vector<Status> statuses;             // every callback, in order
   std::vector<uint8_t> header;              // the last header field handed over
@@ -75,8 +75,8 @@ inline uint16_t crcXmodem(const uint8_t *p, size_t n) {
 }
 
 // The input as chunks added to the line, one engine step after each, then silent steps until the
-// engine has given up or finished. A chunk is a length byte below 0xF0 and that many peer bytes, or 0xF0 (128-byte
-// field) / 0xF1 (1024-byte field), a block number, a count n and n data bytes: a whole packet with
+// engine has given up or finished. A chunk is a length byte below 0xF0 and that many peer bytes, or 0xF0
+// (128-byte field) / 0xF1 (1024-byte field), a block number, a count n and n data bytes: a whole packet with
 // its check bytes, padded with zeros, so that the fuzzer reaches the transfer without forging CRCs.
 template <typename Step> void run(Engine &engine, const uint8_t *data, size_t size, Step step) {
   size_t pos = 0;

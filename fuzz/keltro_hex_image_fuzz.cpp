@@ -60,7 +60,8 @@ bool recordBytes(const QStringList &lines, std::map<int, int> &bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Lines as the file is read: line ends ("\n" or "\r\n") dropped.
-  QStringList lines = QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<int>(size)).split('\n');
+  QStringList lines =
+      QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<int>(size)).split('\n');
   for (QString &line : lines)
     if (line.endsWith('\r'))
       line.chop(1);

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // reply's two rows must still fit the multi-pack grid.
     if (pack.packRowCnt + 2 > live::kMaxPackRows)
       abort();
-    if (pack.packRowCnt != ri.cellCnt + ri.tempCnt + 12 && pack.packRowCnt != ri.cellCnt + ri.tempCnt + 12 + extraRows)
+    if (pack.packRowCnt != ri.cellCnt + ri.tempCnt + 12 &&
+        pack.packRowCnt != ri.cellCnt + ri.tempCnt + 12 + extraRows)
       abort();
     for (int row : {ri.firstCellRow + ri.cellCnt - 1, ri.firstTempRow + ri.tempCnt - 1, int(ri.envTempRow),
                     int(ri.mosTempRow), int(ri.currentRow), int(ri.totalVoltRow)})
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   for (int i = 0; i < (twoAlarms ? 2 : 1); ++i) {
     const int rowsBefore = pack.packRowCnt;
-    const live::DecodeStatus s = live::decodeAlarm(alarm.data(), static_cast<int>(alarm.size()), !english, pack);
+    const live::DecodeStatus s =
+        live::decodeAlarm(alarm.data(), static_cast<int>(alarm.size()), !english, pack);
     checkRows(pack);
     if (s == live::DecodeStatus::Ok && pack.packRowCnt != std::min(rowsBefore + 2, live::kWorkGridRows))
       abort();
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   static QTextCodec *gbk = QTextCodec::codecForName("GBK");
-  const QString version = live::decodeVersion(alarm.data(), static_cast<int>(alarm.size()), english ? nullptr : gbk);
+  const QString version =
+      live::decodeVersion(alarm.data(), static_cast<int>(alarm.size()), english ? nullptr : gbk);
   if (version.size() > 255)
     abort();
   return 0;
