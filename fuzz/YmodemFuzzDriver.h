@@ -19,6 +19,17 @@ struct CallbackAccess : Ymodem {
   static Fn callbackFn() { return &CallbackAccess::callback; }
 };
 
+// The status an adapter will report; protected there, read through a member pointer.
+struct StatusAccess : YmodemSerialAdapter {
+  static Status of(const YmodemSerialAdapter &adapter) { return adapter.*(&StatusAccess::status); }
+};
+
+// The adapter steps its engine only while its status is one of these, as its step timer does.
+inline bool stepping(const YmodemSerialAdapter &adapter) {
+  const Ymodem::Status s = StatusAccess::of(adapter);
+  return s == Ymodem::StatusEstablish || s == Ymodem::StatusTransmit;
+}
+
 class Engine : public Ymodem {
 public:
   // Short periods and few errors so that silence and noise end a run within a few hundred steps.
@@ -75,14 +86,16 @@ inline uint16_t crcXmodem(const uint8_t *p, size_t n) {
 }
 
 // The input as chunks added to the line, one engine step after each, then silent steps until the
-// engine has given up or finished. A chunk is a length byte below 0xF0 and that many peer bytes, or 0xF0
-// (128-byte field) / 0xF1 (1024-byte field), a block number, a count n and n data bytes: a whole packet with
-// its check bytes, padded with zeros, so that the fuzzer reaches the transfer without forging CRCs.
-template <typename Step> void run(Engine &engine, const uint8_t *data, size_t size, Step step) {
+// adapter has ended the transfer (and stops stepping, as its timer does). A chunk is a length byte below 0xF0
+// and that many peer bytes, or 0xF0 (128-byte field) / 0xF1 (1024-byte field), a block number, a count n and
+// n data bytes: a whole packet with its check bytes, padded with zeros, so that the fuzzer reaches the
+// transfer without forging CRCs.
+template <typename Step>
+void run(Engine &engine, const YmodemSerialAdapter &adapter, const uint8_t *data, size_t size, Step step) {
   size_t pos = 0;
   int steps = 0;
   std::vector<uint8_t> &packet = engine.line;
-  while (pos < size && steps < 4000) {
+  while (pos < size && steps < 4000 && stepping(adapter)) {
     const uint8_t kind = data[pos++];
     if (kind == 0xF0 || kind == 0xF1) {
       if (size - pos < 2)
@@ -109,7 +122,7 @@ template <typename Step> void run(Engine &engine, const uint8_t *data, size_t si
     step();
     ++steps;
   }
-  for (int i = 0; i < 200 && engine.currentStage() != Ymodem::StageIdle; ++i)
+  for (int i = 0; i < 200 && stepping(adapter); ++i)
     step();
 }
 

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QObject::connect(&adapter, &YmodemFileReceive::receiveStatus,
                    [&](Ymodem::Status s) { reported.push_back(s); });
   fuzzymodem::Engine engine(adapter);
-  fuzzymodem::run(engine, data, size, [&] { engine.receiveStep(); });
+  fuzzymodem::run(engine, adapter, data, size, [&] { engine.receiveStep(); });
   fuzzymodem::reportNow(&adapter);
 
   // Nothing beside the folder, nothing but plain files in it.

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                    [&](Ymodem::Status s) { reported.push_back(s); });
   fuzzymodem::Engine engine(adapter);
   engine.sending = true;
-  fuzzymodem::run(engine, data, size, [&] { engine.transmitStep(); });
+  fuzzymodem::run(engine, adapter, data, size, [&] { engine.transmitStep(); });
   fuzzymodem::reportNow(&adapter);
 
   if (reported.empty() || reported.back() != Ymodem::StatusFinish)
