@@ -39,9 +39,11 @@ void TForm_Main::BuildUpgradePage() {
   FB_LABEL(Label_DevType, GBox_Update, 10, 22);
   FB_COMBO(CBox_DevType, GBox_Update, 110, 22, 70);
   FB_CHECK(ChBox_DevAdr, GBox_Update, 10, 58, 140);
+  ChBox_DevAdr->setChecked(true);
   FB_COMBO(CBox_DevAdr, GBox_Update, 150, 58, 60);
   FB_BUTTON(But_Update, GBox_Update, 208, 20, 116);
   FB_BUTTON(But_StopUpdate, GBox_Update, 208, 56, 116);
+  But_StopUpdate->hide(); // nothing shows it
 
   FB_GROUP(GBox_BootInfo, p, 340, top + 100, w, groupH - 100);
   FB_LABEL(Label_GetBootVer, GBox_BootInfo, 10, 16);

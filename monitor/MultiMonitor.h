@@ -60,6 +60,8 @@ struct SetParState;                         // parameter page state (FormMain_Se
 
 enum class FileDialogKind { Open, Save };
 
+enum class FileDialogKind { Open, Save };
+
 struct TFormMainEnv {
   QString programDir;
   QString commLibraryDir;
@@ -554,9 +556,25 @@ public:
   int32_t DevCmdWaitCapMs = 0; // > 0: the commands wait no longer than this (tests)
   // ---- end configuration page commands ----
 
-  // ---- upgrade page (FormMain_Upgrade.cpp) ----
+  // ---- upgrade page (FormMain_Upgrade*.cpp) ----
   void UpgradeSignalsConnect();
   void UpgradeStateFree();
+  void But_SaveFileErrPrClick();
+  void But_FileLoadClick();
+  void CBox_TypeClick();
+  void Edit_PrUpPwdKeyUp();
+  void But_GetBootParClick();
+  void But_UpdateClick();
+  void But_StopUpdateClick();
+  void TimeConsumeDisp();
+  struct UpgradePage; // the loaded file, packet fields, run fields (FormMain_Upgrade.h)
+  UpgradePage &UpgradeState();
+
+private:
+  struct UpgradePageDeleter { void operator()(UpgradePage *s) const; };
+  std::unique_ptr<UpgradePage, UpgradePageDeleter> Upgrade;
+
+public:
   // ---- end upgrade page ----
 
   // ---- history page (FormMain_History.cpp) ----

@@ -1,7 +1,8 @@
 // Simulated packs for the demo: opens a pseudo-terminal, writes "ComPorts.ini" into the given
 // folder so that COM1 is that terminal, and answers as packs 1 to 4 (each a little different,
 // values drifting, the device service commands and the protection and alarm parameters answered
-// from stores of their own) until a signal ends it or its parent goes away.
+// from stores of their own) until a signal ends it or its parent goes away. A boot loader (device
+// type 10, address 1) answers the upgrade page on the same line.
 //   simpack_demo <folder> [first address] [pack count]
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "ParamStore.h"
 #include "PtyPair.h"
 #include "SimBms.h"
+#include "SimBoot.h"
 #include "SimDevice.h"
 
 namespace {
@@ -81,6 +83,11 @@ int main(int argc, char **argv) {
   devices.attach(bus);
   for (const auto &store : paramStores)
     store->attach(bus);
+  // The demo's line is a pseudo-terminal whatever rates are chosen, so the boot loader answers at any.
+  SimBoot::Settings bootSettings;
+  bootSettings.appBaud = 0;
+  bootSettings.bootBaud = 0;
+  SimBoot boot(bus, line, bootSettings);
   if (!bus.start()) {
     std::fprintf(stderr, "simpack_demo: the bus did not start\n");
     return 1;

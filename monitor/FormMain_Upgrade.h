@@ -1,0 +1,22 @@
+#pragma once
+// State of the upgrade page: the loaded upgrade file with its packet fields, and the fields of
+// the boot-loader runs.
+#include "MultiMonitor.h"
+#include "UpgradePackets.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+struct TForm_Main::UpgradePage {
+  QByteArray UpgradeFileBuf; // the loaded ".binc" file as read; valid while plan.UpgradeFileSize > 0
+  UpgradePlan plan;
+  uint32_t UpgradeStartTick = 0;
+  uint8_t UpgradeDevType = 0;
+  uint8_t UpgradeDevAdr = 0;
+  uint16_t UpgradeRetryCnt = 0;
+  int32_t replyWaitMs = 2000; // wait for each boot-loader reply (tests shorten it)
+  bool running = false;       // a run holds the window
+};
+
+// The file information labels after the packet size was set.
+void UpgradePlanLabelsDisp(TForm_Main &w, const UpgradePlan &plan);

@@ -1,0 +1,17 @@
+#pragma once
+// Upgrade log texts of creating and loading ".binc" files, in both languages.
+#include "UpgradeFile.h"
+
+#include <QString>
+
+// Empty for Ok.
+QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese);
+// Empty for Ok.
+QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese);
+QString UpgradeLoadedText(bool chinese);                    // both CRCs correct
+QString UpgradeEffectiveLengthText(int bytes, bool chinese); // a HEX file converted
+QString UpgradeWriteFailedText(const QString &fileName, bool chinese);
+// Label_ProjNum / Label_GetProjNum and Label_HwVer / Label_GetHwVer texts.
+QString UpgradeProjNumText(const QString &projNum, bool showable, bool chinese);
+QString UpgradeHwVerText(uint16_t hardwareVersion, bool chinese);
+QString UpgradeBootVerText(uint32_t bootVersion, bool chinese);

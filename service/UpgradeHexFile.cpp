@@ -1,0 +1,145 @@
+#include "UpgradeHexFile.h"
+
+#include "IntToText.h"
+#include "UpgradeHexText.h"
+
+#include <QVector>
+#include <cstdint>
+
+namespace {
+constexpr int kMaxLineChars = 50; // admits records of up to 19 data bytes
+
+QVector<QByteArray> splitLines(const QByteArray &content) {
+  QVector<QByteArray> lines;
+  int start = 0;
+  for (int i = 0; i < content.size(); ++i) {
+    if (content[i] != '\n' && content[i] != '\r')
+      continue;
+    lines.push_back(content.mid(start, i - start));
+    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < content.size())
+    lines.push_back(content.mid(start));
+  return lines;
+}
+
+// Where the next data byte lies: the upper address from type 02 / 04 records plus the offset.
+struct HexAddress {
+  uint32_t base = 0;
+  bool started = false;
+  uint32_t next = 0;
+};
+} // namespace
+
+HexReadResult HexImageRead(const QByteArray &content) {
+  HexReadResult result;
+  const QVector<QByteArray> lines = splitLines(content);
+  result.image.reserve(content.size() / 2);
+  bool dataSeen = false;
+  HexAddress address;
+  auto fail = [&result](HexReadStatus status, int line) {
+    result.status = status;
+    result.line = line;
+    return result;
+  };
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString line = QString::fromLatin1(lines[i]);
+    if (line.size() > kMaxLineChars)
+      return fail(HexReadStatus::LineTooLong, i);
+    if (line.isEmpty() || line[0] != QLatin1Char(':'))
+      return fail(HexReadStatus::LineFormat, i);
+    uint8_t bytes[kMaxLineChars / 2];
+    const int count = HexStrToBytes(line.mid(1), bytes);
+    if (count == 0)
+      return fail(HexReadStatus::LineFormat, i);
+    uint8_t sum = 0;
+    for (int k = 0; k < count - 1; ++k)
+      sum = static_cast<uint8_t>(sum + bytes[k]);
+    if (static_cast<uint8_t>(sum + bytes[count - 1]) != 0)
+      return fail(HexReadStatus::LineChecksum, i);
+    const int n = bytes[0];
+    if (n + 5 != count)
+      return fail(HexReadStatus::LineLength, i);
+    const uint32_t offset = static_cast<uint32_t>(bytes[1] << 8 | bytes[2]);
+    const uint8_t *data = bytes + 4;
+    switch (bytes[3]) {
+    case 0x00:
+      if (n > 0) {
+        const uint32_t at = address.base + offset;
+        if (address.started && at != address.next)
+          return fail(HexReadStatus::NotContiguous, i);
+        address.started = true;
+        address.next = at + static_cast<uint32_t>(n);
+        result.image.append(reinterpret_cast<const char *>(data), n);
+      }
+      dataSeen = true;
+      break;
+    case 0x01:
+      if (dataSeen) {
+        result.status = HexReadStatus::Ok;
+        result.line = i;
+        return result;
+      }
+      break;
+    case 0x02:
+      if (n != 2)
+        return fail(HexReadStatus::ExtSegLength, i);
+      address.base = static_cast<uint32_t>(data[0] << 8 | data[1]) << 4;
+      break;
+    case 0x03:
+      if (n != 4)
+        return fail(HexReadStatus::StartSegLength, i);
+      break;
+    case 0x04:
+      if (n != 2)
+        return fail(HexReadStatus::ExtLinLength, i);
+      address.base = static_cast<uint32_t>(data[0] << 8 | data[1]) << 16;
+      break;
+    case 0x05:
+      if (n != 4)
+        return fail(HexReadStatus::StartLinLength, i);
+      break;
+    default:
+      return fail(HexReadStatus::IllegalType, i);
+    }
+  }
+  return fail(HexReadStatus::NoEndRecord, lines.size());
+}
+
+QString HexReadStatusText(const HexReadResult &result, bool chinese) {
+  const QString i = IntToText(result.line);
+  auto pick = [chinese](const QString &zh, const QString &en) { return chinese ? zh : en; };
+  switch (result.status) {
+  case HexReadStatus::LineTooLong:
+    return pick(QStringLiteral("文件格式错误!"), QStringLiteral("File format error!"));
+  case HexReadStatus::LineFormat:
+    return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据格式错误!"),
+                QStringLiteral("Wrong data format in line ") + i + QStringLiteral(" !"));
+  case HexReadStatus::LineChecksum:
+    return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据校验错误!"),
+                QStringLiteral("Data verification error in line ") + i + QStringLiteral(" !"));
+  case HexReadStatus::LineLength:
+    return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据长度错误!"),
+                QStringLiteral("Wrong data length in line ") + i + QStringLiteral(" !"));
+  case HexReadStatus::ExtSegLength:
+    return pick(QStringLiteral("扩展段地址长度错误!"), QStringLiteral("Wrong length of extension address!"));
+  case HexReadStatus::StartSegLength:
+    return pick(QStringLiteral("开始段地址长度错误!"), QStringLiteral("Start segment address length error!"));
+  case HexReadStatus::ExtLinLength:
+    return pick(QStringLiteral("扩展线性地址长度错误!"), QStringLiteral("Extended linear address length error!"));
+  case HexReadStatus::StartLinLength:
+    return pick(QStringLiteral("开始线性地址长度错误!"), QStringLiteral("Start linear address length error!"));
+  case HexReadStatus::IllegalType:
+    return pick(QStringLiteral("文件存在不合法的数据!"), QStringLiteral("Illegal data in file!"));
+  case HexReadStatus::NotContiguous:
+    return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据地址不连续, 文件有间隙或乱序!"),
+                QStringLiteral("Data in line ") + i +
+                    QStringLiteral(" does not follow the previous data (a gap or records out of order)!"));
+  case HexReadStatus::Ok:
+  case HexReadStatus::NoEndRecord:
+    break;
+  }
+  return QString();
+}

@@ -1,0 +1,57 @@
+#include "UpgradePackets.h"
+
+#include "IntToText.h"
+
+uint32_t UpgradePktsNeeded(uint32_t fileSize, uint16_t packetSize) {
+  return fileSize / packetSize + (fileSize % packetSize ? 1 : 0);
+}
+
+PktSetResult UpgradePktSet(UpgradePlan &plan, uint16_t packetSize) {
+  if (packetSize == 0)
+    return PktSetResult::Unchanged;
+  if (UpgradePktsNeeded(plan.UpgradeFileSize, packetSize) > kUpgradeMaxPkts)
+    return PktSetResult::TooManyPackets;
+  plan.UpgradePktSize = packetSize;
+  plan.UpgradePktCnt = static_cast<uint16_t>(plan.UpgradeFileSize / packetSize);
+  plan.UpgradeLastPktSize = static_cast<uint16_t>(plan.UpgradeFileSize % packetSize);
+  if (plan.UpgradeLastPktSize == 0)
+    plan.UpgradeLastPktSize = packetSize;
+  else
+    ++plan.UpgradePktCnt;
+  plan.UpgradeCurPkt = 0;
+  return PktSetResult::Set;
+}
+
+UpgradePlanTexts UpgradePlanLabels(const UpgradePlan &plan, bool chinese) {
+  UpgradePlanTexts t;
+  const QString size = QString::number(plan.UpgradeFileSize);
+  if (chinese) {
+    t.fileSize = QStringLiteral("文件大小: ") + size + QStringLiteral(" 字节");
+    t.totalPkt = QStringLiteral("总包数: ") + IntToText(plan.UpgradePktCnt);
+    t.currentPkt = QStringLiteral("当前包号: ") + IntToText(plan.UpgradeCurPkt);
+    t.pktByteCnt = QStringLiteral("单包字节数: ") + IntToText(plan.UpgradePktSize);
+  } else {
+    t.fileSize = QStringLiteral("File size: ") + size + QStringLiteral(" bytes");
+    t.totalPkt = QStringLiteral("Total packet number: ") + IntToText(plan.UpgradePktCnt);
+    t.currentPkt = QStringLiteral("Current package number:") + IntToText(plan.UpgradeCurPkt);
+    t.pktByteCnt = QStringLiteral("Number of bytes per packet: ") + IntToText(plan.UpgradePktSize);
+  }
+  return t;
+}
+
+QString UpgradeCurrentPktText(const UpgradePlan &plan, bool chinese) {
+  return (chinese ? QStringLiteral("当前包号: ") : QStringLiteral("Current package number: ")) +
+         IntToText(plan.UpgradeCurPkt);
+}
+
+int UpgradeProgressPercent(const UpgradePlan &plan) {
+  if (plan.UpgradePktCnt == 0)
+    return 0;
+  return static_cast<int>(uint32_t(plan.UpgradeCurPkt) * 100 / plan.UpgradePktCnt);
+}
+
+QString TimeConsumeText(uint32_t elapsedMs, bool chinese) {
+  const unsigned seconds = elapsedMs / 1000, ms = elapsedMs % 1000;
+  return chinese ? QString::asprintf("耗时: %u.%03u 秒", seconds, ms)
+                 : QString::asprintf("Time consuming: %u.%03u s", seconds, ms);
+}

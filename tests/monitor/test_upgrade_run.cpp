@@ -1,0 +1,270 @@
+// The boot-loader runs of the upgrade page end to end: the window, the real serial library, a
+// pseudo-terminal and the simulated boot loader. Every run ends with its verdict and the port
+// back at the application rate.
+#include "upgrade_fixture.h"
+
+#include "DllLoad.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+// Forwards to the real library and photographs the upgrade page at the nth packet written, while
+// the run holds the window.
+class PhotoLine : public ICommApi {
+public:
+  PhotoLine(ICommApi &real, TForm_Main &w, int atWrite, QString path)
+      : real_(real), w_(w), atWrite_(atWrite), path_(std::move(path)) {}
+  bool OpenAndSetComm(uint8_t p, uint32_t b, uint8_t d, uint8_t pa, uint8_t s, int32_t i) override {
+    return real_.OpenAndSetComm(p, b, d, pa, s, i);
+  }
+  bool CloseComm() override { return real_.CloseComm(); }
+  int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    if (++writes == atWrite_) {
+      progressSeen = w_.PrcBar_Update->value();
+      butUpdateEnabled = w_.But_Update->isEnabled();
+      if (!path_.isEmpty())
+        w_.grab().save(path_);
+    }
+    return real_.CommOutputByte(bytes, count);
+  }
+  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override { return real_.CommInputByte(buffer, waitMs); }
+  bool CommRecForceExit() override { return real_.CommRecForceExit(); }
+  int writes = 0;
+  int progressSeen = -1;
+  bool butUpdateEnabled = true;
+
+private:
+  ICommApi &real_;
+  TForm_Main &w_;
+  int atWrite_;
+  QString path_;
+};
+
+QString shotPath(const char *name) {
+  const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+}
+} // namespace
+
+TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
+  UpgradeRig rig;
+  ASSERT_TRUE(rig.connected);
+  TForm_Main &w = *rig.w;
+  w.resize(1100, 760);
+  w.show();
+  w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
+  w.CBox_ShowCommFrame->click();
+  const QByteArray file = rig.writeBinc("fw.binc", 5000);
+  rig.load("fw.binc");
+  EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
+  EXPECT_EQ(w.Label_BootFileSize->text(), "File size: 5014 bytes");
+  EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 40");
+  EXPECT_EQ(w.Label_PktByteCnt->text(), "Number of bytes per packet: 128");
+
+  PhotoLine photo(*w.Link.CommDll, w, 5, shotPath("upgrade_during_en"));
+  w.Link.CommDll = &photo;
+  w.But_Update->click();
+  w.Link.CommDll = w.CommDll.get();
+
+  EXPECT_EQ(rig.boot->image(), std::vector<uint8_t>(file.begin(), file.end()));
+  EXPECT_EQ(rig.lastLog(), "Upgrade successful!");
+  EXPECT_TRUE(rig.log().contains("Send data successfully!"));
+  EXPECT_EQ(w.Label_PktByteCnt->text(), "Number of bytes per packet: 1024");
+  EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 5");
+  EXPECT_EQ(w.Label_CurrentPkt->text(), "Current package number: 5");
+  EXPECT_EQ(w.PrcBar_Update->value(), 100);
+  EXPECT_TRUE(w.Label_TimeConsume->text().startsWith("Time consuming: "));
+  // During the run: packets 1 and 2 acknowledged when the 5th frame went out, controls locked.
+  EXPECT_EQ(photo.progressSeen, 40);
+  EXPECT_FALSE(photo.butUpdateEnabled);
+  EXPECT_TRUE(w.But_Update->isEnabled());
+  // The rates: the first handshake at 9600, the boot loader's frames at 115200, then 9600 again.
+  const std::vector<uint32_t> bauds = rig.boot->frameBauds();
+  ASSERT_EQ(bauds.size(), 7u);
+  EXPECT_EQ(bauds.front(), 9600u);
+  EXPECT_EQ(bauds.back(), 115200u);
+  EXPECT_EQ(rig.boot->handshakeSizes(), (std::vector<uint32_t>{5014, 5014}));
+  EXPECT_TRUE(w.CommConnected);
+  EXPECT_EQ(rig.lineBaud(), 9600u);
+  EXPECT_EQ(w.But_Connect->text(), "Disconnect");
+
+  const QString frames = w.REdit_CommFrame->toPlainText();
+  EXPECT_TRUE(frames.contains("]-TX: 5A 56 0A 01 A1 06 00 96 13 00 00 00 00 ")) << frames.left(300).toStdString();
+  EXPECT_TRUE(frames.contains("]-RX: 5A 56 0A 01 A2 03 00 05 00 00 "));
+  if (!shotPath("x").isEmpty())
+    w.grab().save(shotPath("upgrade_after_en"));
+}
+
+TEST(UpgradeRun, FramesWithoutTheAddressByteBothWays) {
+  SimBoot::Settings s;
+  s.withAdr = false;
+  s.packetSize = 0; // keeps the 128-byte packets of the load
+  UpgradeRig rig(s);
+  ASSERT_TRUE(rig.connected);
+  const QByteArray file = rig.writeBinc("fw.binc", 300);
+  rig.load("fw.binc");
+  rig.w->ChBox_DevAdr->setChecked(false);
+  rig.w->But_Update->click();
+  EXPECT_EQ(rig.lastLog(), "Upgrade successful!");
+  EXPECT_EQ(rig.boot->image(), std::vector<uint8_t>(file.begin(), file.end()));
+  EXPECT_EQ(rig.boot->packets(), 3);
+  EXPECT_EQ(rig.w->Label_PktByteCnt->text(), "Number of bytes per packet: 128");
+}
+
+// Every refusal and fault ends with its message, "Upgrade failed!", and the port at 9600.
+TEST(UpgradeRun, RefusalsAndFaultsEndFailedAtTheApplicationRate) {
+  struct Case {
+    const char *name;
+    std::function<void(SimBoot::Settings &)> settings;
+    std::function<void(SimBoot &)> fault;
+    bool productWithAdr;
+    const char *message; // the line before "Upgrade failed!" (empty: none of its own)
+    int packets;         // packet frames the boot loader saw (-1: not checked)
+    int handshakes;      // handshakes the boot loader saw (-1: not checked)
+  };
+  auto none = [](SimBoot::Settings &) {};
+  auto noFault = [](SimBoot &) {};
+  const Case cases[] = {
+      {"not upgradeable", [](SimBoot::Settings &s) { s.notUpgradeable = 1; }, noFault, true, "Not upgradeable!", 0, 1},
+      {"wrong mode", [](SimBoot::Settings &s) { s.mode = 1; }, noFault, true,
+       "The system is not running in bootloader!", 0, 1},
+      {"status 2", none, [](SimBoot &b) { b.setPacketStatus(2, 2); }, true, "Inconsistent project subdivision number!",
+       2, 1},
+      {"status 3", none, [](SimBoot &b) { b.setPacketStatus(2, 3); }, true, "Inconsistent Hardware version number!", 2,
+       1},
+      {"status 4", none, [](SimBoot &b) { b.setPacketStatus(1, 4); }, true, "File header check error!", 1, 1},
+      {"status 5", none, [](SimBoot &b) { b.setPacketStatus(3, 5); }, true, "Upgrade file verification error!", 3, 1},
+      // Handshake answered at once: the ninth failed packet exchange ends the run.
+      {"status 6 always", none, [](SimBoot &b) { b.setAllPacketsStatus(6); }, true, "", 9, 1},
+      // Answered at the third try: seven failed packet exchanges are left.
+      {"late handshake, status 6", none,
+       [](SimBoot &b) {
+         b.setHandshakeSilentTries(2);
+         b.setAllPacketsStatus(6);
+       },
+       true, "", 7, 3},
+      {"silence", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::Silence); }, true, "", 0, 10},
+      {"short replies", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::Short); }, true, "", 0, 10},
+      {"oversized replies", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::Oversized); }, true, "", 0, 10},
+      {"bad CRC", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::BadCrc); }, true, "", 0, 10},
+      {"reply from another address", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::OtherAddress); }, true, "", 0,
+       10},
+      {"packet reply of 4 data bytes", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::LongPacketReply, -1); }, true,
+       "", -1, -1},
+      {"boot loader at another address", [](SimBoot::Settings &s) { s.devAdr = 2; }, noFault, true, "", 0, 0},
+      {"boot loader without the address byte", [](SimBoot::Settings &s) { s.withAdr = false; }, noFault, true, "", 0,
+       0},
+      {"packet size 1490", [](SimBoot::Settings &s) { s.packetSize = 1490; }, noFault, true, "", 0, 10},
+      {"second word 0", [](SimBoot::Settings &s) { s.secondWord = 0; }, noFault, true, "", 0, 10},
+      {"second word 1025", [](SimBoot::Settings &s) { s.secondWord = 1025; }, noFault, true, "", 0, 10},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SimBoot::Settings s;
+    c.settings(s);
+    UpgradeRig rig(s);
+    ASSERT_TRUE(rig.connected);
+    rig.writeBinc("fw.binc", 3000);
+    rig.load("fw.binc");
+    c.fault(*rig.boot);
+    rig.w->CBox_ShowCommFrame->click();
+    rig.w->But_Update->click();
+    const QStringList log = rig.log();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.last(), "Upgrade failed!");
+    QStringList own = log;
+    own.removeAll("Program data verification is correct!");
+    own.removeAll("Send data successfully!");
+    own.removeLast();
+    EXPECT_EQ(own, *c.message ? QStringList{c.message} : QStringList());
+    if (c.packets >= 0) {
+      EXPECT_EQ(rig.boot->packets(), c.packets);
+    }
+    if (c.handshakes >= 0) {
+      EXPECT_EQ(rig.boot->handshakes(), c.handshakes);
+    }
+    EXPECT_TRUE(rig.w->CommConnected);
+    EXPECT_EQ(rig.lineBaud(), 9600u);
+    EXPECT_TRUE(rig.w->But_Update->isEnabled());
+    // A reply over 1500 bytes never reaches the frame log.
+    for (const QString &line : rig.w->REdit_CommFrame->toPlainText().split('\n'))
+      EXPECT_LE(line.size(), 40 + 3 * 1500);
+  }
+}
+
+TEST(UpgradeRun, AfterAFailureTheProgressKeepsTheAcknowledgedCount) {
+  UpgradeRig rig;
+  ASSERT_TRUE(rig.connected);
+  rig.writeBinc("fw.binc", 3 * 1024 + 500); // 4 packets of 1024 (the last 526)
+  rig.load("fw.binc");
+  rig.boot->setPacketStatus(3, 5);
+  rig.w->But_Update->click();
+  EXPECT_EQ(rig.lastLog(), "Upgrade failed!");
+  EXPECT_EQ(rig.w->PrcBar_Update->value(), 50);
+  EXPECT_EQ(rig.w->Label_CurrentPkt->text(), "Current package number: 2");
+}
+
+TEST(UpgradeRun, WithoutAFileTheRunRefusesAndStillReopensAtTheApplicationRate) {
+  UpgradeRig rig;
+  ASSERT_TRUE(rig.connected);
+  rig.w->AppBaud = 19200; // the closing reopen uses the settings as they stand
+  rig.w->But_Update->click();
+  EXPECT_EQ(rig.log(), (QStringList{"Please load the correct upgrade file!", "Upgrade failed!"}));
+  EXPECT_EQ(rig.boot->frameBauds().size(), 0u);
+  EXPECT_TRUE(rig.w->CommConnected);
+  EXPECT_EQ(rig.lineBaud(), 19200u);
+}
+
+TEST(UpgradeRun, BeforeAnyPortWasChosenBothRunsAskForIt) {
+  UpgradeRig rig(SimBoot::Settings(), false);
+  rig.writeBinc("fw.binc", 100);
+  rig.load("fw.binc");
+  ASSERT_FALSE(rig.w->PortSetFlg);
+  rig.w->But_Update->click();
+  rig.w->But_GetBootPar->click();
+  EXPECT_EQ(rig.log().mid(1), (QStringList{"Please open the port!", "Upgrade failed!", "Please open the port!",
+                                           "Get boot information failed!"}));
+}
+
+TEST(UpgradeRun, BootInformationFillsItsLabels) {
+  SimBoot::Settings s;
+  s.bootVersion = 0xA1B2C3D4;
+  s.hardwareVersion = 0x0102;
+  s.projNum = "PRJ-0007";
+  UpgradeRig rig(s);
+  ASSERT_TRUE(rig.connected);
+  rig.w->But_GetBootPar->click();
+  EXPECT_EQ(rig.log(), (QStringList{"Send data successfully!", "Get boot information successfully!"}));
+  EXPECT_EQ(rig.w->Label_GetBootVer->text(), "Boot version number: A1B2C3D4");
+  EXPECT_EQ(rig.w->Label_GetHwVer->text(), "Hardware version number: 0102");
+  EXPECT_EQ(rig.w->Label_GetProjNum->text(), "Project subdivision number: PRJ-0007");
+  EXPECT_EQ(rig.boot->handshakeSizes(), std::vector<uint32_t>{0}) << "no file loaded: size 0";
+  EXPECT_EQ(rig.lineBaud(), 9600u);
+
+  // Silent boot loader: ten tries, the labels keep their texts.
+  rig.boot->setFault(SimBoot::Fault::Silence);
+  rig.w->LanguageFlg = true;
+  rig.w->But_GetBootPar->click();
+  EXPECT_EQ(rig.lastLog(), QString::fromUtf8("获取Boot信息失败!"));
+  EXPECT_EQ(rig.boot->bootInfos(), 11);
+  EXPECT_EQ(rig.w->Label_GetBootVer->text(), "Boot version number: A1B2C3D4");
+  EXPECT_EQ(rig.lineBaud(), 9600u);
+}
+
+TEST(UpgradeRun, WithoutTheCommLibraryNothingIsCalledAndTheLogSaysSo) {
+  WindowEnv env;
+  TFormMainEnv e = env.env();
+  e.commLibraryName = QStringLiteral("libNoSuchComm.so");
+  TForm_Main w(e);
+  ASSERT_FALSE(w.CommDllOk);
+  w.But_Update->click();
+  w.But_GetBootPar->click();
+  const QStringList log = w.REdit_ProUpgrade->toPlainText().split('\n');
+  EXPECT_EQ(log, (QStringList{"\"Comm.dll\" doesn't exist or has problems!", "Upgrade failed!",
+                              "\"Comm.dll\" doesn't exist or has problems!", "Get boot information failed!"}));
+}
