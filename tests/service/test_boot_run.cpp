@@ -1,0 +1,231 @@
+// The boot frame and the boot-loader run's step machine over a scripted line: frame bytes, the
+// receiver's checks, the frame log, packets cut from the file, the progress, and the try budget.
+#include "BootRunDriver.h"
+#include "FakeServiceHost.h"
+#include "ScriptedComm.h"
+#include "SimBoot.h"
+#include "UpgradeFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct RecordingView : BootRunView {
+  std::vector<int> progress;
+  int plans = 0, bootInfos = 0, times = 0;
+  void TimeConsumeDisp(uint32_t) override { ++times; }
+  void PlanDisp(const UpgradePlan &) override { ++plans; }
+  void ProgressDisp(const UpgradePlan &plan) override { progress.push_back(UpgradeProgressPercent(plan)); }
+  void BootInfoDisp(const BootInfoData &) override { ++bootInfos; }
+};
+
+std::vector<uint8_t> handshakeReply(uint16_t packetSize, uint16_t secondWord = 1, uint8_t mode = 2) {
+  return SimBoot::frame(10, 1, 0xA1,
+                        {0, uint8_t(packetSize), uint8_t(packetSize >> 8), uint8_t(secondWord),
+                         uint8_t(secondWord >> 8), mode});
+}
+
+std::vector<uint8_t> packetReply(uint16_t number, uint8_t status) {
+  return SimBoot::frame(10, 1, 0xA2, {uint8_t(number), uint8_t(number >> 8), status});
+}
+
+struct Rig {
+  ScriptedComm comm;
+  FakeServiceHost host{&comm};
+  RecordingView view;
+  UpgradeLine line;
+  UpgradePlan plan;
+  QByteArray file;
+  std::vector<QString> frameLog;
+  Rig() {
+    host.link.PortSetFlg = true;
+    line.link = &host.link;
+    line.devType = 10;
+    line.devAdr = 1;
+    line.frameLog = [this](const QString &text, int) { frameLog.push_back(text); };
+  }
+  void loadFile(int size) {
+    file = QByteArray(size, 'x');
+    plan.UpgradeFileSize = static_cast<uint32_t>(size);
+    UpgradePktSet(plan, 128);
+  }
+  bool runUpgrade(BootRunKind kind = BootRunKind::Upgrade) {
+    BootRunSettings s;
+    s.kind = kind;
+    s.portSet = host.link.PortSetFlg;
+    BootRun run(s, plan, file);
+    const bool ok = BootRunExecute(host, view, line, run, s, plan);
+    retries = run.retryCnt();
+    return ok;
+  }
+  int retries = 0;
+};
+} // namespace
+
+TEST(UpgradeFrame, BytesWorkedOutByHand) {
+  ScriptedComm comm;
+  FakeServiceHost host(&comm);
+  UpgradeLine line;
+  line.link = &host.link;
+  line.devType = 0x0A;
+  line.devAdr = 0x01;
+  // "ZV" 0A 01 A3 00 00: CRC-16/XMODEM 0x307A, sent low byte first.
+  EXPECT_EQ(UpgradeFrameBuild(line, 0xA3, nullptr, 0),
+            (std::vector<uint8_t>{0x5A, 0x56, 0x0A, 0x01, 0xA3, 0x00, 0x00, 0x7A, 0x30}));
+  line.withAdr = false;
+  EXPECT_EQ(UpgradeFrameBuild(line, 0xA3, nullptr, 0), SimBoot::frame(0x0A, std::nullopt, 0xA3, {}));
+}
+
+TEST(UpgradeFrame, ReceiverChecks) {
+  ScriptedComm comm;
+  FakeServiceHost host(&comm);
+  UpgradeLine line;
+  line.link = &host.link;
+  line.devType = 10;
+  line.devAdr = 1;
+  const std::vector<uint8_t> good = SimBoot::frame(10, 1, 0xA2, {1, 0, 0});
+  std::vector<uint8_t> badCrc = good;
+  badCrc.back() ^= 1;
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> reply;
+    int count;
+  } cases[] = {
+      {"good", good, 12},
+      {"no reply", {}, 0},
+      {"bad CRC", badCrc, 0},
+      {"other type", SimBoot::frame(11, 1, 0xA2, {1, 0, 0}), 0},
+      {"other address", SimBoot::frame(10, 2, 0xA2, {1, 0, 0}), 0},
+      {"other command", SimBoot::frame(10, 1, 0xA1, {1, 0, 0}), 0},
+      {"shorter than the fixed part", SimBoot::frame(10, std::nullopt, 0xA2, {}), 0},
+      {"over 1500 bytes", SimBoot::frame(10, 1, 0xA2, std::vector<uint8_t>(1492, 0)), 0},
+      {"1500 bytes", SimBoot::frame(10, 1, 0xA2, std::vector<uint8_t>(1491, 0)), 1500},
+  };
+  for (const Case &c : cases) {
+    comm.replies.push_back(c.reply);
+    uint8_t reply[kUpgradeFrameMax];
+    int pos = -1;
+    EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA2, reply, pos), c.count) << c.name;
+    if (c.count) {
+      EXPECT_EQ(pos, 5) << c.name;
+    }
+    EXPECT_EQ(comm.lastWait, 2000);
+  }
+}
+
+TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
+  ScriptedComm comm;
+  FakeServiceHost host(&comm);
+  std::vector<std::pair<QString, int>> log;
+  UpgradeLine line;
+  line.link = &host.link;
+  line.devType = 10;
+  line.devAdr = 1;
+  line.frameLog = [&](const QString &text, int kind) { log.emplace_back(text, kind); };
+  const uint8_t data[] = {0xAB};
+  EXPECT_TRUE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
+  EXPECT_TRUE(log.empty());
+  host.link.CommFrameDispEn = true;
+  EXPECT_TRUE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].first, "TX: 5A 56 0A 01 A1 01 00 AB " +
+                              QString::asprintf("%02X %02X", comm.writes[1][8], comm.writes[1][9]));
+  EXPECT_EQ(log[0].second, 2);
+  uint8_t reply[kUpgradeFrameMax];
+  int pos = 0;
+  comm.replies.push_back(std::vector<uint8_t>(1501, 0x5A));
+  comm.replies.push_back({0x5A, 0x56});
+  EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA1, reply, pos), 0);
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA1, reply, pos), 0);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].first, "RX: 5A 56");
+  EXPECT_EQ(log[1].second, 1);
+  comm.shortBy = 1;
+  EXPECT_FALSE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
+}
+
+TEST(BootRun, PacketsAreCutFromTheFileAndTheProgressFollows) {
+  Rig rig;
+  rig.loadFile(1000);
+  for (int i = 0; i < 1000; ++i)
+    rig.file[i] = static_cast<char>(i * 7);
+  rig.comm.replies = {handshakeReply(1), handshakeReply(256), packetReply(1, 0), packetReply(2, 1),
+                      packetReply(3, 0), packetReply(4, 0)};
+  EXPECT_TRUE(rig.runUpgrade());
+  ASSERT_EQ(rig.comm.writes.size(), 6u);
+  std::vector<size_t> sizes;
+  QByteArray sent;
+  for (size_t i = 2; i < 6; ++i) {
+    const std::vector<uint8_t> &f = rig.comm.writes[i];
+    EXPECT_EQ(f[7] | f[8] << 8, int(i - 1)) << "packet number";
+    sizes.push_back(f.size() - 9 - 2);
+    sent.append(reinterpret_cast<const char *>(f.data()) + 9, static_cast<int>(f.size() - 11));
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{256, 256, 256, 232}));
+  EXPECT_EQ(sent, rig.file);
+  EXPECT_EQ(rig.view.progress, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(rig.host.reopens, (std::vector<uint32_t>{9600, 115200, 9600}));
+  EXPECT_EQ(rig.host.texts(), (QStringList{"Send data successfully!", "Upgrade successful!"}));
+  EXPECT_EQ(rig.host.gates, 1);
+}
+
+TEST(BootRun, UnusableHandshakeRepliesCostATry) {
+  Rig rig;
+  rig.loadFile(300);
+  rig.comm.replies = {{},
+                      handshakeReply(128, 0),
+                      handshakeReply(128, 1025),
+                      handshakeReply(1490),
+                      SimBoot::frame(10, 1, 0xA1, {0, 0, 1, 1, 0}), // five data bytes
+                      handshakeReply(0),                           // packet size 0: 128 stays
+                      packetReply(1, 0),
+                      packetReply(2, 7), // unknown status: sent again
+                      packetReply(2, 0),
+                      packetReply(5, 0), // wrong number: sent again
+                      packetReply(3, 0)};
+  EXPECT_TRUE(rig.runUpgrade());
+  EXPECT_EQ(rig.retries, 5 + 2);
+  EXPECT_EQ(rig.plan.UpgradePktSize, 128);
+  EXPECT_EQ(rig.plan.UpgradePktCnt, 3);
+  EXPECT_EQ(rig.view.plans, 0);
+}
+
+TEST(BootRun, TheHandshakeAtTheFirstTryLeavesNineFailedPackets) {
+  Rig rig;
+  rig.loadFile(300);
+  rig.comm.replies = {{}, handshakeReply(128)};
+  for (int i = 0; i < 20; ++i)
+    rig.comm.replies.push_back(packetReply(1, 6));
+  EXPECT_FALSE(rig.runUpgrade());
+  EXPECT_EQ(rig.comm.writes.size(), 2u + 9u);
+  EXPECT_EQ(rig.host.texts().last(), "Upgrade failed!");
+  EXPECT_EQ(rig.host.reopens.back(), 9600u);
+}
+
+TEST(BootRun, SendFailureAndRefusalsEndTheRun) {
+  {
+    Rig rig;
+    rig.loadFile(300);
+    rig.comm.shortBy = 1;
+    EXPECT_FALSE(rig.runUpgrade());
+    EXPECT_EQ(rig.host.texts(), (QStringList{"Failed to send data!", "Upgrade failed!"}));
+    EXPECT_EQ(rig.host.reopens, (std::vector<uint32_t>{9600, 9600}));
+  }
+  {
+    Rig rig;
+    rig.loadFile(300);
+    rig.host.reopenResult = false;
+    EXPECT_FALSE(rig.runUpgrade(BootRunKind::BootInfo));
+    EXPECT_EQ(rig.host.texts(), (QStringList{"Port open failed!", "Get boot information failed!"}));
+  }
+  {
+    // A boot loader's packet size that would need more than 65535 packets: nothing is sent.
+    Rig rig;
+    rig.loadFile(70000);
+    rig.comm.replies = {{}, handshakeReply(1)};
+    EXPECT_FALSE(rig.runUpgrade());
+    EXPECT_EQ(rig.comm.writes.size(), 2u);
+    EXPECT_EQ(rig.host.texts(), (QStringList{"The upgrade file needs more than 65535 packets and cannot be sent!",
+                                             "Upgrade failed!"}));
+  }
+}

@@ -1,0 +1,235 @@
+// Upgrade files: the hex helpers, the ".binc" bytes, Intel HEX input (files made by srec_cat,
+// images compared with objcopy's), loading checks, the packetiser and the elapsed-time text.
+#include "IntToText.h"
+#include "UpgradeFile.h"
+#include "UpgradeHexFile.h"
+#include "UpgradeHexText.h"
+#include "UpgradePackets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray bytesOf(std::initializer_list<int> values) {
+  QByteArray b;
+  for (int v : values)
+    b.append(static_cast<char>(v));
+  return b;
+}
+
+QByteArray pseudoRandom(int size, uint32_t seed) {
+  QByteArray b(size, '\0');
+  for (int i = 0; i < size; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    b[i] = static_cast<char>(seed >> 24);
+  }
+  return b;
+}
+
+bool run(const QString &program, const QStringList &args) {
+  QProcess p;
+  p.start(program, args);
+  return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(UpgradeHexText, DigitsAndPairs) {
+  EXPECT_EQ(HexCharToVal('0'), 0);
+  EXPECT_EQ(HexCharToVal('9'), 9);
+  EXPECT_EQ(HexCharToVal('a'), 10);
+  EXPECT_EQ(HexCharToVal('F'), 15);
+  for (QChar c : {QChar('g'), QChar('G'), QChar(' '), QChar(':'), QChar(0xE9), QChar(0x4E2D)})
+    EXPECT_EQ(HexCharToVal(c), 255);
+
+  uint8_t out[4] = {};
+  EXPECT_EQ(HexStrToBytes("12aB", out), 2);
+  EXPECT_EQ(out[0], 0x12);
+  EXPECT_EQ(out[1], 0xAB);
+  for (const char *bad : {"", "1", "123", "1G", "G1"})
+    EXPECT_EQ(HexStrToBytes(bad, out), 0) << bad;
+  EXPECT_EQ(IntToText(-12), "-12");
+}
+
+TEST(UpgradeFile, GoldenBytesOfTheDefaultHeaderAndAnEmptyImage) {
+  const UpgradeHeader header = UpgradeHeaderMake("WXKR", "FFFF");
+  ASSERT_EQ(header.status, UpgradeHeaderStatus::Ok);
+  EXPECT_EQ(header.bytes, QByteArray("WXKR    \xFF\xFF\xE4\x9E", 12));
+  EXPECT_EQ(UpgradeFileBytes(header.bytes, QByteArray()), header.bytes + QByteArray(2, '\0'));
+  // "123456789" has the CRC-16/XMODEM 0x31C3, stored high byte first.
+  EXPECT_EQ(UpgradeFileBytes(header.bytes, "123456789").right(2), bytesOf({0x31, 0xC3}));
+}
+
+TEST(UpgradeFile, HeaderFieldsAreCheckedAndPadded) {
+  EXPECT_EQ(UpgradeHeaderMake("A", "12ab").bytes.left(10), QByteArray("A       \x12\xAB", 10));
+  EXPECT_EQ(UpgradeHeaderMake("ABCDEFGH", "ffff").bytes.left(10), QByteArray("ABCDEFGH\xFF\xFF", 10));
+  EXPECT_EQ(UpgradeHeaderMake("", "FFFF").status, UpgradeHeaderStatus::ProjNumLength);
+  EXPECT_EQ(UpgradeHeaderMake("ABCDEFGHI", "FFFF").status, UpgradeHeaderStatus::ProjNumLength);
+  for (const char *hw : {"FFF", "FF", "GGGG", "", "FFFFF"})
+    EXPECT_EQ(UpgradeHeaderMake("A", hw).status, UpgradeHeaderStatus::HwVerFormat) << hw;
+}
+
+TEST(UpgradeFile, VerifyNeedsSixteenBytesAndBothCrcs) {
+  const QByteArray header = UpgradeHeaderMake("WXKR", "FFFF").bytes;
+  EXPECT_EQ(UpgradeFileVerify(UpgradeFileBytes(header, "")), UpgradeLoadStatus::TooShort);
+  EXPECT_EQ(UpgradeFileVerify(UpgradeFileBytes(header, "x")), UpgradeLoadStatus::TooShort);
+  QByteArray good = UpgradeFileBytes(header, "xy");
+  ASSERT_EQ(good.size(), 16);
+  EXPECT_EQ(UpgradeFileVerify(good), UpgradeLoadStatus::Ok);
+  QByteArray badImage = good;
+  badImage[13] = 'z';
+  EXPECT_EQ(UpgradeFileVerify(badImage), UpgradeLoadStatus::CrcError);
+  QByteArray badHeader = good;
+  badHeader[0] = 'V';
+  EXPECT_EQ(UpgradeFileVerify(badHeader), UpgradeLoadStatus::CrcError);
+
+  QByteArray loaded("stale");
+  EXPECT_EQ(UpgradeFileLoad("/nonexistent/fw.binc", loaded), UpgradeLoadStatus::CannotOpen);
+  EXPECT_TRUE(loaded.isEmpty());
+  EXPECT_EQ(UpgradeOutputPath("/a/b/fw.v2.bin"), "/a/b/fw.v2.binc");
+  EXPECT_EQ(UpgradeOutputPath("/a/b/fw"), "/a/b/fw.binc");
+}
+
+// srec_cat writes the HEX files (with extended linear address and start address records);
+// objcopy gives the reference image.
+TEST(UpgradeHexFile, SrecCatFilesGiveObjcopysImage) {
+  QTemporaryDir dir;
+  const QString bin = dir.filePath("fw.bin");
+  {
+    QFile f(bin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pseudoRandom(70000, 7)); // crosses a 64 KiB boundary
+  }
+  for (int block : {16, 19}) {
+    SCOPED_TRACE(block);
+    const QString hex = dir.filePath(QString::asprintf("fw%d.hex", block));
+    ASSERT_TRUE(run("srec_cat", {bin, "-binary", "-offset", "0x0800F000", "-o", hex, "-intel",
+                                 QString::asprintf("-Output_Block_Size=%d", block), "-execution-start-address",
+                                 "0x08000000"}));
+    const QByteArray content = readAll(hex);
+    EXPECT_TRUE(content.contains("\n:02000004")) << "extended linear address records";
+    EXPECT_TRUE(content.contains("\n:04000005")) << "a start linear address record";
+    const QString back = dir.filePath("back.bin");
+    ASSERT_TRUE(run("objcopy", {"-I", "ihex", "-O", "binary", hex, back}));
+    const HexReadResult r = HexImageRead(content);
+    EXPECT_EQ(r.status, HexReadStatus::Ok);
+    EXPECT_EQ(r.image, readAll(back));
+    // The same file with CR LF line ends.
+    QByteArray crlf = content;
+    crlf.replace("\n", "\r\n");
+    EXPECT_EQ(HexImageRead(crlf).image, r.image);
+    EXPECT_EQ(HexImageRead(crlf).status, HexReadStatus::Ok);
+  }
+  const QString hex32 = dir.filePath("fw32.hex");
+  ASSERT_TRUE(run("srec_cat", {bin, "-binary", "-o", hex32, "-intel", "-Output_Block_Size=32"}));
+  const HexReadResult r32 = HexImageRead(readAll(hex32));
+  EXPECT_EQ(r32.status, HexReadStatus::LineTooLong);
+  EXPECT_EQ(HexReadStatusText(r32, false), "File format error!");
+}
+
+TEST(UpgradeHexFile, FaultsStopTheReadingWithTheirLine) {
+  struct Case {
+    const char *name;
+    QByteArray content;
+    HexReadStatus status;
+    int line;
+    const char *text;
+  };
+  const QByteArray data0 = ":0400000001020304F2\n";
+  const QByteArray data4 = ":0400040005060708DE\n";
+  const QByteArray eof = ":00000001FF\n";
+  const Case cases[] = {
+      {"first line empty", "\n" + data0 + eof, HexReadStatus::LineFormat, 0, "Wrong data format in line 0 !"},
+      {"no colon", data0 + "0400000001020304F2\n", HexReadStatus::LineFormat, 1, "Wrong data format in line 1 !"},
+      {"odd digits", data0 + ":0400040005060708D\n", HexReadStatus::LineFormat, 1, "Wrong data format in line 1 !"},
+      {"checksum on line 2", data0 + data4 + ":0400080009", HexReadStatus::LineChecksum, 2, nullptr},
+      {"bad checksum on the third line", data0 + data4 + ":04000800090A0B0CFF\n" + eof, HexReadStatus::LineChecksum,
+       2, "Data verification error in line 2 !"},
+      {"byte count", ":0300000001020304F3\n", HexReadStatus::LineLength, 0, "Wrong data length in line 0 !"},
+      {"type 02 length", ":0100000200FD\n", HexReadStatus::ExtSegLength, 0, "Wrong length of extension address!"},
+      {"type 03 length", ":020000030000FB\n", HexReadStatus::StartSegLength, 0, "Start segment address length error!"},
+      {"type 04 length", ":0100000400FB\n", HexReadStatus::ExtLinLength, 0, "Extended linear address length error!"},
+      {"type 05 length", ":020000050000F9\n", HexReadStatus::StartLinLength, 0, "Start linear address length error!"},
+      {"type 06", ":00000006FA\n", HexReadStatus::IllegalType, 0, "Illegal data in file!"},
+      {"no end record", data0 + data4, HexReadStatus::NoEndRecord, 2, nullptr},
+      {"a gap", data0 + ":04000800090A0B0CCA\n" + eof, HexReadStatus::NotContiguous, 1,
+       "Data in line 1 does not follow the previous data (a gap or records out of order)!"},
+      {"out of order", data4 + data0 + eof, HexReadStatus::NotContiguous, 1, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const HexReadResult r = HexImageRead(c.content);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.line, c.line);
+    if (c.text) {
+      EXPECT_EQ(HexReadStatusText(r, false), QString::fromUtf8(c.text));
+    }
+  }
+  // The line number in the Chinese texts counts from 0 too.
+  EXPECT_EQ(HexReadStatusText(HexImageRead(data0 + data4 + ":04000800090A0B0CFF\n"), true),
+            QString::fromUtf8("第[2]行数据校验错误!"));
+}
+
+TEST(UpgradeHexFile, EndRecordBeforeDataIsSkippedAndLinesAfterTheEndAreNotRead) {
+  const HexReadResult r = HexImageRead(":00000001FF\n:0400000001020304F2\n:00000001FF\ngarbage\n\n");
+  EXPECT_EQ(r.status, HexReadStatus::Ok);
+  EXPECT_EQ(r.image, bytesOf({1, 2, 3, 4}));
+}
+
+TEST(UpgradePackets, PacketiserCases) {
+  struct Case {
+    uint32_t size;
+    uint16_t packet;
+    uint16_t count, last;
+  } cases[] = {{1000, 256, 4, 232}, {1000, 128, 8, 104}, {1024, 128, 8, 128}, {1025, 128, 9, 1}, {16, 1489, 1, 16}};
+  for (const Case &c : cases) {
+    UpgradePlan plan;
+    plan.UpgradeFileSize = c.size;
+    plan.UpgradeCurPkt = 3;
+    EXPECT_EQ(UpgradePktSet(plan, c.packet), PktSetResult::Set);
+    EXPECT_EQ(plan.UpgradePktSize, c.packet);
+    EXPECT_EQ(plan.UpgradePktCnt, c.count) << c.size << "/" << c.packet;
+    EXPECT_EQ(plan.UpgradeLastPktSize, c.last) << c.size << "/" << c.packet;
+    EXPECT_EQ(plan.UpgradeCurPkt, 0);
+  }
+  UpgradePlan plan;
+  plan.UpgradeFileSize = 1000;
+  UpgradePktSet(plan, 256);
+  const UpgradePlan before = plan;
+  EXPECT_EQ(UpgradePktSet(plan, 0), PktSetResult::Unchanged);
+  EXPECT_EQ(plan.UpgradePktCnt, before.UpgradePktCnt);
+  EXPECT_EQ(plan.UpgradePktSize, 256);
+
+  // The packet number is 16 bits: a count past 65535 is refused, not wrapped.
+  plan.UpgradeFileSize = 65535u * 128u;
+  EXPECT_EQ(UpgradePktSet(plan, 128), PktSetResult::Set);
+  EXPECT_EQ(plan.UpgradePktCnt, 65535);
+  plan.UpgradeFileSize += 1;
+  EXPECT_EQ(UpgradePktSet(plan, 128), PktSetResult::TooManyPackets);
+  EXPECT_EQ(plan.UpgradePktCnt, 65535);
+  EXPECT_EQ(UpgradePktSet(plan, 129), PktSetResult::Set);
+
+  plan.UpgradeFileSize = 1000;
+  UpgradePktSet(plan, 128);
+  const UpgradePlanTexts en = UpgradePlanLabels(plan, false);
+  EXPECT_EQ(en.fileSize, "File size: 1000 bytes");
+  EXPECT_EQ(en.totalPkt, "Total packet number: 8");
+  EXPECT_EQ(en.currentPkt, "Current package number:0");
+  EXPECT_EQ(en.pktByteCnt, "Number of bytes per packet: 128");
+  const UpgradePlanTexts zh = UpgradePlanLabels(plan, true);
+  EXPECT_EQ(zh.fileSize, QString::fromUtf8("文件大小: 1000 字节"));
+  EXPECT_EQ(zh.currentPkt, QString::fromUtf8("当前包号: 0"));
+}
+
+TEST(UpgradePackets, ElapsedTimeText) {
+  EXPECT_EQ(TimeConsumeText(12345, false), "Time consuming: 12.345 s");
+  EXPECT_EQ(TimeConsumeText(0, false), "Time consuming: 0.000 s");
+  EXPECT_EQ(TimeConsumeText(7, true), QString::fromUtf8("耗时: 0.007 秒"));
+}
