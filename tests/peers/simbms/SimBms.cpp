@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kQuietMs = 15; // a request ends when the line is quiet this long
 
 int hexDigit(uint8_t c) {
   if (c >= '0' && c <= '9')
@@ -108,7 +107,7 @@ void SimBms::run() {
   for (;;) {
     pollfd pf[2] = {{line_.masterFd(), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     // Idle: wait for the stop signal or input; collecting: the quiet gap ends the request.
-    int r = ::poll(pf, 2, chunk.empty() ? -1 : kQuietMs);
+    int r = ::poll(pf, 2, chunk.empty() ? -1 : requestGapMs_.load());
     if (r < 0 && errno == EINTR)
       continue;
     if (r < 0 || (pf[1].revents & POLLIN))

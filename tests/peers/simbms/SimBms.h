@@ -80,6 +80,9 @@ public:
   void setCid1(uint8_t cid1);
   // Delay between the end of a request and the reply.
   void setReplyDelayMs(int ms);
+  // Quiet time on the line that ends a request (default 15 ms); benchmarks on a paced line
+  // shorten it.
+  void setRequestGapMs(int ms) { requestGapMs_ = ms; }
 
   bool start();
   void stop();
@@ -129,6 +132,7 @@ private:
   std::vector<Request> requests_;
   std::vector<std::vector<uint8_t>> garbage_;
   std::atomic<size_t> repliesSent_{0};
+  std::atomic<int> requestGapMs_{15};
   std::thread thread_;
   int stopPipe_[2] = {-1, -1};
 };

@@ -163,19 +163,32 @@ std::vector<uint8_t> SimBoot::onPacket(const std::vector<uint8_t> &data) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> SimBoot::onChunk(const std::vector<uint8_t> &chunk) {
-  if (chunk.size() < 8 || chunk[0] != 'Z' || chunk[1] != 'V')
-    return std::nullopt;
-  const size_t n = chunk.size();
-  if (crc16Xmodem(chunk.data(), n - 2) != (chunk[n - 2] | chunk[n - 1] << 8))
-    return std::nullopt; // not a boot frame (the history frame has another CRC)
-  const size_t head = settings_.withAdr ? 7 : 6;
+std::optional<std::vector<uint8_t>> SimBoot::onChunk(const std::vector<uint8_t> &piece) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::vector<uint8_t> none;
+  // A frame split by a pause on the line arrives in pieces: keep a started frame until its length
+  // field says it is whole.
+  std::vector<uint8_t> chunk = pending_;
+  chunk.insert(chunk.end(), piece.begin(), piece.end());
+  pending_.clear();
+  if (chunk.size() < 2 || chunk[0] != 'Z' || chunk[1] != 'V')
+    return std::nullopt;
+  const size_t head = settings_.withAdr ? 7 : 6;
+  if (chunk.size() < head)
+    return std::nullopt;
+  const size_t length = chunk[head - 2] | chunk[head - 1] << 8;
+  const bool mine = chunk[2] == settings_.devType && (!settings_.withAdr || chunk[3] == settings_.devAdr) &&
+                    chunk[head - 3] >= kHandshake && chunk[head - 3] <= kBootInfo;
+  if (mine && chunk.size() < head + length + 2 && head + length + 2 <= 1500) {
+    pending_ = chunk;
+    return none;
+  }
+  const size_t n = chunk.size();
+  if (n < 8 || crc16Xmodem(chunk.data(), n - 2) != (chunk[n - 2] | chunk[n - 1] << 8))
+    return std::nullopt; // not a boot frame (the history frame has another CRC)
   if (n < head + 2 || chunk[2] != settings_.devType || (settings_.withAdr && chunk[3] != settings_.devAdr))
     return none;
   const uint8_t command = chunk[head - 3];
-  const size_t length = chunk[head - 2] | chunk[head - 1] << 8;
   if (n != head + length + 2)
     return none;
   const std::vector<uint8_t> data(chunk.begin() + static_cast<long>(head), chunk.end() - 2);

@@ -75,7 +75,7 @@ public:
                                     const std::vector<uint8_t> &data);
 
 private:
-  std::optional<std::vector<uint8_t>> onChunk(const std::vector<uint8_t> &chunk);
+  std::optional<std::vector<uint8_t>> onChunk(const std::vector<uint8_t> &piece);
   std::vector<uint8_t> reply(uint8_t command, const std::vector<uint8_t> &data);
   std::vector<uint8_t> onPacket(const std::vector<uint8_t> &data);
 
@@ -88,6 +88,7 @@ private:
   std::map<uint16_t, std::pair<uint8_t, int>> packetStatus_;
   uint8_t allStatus_ = 0;
   int silentTries_ = 0;
+  std::vector<uint8_t> pending_; // the start of a frame split by a pause
   std::vector<uint8_t> image_;
   uint16_t lastAccepted_ = 0;
   int handshakes_ = 0, packets_ = 0, bootInfos_ = 0;
