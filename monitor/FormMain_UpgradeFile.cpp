@@ -22,7 +22,8 @@ void writeUpgradeFile(TForm_Main &w, const QString &outPath, const QByteArray &b
 
 void TForm_Main::But_SaveFileErrPrClick() {
   ServiceGate();
-  const UpgradeHeader header = UpgradeHeaderMake(Codec().encode(Edit_ProjNumErrPr->text()), Edit_HwVerErrPr->text());
+  const UpgradeHeader header =
+      UpgradeHeaderMake(Codec().encode(Edit_ProjNumErrPr->text()), Edit_HwVerErrPr->text());
   if (header.status != UpgradeHeaderStatus::Ok) {
     REditProUpgradeDisp(UpgradeHeaderStatusText(header.status, LanguageFlg), 0);
     return;
@@ -44,7 +45,8 @@ void TForm_Main::But_SaveFileErrPrClick() {
     // A BIN source that cannot be read ends silently; a HEX source shows the system's error.
     if (hexInput)
       ShowMessageBox(QMessageBox::Critical, QStringLiteral("ZV-Orvane"),
-                     Tr("无法打开文件 ", "Cannot open file ") + source + QStringLiteral(". ") + in.errorString(),
+                     Tr("无法打开文件 ", "Cannot open file ") + source + QStringLiteral(". ") +
+                         in.errorString(),
                      QMessageBox::Ok);
     return;
   }
@@ -65,8 +67,8 @@ void TForm_Main::But_SaveFileErrPrClick() {
 }
 
 void TForm_Main::But_FileLoadClick() {
-  const QString path =
-      ShowFileDialog(FileDialogKind::Open, Tr("打开", "Open"), OpenDlg_Main, QStringLiteral("*.binc (*.binc)"));
+  const QString path = ShowFileDialog(FileDialogKind::Open, Tr("打开", "Open"), OpenDlg_Main,
+                                      QStringLiteral("*.binc (*.binc)"));
   if (path.isEmpty())
     return;
   Edit_File->setText(path);
@@ -79,7 +81,8 @@ void TForm_Main::But_FileLoadClick() {
   UpgradeLoadStatus status = UpgradeFileLoad(path, file);
   UpgradePlan plan;
   plan.UpgradeFileSize = static_cast<uint32_t>(file.size());
-  if (status == UpgradeLoadStatus::Ok && UpgradePktSet(plan, kUpgradeLoadPktSize) == PktSetResult::TooManyPackets)
+  if (status == UpgradeLoadStatus::Ok &&
+      UpgradePktSet(plan, kUpgradeLoadPktSize) == PktSetResult::TooManyPackets)
     status = UpgradeLoadStatus::TooManyPackets;
   if (status != UpgradeLoadStatus::Ok) {
     REditProUpgradeDisp(UpgradeLoadStatusText(status, LanguageFlg), 0);
@@ -89,9 +92,10 @@ void TForm_Main::But_FileLoadClick() {
   st.plan = plan;
   UpgradePlanLabelsDisp(*this, st.plan);
   const QByteArray projNum = file.left(kUpgradeProjNumSize);
-  Label_ProjNum->setText(UpgradeProjNumText(Codec().decode(projNum), Codec().isShowable(projNum), LanguageFlg));
-  Label_HwVer->setText(UpgradeHwVerText(static_cast<uint16_t>(static_cast<uint8_t>(file[8]) << 8 |
-                                                              static_cast<uint8_t>(file[9])),
-                                        LanguageFlg));
+  Label_ProjNum->setText(
+      UpgradeProjNumText(Codec().decode(projNum), Codec().isShowable(projNum), LanguageFlg));
+  Label_HwVer->setText(UpgradeHwVerText(
+      static_cast<uint16_t>(static_cast<uint8_t>(file[8]) << 8 | static_cast<uint8_t>(file[9])),
+      LanguageFlg));
   REditProUpgradeDisp(UpgradeLoadedText(LanguageFlg), 1);
 }

@@ -50,8 +50,12 @@ BootRunStep BootRun::start(uint32_t tick) {
   events_.timeConsume = true;
   // The handshake carries the file size (0 when none is loaded), low byte first, then two zeros.
   const uint32_t size = plan_.UpgradeFileSize;
-  handshake_ = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16),
-                static_cast<uint8_t>(size >> 24), 0, 0};
+  handshake_ = {static_cast<uint8_t>(size),
+                static_cast<uint8_t>(size >> 8),
+                static_cast<uint8_t>(size >> 16),
+                static_cast<uint8_t>(size >> 24),
+                0,
+                0};
   if (settings_.kind == BootRunKind::Upgrade && plan_.UpgradeFileSize == 0) {
     say("请装载正确的升级文件!", "Please load the correct upgrade file!", MsgKind::Red);
     return finish(false);
@@ -162,7 +166,8 @@ BootRunStep BootRun::handshakeReply(const uint8_t *data, int available, int coun
 BootRunStep BootRun::bootInfoReply(const uint8_t *data, int available, int count) {
   if (count < kMinUsableReply || available < kBootInfoDataSize)
     return nextTry();
-  bootInfo_.bootVersion = static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16) | uint32_t(data[3]) << 24;
+  bootInfo_.bootVersion = static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16) | uint32_t(data[3])
+                                                                                              << 24;
   bootInfo_.hardwareVersion = le16(data + 4);
   bootInfo_.projNum = QByteArray(reinterpret_cast<const char *>(data + 6), 8);
   events_.bootInfo = true;

@@ -45,7 +45,7 @@ struct BootRunSettings {
   bool portSet = false; // a port was chosen (the serial settings hold values)
   uint32_t appBaud = 9600;
   uint32_t bootBaud = 115200;
-  bool withAdr = true;  // frames carry the address byte
+  bool withAdr = true; // frames carry the address byte
 };
 
 constexpr int kBootRunTries = 10; // the try budget

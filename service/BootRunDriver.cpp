@@ -44,7 +44,8 @@ bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, Boo
       step = run.reopened(host.ServiceReopen(step.baud));
       continue;
     }
-    if (!Upgrade_RS485FormatSend(line, step.command, step.data.data(), static_cast<uint32_t>(step.data.size()))) {
+    if (!Upgrade_RS485FormatSend(line, step.command, step.data.data(),
+                                 static_cast<uint32_t>(step.data.size()))) {
       step = run.sendFailed();
       continue;
     }

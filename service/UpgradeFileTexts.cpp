@@ -48,7 +48,8 @@ QString UpgradeEffectiveLengthText(int bytes, bool chinese) {
 
 QString UpgradeWriteFailedText(const QString &fileName, bool chinese) {
   return chinese ? QStringLiteral("升级文件 ") + fileName + QStringLiteral(" 无法创建或写入!")
-                 : QStringLiteral("The upgrade file ") + fileName + QStringLiteral(" cannot be created or written!");
+                 : QStringLiteral("The upgrade file ") + fileName +
+                       QStringLiteral(" cannot be created or written!");
 }
 
 QString UpgradeProjNumText(const QString &projNum, bool showable, bool chinese) {
@@ -58,7 +59,8 @@ QString UpgradeProjNumText(const QString &projNum, bool showable, bool chinese) 
 }
 
 QString UpgradeHwVerText(uint16_t hardwareVersion, bool chinese) {
-  return pick(chinese, "硬件版本号: ", "Hardware version number: ") + QString::asprintf("%04X", hardwareVersion);
+  return pick(chinese, "硬件版本号: ", "Hardware version number: ") +
+         QString::asprintf("%04X", hardwareVersion);
 }
 
 QString UpgradeBootVerText(uint32_t bootVersion, bool chinese) {

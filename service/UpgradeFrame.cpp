@@ -38,7 +38,8 @@ std::vector<uint8_t> UpgradeFrameBuild(const UpgradeLine &line, uint8_t command,
   return frame;
 }
 
-int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *bytes, int count, int &lengthPos) {
+int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *bytes, int count,
+                      int &lengthPos) {
   const int head = UpgradeFrameHead(line.withAdr);
   if (count < head + 2 || count > kUpgradeFrameMax)
     return 0;

@@ -36,7 +36,8 @@ std::vector<uint8_t> UpgradeFrameBuild(const UpgradeLine &line, uint8_t command,
 
 // Checks a received frame: at least the fixed part, CRC, magic, device type, address (when on) and
 // command. Returns count and sets lengthPos (index of the length field), or returns 0.
-int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *bytes, int count, int &lengthPos);
+int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *bytes, int count,
+                      int &lengthPos);
 
 // Builds and writes one frame; true only when every byte was written. Nothing is sent (false) when
 // the library is not loaded or the frame would exceed 1500 bytes.

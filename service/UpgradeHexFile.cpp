@@ -128,9 +128,11 @@ QString HexReadStatusText(const HexReadResult &result, bool chinese) {
   case HexReadStatus::StartSegLength:
     return pick(QStringLiteral("开始段地址长度错误!"), QStringLiteral("Start segment address length error!"));
   case HexReadStatus::ExtLinLength:
-    return pick(QStringLiteral("扩展线性地址长度错误!"), QStringLiteral("Extended linear address length error!"));
+    return pick(QStringLiteral("扩展线性地址长度错误!"),
+                QStringLiteral("Extended linear address length error!"));
   case HexReadStatus::StartLinLength:
-    return pick(QStringLiteral("开始线性地址长度错误!"), QStringLiteral("Start linear address length error!"));
+    return pick(QStringLiteral("开始线性地址长度错误!"),
+                QStringLiteral("Start linear address length error!"));
   case HexReadStatus::IllegalType:
     return pick(QStringLiteral("文件存在不合法的数据!"), QStringLiteral("Illegal data in file!"));
   case HexReadStatus::NotContiguous:

@@ -113,7 +113,8 @@ int main(int argc, char **argv) {
   }
   QByteArray file("WXKR    \xFF\xFF\xE4\x9E", 12);
   file += image;
-  const uint16_t crc = SimBoot::crc16Xmodem(reinterpret_cast<const uint8_t *>(image.constData()), image.size());
+  const uint16_t crc =
+      SimBoot::crc16Xmodem(reinterpret_cast<const uint8_t *>(image.constData()), image.size());
   file += static_cast<char>(crc >> 8);
   file += static_cast<char>(crc & 0xFF);
   {
@@ -144,8 +145,9 @@ int main(int argc, char **argv) {
 
   const QString last = w.REdit_ProUpgrade->toPlainText().split('\n').last();
   const std::vector<uint8_t> received = boot.image();
-  if (last != QStringLiteral("Upgrade successful!") || QByteArray(reinterpret_cast<const char *>(received.data()),
-                                                                   static_cast<int>(received.size())) != file) {
+  if (last != QStringLiteral("Upgrade successful!") ||
+      QByteArray(reinterpret_cast<const char *>(received.data()), static_cast<int>(received.size())) !=
+          file) {
     std::printf("bench_upgrade: the upgrade failed (%s; %d handshakes, %d packets seen)\n%s\n",
                 last.toUtf8().constData(), boot.handshakes(), boot.packets(),
                 w.REdit_ProUpgrade->toPlainText().toUtf8().constData());

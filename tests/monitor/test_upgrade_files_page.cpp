@@ -82,7 +82,8 @@ TEST(UpgradeFilesPage, BinInputBecomesABincBesideIt) {
   rig.env.writeFile("empty.bin", "");
   rig.dialogAnswer = rig.env.path("empty.bin");
   w.But_SaveFileErrPr->click();
-  EXPECT_EQ(rig.env.readFile("empty.binc"), QByteArray("A       \x12\xAB", 10) + rig.env.readFile("empty.binc").mid(10, 2) +
+  EXPECT_EQ(rig.env.readFile("empty.binc"), QByteArray("A       \x12\xAB", 10) +
+                                                rig.env.readFile("empty.binc").mid(10, 2) +
                                                 QByteArray(2, '\0'));
   rig.load("empty.binc");
   EXPECT_EQ(rig.lastLog(), "The upgrade file is too short (under 16 bytes)!");
@@ -116,8 +117,8 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
     image[i] = static_cast<char>(i * 31 + 7);
   rig.env.writeFile("src.bin", image);
   QProcess srec;
-  srec.start("srec_cat", {rig.env.path("src.bin"), "-binary", "-offset", "0x08000000", "-o", rig.env.path("app.hex"),
-                          "-intel", "-Output_Block_Size=16"});
+  srec.start("srec_cat", {rig.env.path("src.bin"), "-binary", "-offset", "0x08000000", "-o",
+                          rig.env.path("app.hex"), "-intel", "-Output_Block_Size=16"});
   ASSERT_TRUE(srec.waitForFinished(30000));
   ASSERT_EQ(srec.exitCode(), 0);
   w.Edit_File->setText("unchanged");
@@ -157,7 +158,8 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   rig.env.writeFile("gap.hex", ":0400000001020304F2\r\n:04000800090A0B0CCA\r\n:00000001FF\r\n");
   rig.dialogAnswer = rig.env.path("gap.hex");
   w.But_SaveFileErrPr->click();
-  EXPECT_EQ(rig.lastLog(), "Data in line 1 does not follow the previous data (a gap or records out of order)!");
+  EXPECT_EQ(rig.lastLog(),
+            "Data in line 1 does not follow the previous data (a gap or records out of order)!");
   EXPECT_FALSE(QFile::exists(rig.env.path("gap.binc")));
   rig.dialogAnswer.clear(); // a cancelled dialog does nothing
   const int lines = rig.log().size();

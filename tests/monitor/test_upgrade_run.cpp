@@ -32,7 +32,9 @@ public:
     }
     return real_.CommOutputByte(bytes, count);
   }
-  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override { return real_.CommInputByte(buffer, waitMs); }
+  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
+    return real_.CommInputByte(buffer, waitMs);
+  }
   bool CommRecForceExit() override { return real_.CommRecForceExit(); }
   int writes = 0;
   int progressSeen = -1;
@@ -94,7 +96,8 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_EQ(w.But_Connect->text(), "Disconnect");
 
   const QString frames = w.REdit_CommFrame->toPlainText();
-  EXPECT_TRUE(frames.contains("]-TX: 5A 56 0A 01 A1 06 00 96 13 00 00 00 00 ")) << frames.left(300).toStdString();
+  EXPECT_TRUE(frames.contains("]-TX: 5A 56 0A 01 A1 06 00 96 13 00 00 00 00 "))
+      << frames.left(300).toStdString();
   EXPECT_TRUE(frames.contains("]-RX: 5A 56 0A 01 A2 03 00 05 00 00 "));
   if (!shotPath("x").isEmpty())
     w.grab().save(shotPath("upgrade_after_en"));
@@ -130,15 +133,17 @@ TEST(UpgradeRun, RefusalsAndFaultsEndFailedAtTheApplicationRate) {
   auto none = [](SimBoot::Settings &) {};
   auto noFault = [](SimBoot &) {};
   const Case cases[] = {
-      {"not upgradeable", [](SimBoot::Settings &s) { s.notUpgradeable = 1; }, noFault, true, "Not upgradeable!", 0, 1},
+      {"not upgradeable", [](SimBoot::Settings &s) { s.notUpgradeable = 1; }, noFault, true,
+       "Not upgradeable!", 0, 1},
       {"wrong mode", [](SimBoot::Settings &s) { s.mode = 1; }, noFault, true,
        "The system is not running in bootloader!", 0, 1},
-      {"status 2", none, [](SimBoot &b) { b.setPacketStatus(2, 2); }, true, "Inconsistent project subdivision number!",
-       2, 1},
-      {"status 3", none, [](SimBoot &b) { b.setPacketStatus(2, 3); }, true, "Inconsistent Hardware version number!", 2,
-       1},
+      {"status 2", none, [](SimBoot &b) { b.setPacketStatus(2, 2); }, true,
+       "Inconsistent project subdivision number!", 2, 1},
+      {"status 3", none, [](SimBoot &b) { b.setPacketStatus(2, 3); }, true,
+       "Inconsistent Hardware version number!", 2, 1},
       {"status 4", none, [](SimBoot &b) { b.setPacketStatus(1, 4); }, true, "File header check error!", 1, 1},
-      {"status 5", none, [](SimBoot &b) { b.setPacketStatus(3, 5); }, true, "Upgrade file verification error!", 3, 1},
+      {"status 5", none, [](SimBoot &b) { b.setPacketStatus(3, 5); }, true,
+       "Upgrade file verification error!", 3, 1},
       // Handshake answered at once: the ninth failed packet exchange ends the run.
       {"status 6 always", none, [](SimBoot &b) { b.setAllPacketsStatus(6); }, true, "", 9, 1},
       // Answered at the third try: seven failed packet exchanges are left.
@@ -152,13 +157,13 @@ TEST(UpgradeRun, RefusalsAndFaultsEndFailedAtTheApplicationRate) {
       {"short replies", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::Short); }, true, "", 0, 10},
       {"oversized replies", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::Oversized); }, true, "", 0, 10},
       {"bad CRC", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::BadCrc); }, true, "", 0, 10},
-      {"reply from another address", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::OtherAddress); }, true, "", 0,
-       10},
-      {"packet reply of 4 data bytes", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::LongPacketReply, -1); }, true,
-       "", -1, -1},
+      {"reply from another address", none, [](SimBoot &b) { b.setFault(SimBoot::Fault::OtherAddress); }, true,
+       "", 0, 10},
+      {"packet reply of 4 data bytes", none,
+       [](SimBoot &b) { b.setFault(SimBoot::Fault::LongPacketReply, -1); }, true, "", -1, -1},
       {"boot loader at another address", [](SimBoot::Settings &s) { s.devAdr = 2; }, noFault, true, "", 0, 0},
-      {"boot loader without the address byte", [](SimBoot::Settings &s) { s.withAdr = false; }, noFault, true, "", 0,
-       0},
+      {"boot loader without the address byte", [](SimBoot::Settings &s) { s.withAdr = false; }, noFault, true,
+       "", 0, 0},
       {"packet size 1490", [](SimBoot::Settings &s) { s.packetSize = 1490; }, noFault, true, "", 0, 10},
       {"second word 0", [](SimBoot::Settings &s) { s.secondWord = 0; }, noFault, true, "", 0, 10},
       {"second word 1025", [](SimBoot::Settings &s) { s.secondWord = 1025; }, noFault, true, "", 0, 10},
@@ -227,8 +232,8 @@ TEST(UpgradeRun, BeforeAnyPortWasChosenBothRunsAskForIt) {
   ASSERT_FALSE(rig.w->PortSetFlg);
   rig.w->But_Update->click();
   rig.w->But_GetBootPar->click();
-  EXPECT_EQ(rig.log().mid(1), (QStringList{"Please open the port!", "Upgrade failed!", "Please open the port!",
-                                           "Get boot information failed!"}));
+  EXPECT_EQ(rig.log().mid(1), (QStringList{"Please open the port!", "Upgrade failed!",
+                                           "Please open the port!", "Get boot information failed!"}));
 }
 
 TEST(UpgradeRun, BootInformationFillsItsLabels) {
@@ -265,6 +270,7 @@ TEST(UpgradeRun, WithoutTheCommLibraryNothingIsCalledAndTheLogSaysSo) {
   w.But_Update->click();
   w.But_GetBootPar->click();
   const QStringList log = w.REdit_ProUpgrade->toPlainText().split('\n');
-  EXPECT_EQ(log, (QStringList{"\"Comm.dll\" doesn't exist or has problems!", "Upgrade failed!",
-                              "\"Comm.dll\" doesn't exist or has problems!", "Get boot information failed!"}));
+  EXPECT_EQ(log,
+            (QStringList{"\"Comm.dll\" doesn't exist or has problems!", "Upgrade failed!",
+                         "\"Comm.dll\" doesn't exist or has problems!", "Get boot information failed!"}));
 }

@@ -21,13 +21,14 @@ struct UpgradeRig {
   SimBms bus{pty};
   std::unique_ptr<SimBoot> boot;
   std::unique_ptr<TForm_Main> w;
-  QString dialogAnswer;        // path the next file dialog returns
-  QStringList dialogFilters;   // filters of the dialogs asked
+  QString dialogAnswer;      // path the next file dialog returns
+  QStringList dialogFilters; // filters of the dialogs asked
 
   explicit UpgradeRig(const SimBoot::Settings &settings = SimBoot::Settings(), bool savedPort = true) {
     PortMap::setPort(3, pty.slavePath());
     if (savedPort)
-      env.writeFile("Config.zvini", "[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=2\r\nBootBaudrate=7\r\nByteInterval=3\r\n");
+      env.writeFile("Config.zvini",
+                    "[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=2\r\nBootBaudrate=7\r\nByteInterval=3\r\n");
     boot = std::make_unique<SimBoot>(bus, pty, settings);
     bus.start();
     TFormMainEnv e = env.env();
@@ -57,7 +58,8 @@ struct UpgradeRig {
     }
     QByteArray file("WXKR    \xFF\xFF\xE4\x9E", 12); // header of "WXKR", FFFF: CRC E49E
     file += image;
-    const uint16_t crc = SimBoot::crc16Xmodem(reinterpret_cast<const uint8_t *>(image.constData()), image.size());
+    const uint16_t crc =
+        SimBoot::crc16Xmodem(reinterpret_cast<const uint8_t *>(image.constData()), image.size());
     file += static_cast<char>(crc >> 8);
     file += static_cast<char>(crc & 0xFF);
     env.writeFile(name, file);

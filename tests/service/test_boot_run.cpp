@@ -149,8 +149,8 @@ TEST(BootRun, PacketsAreCutFromTheFileAndTheProgressFollows) {
   rig.loadFile(1000);
   for (int i = 0; i < 1000; ++i)
     rig.file[i] = static_cast<char>(i * 7);
-  rig.comm.replies = {handshakeReply(1), handshakeReply(256), packetReply(1, 0), packetReply(2, 1),
-                      packetReply(3, 0), packetReply(4, 0)};
+  rig.comm.replies = {handshakeReply(1), handshakeReply(256), packetReply(1, 0),
+                      packetReply(2, 1), packetReply(3, 0),   packetReply(4, 0)};
   EXPECT_TRUE(rig.runUpgrade());
   ASSERT_EQ(rig.comm.writes.size(), 6u);
   std::vector<size_t> sizes;
@@ -177,7 +177,7 @@ TEST(BootRun, UnusableHandshakeRepliesCostATry) {
                       handshakeReply(128, 1025),
                       handshakeReply(1490),
                       SimBoot::frame(10, 1, 0xA1, {0, 0, 1, 1, 0}), // five data bytes
-                      handshakeReply(0),                           // packet size 0: 128 stays
+                      handshakeReply(0),                            // packet size 0: 128 stays
                       packetReply(1, 0),
                       packetReply(2, 7), // unknown status: sent again
                       packetReply(2, 0),
@@ -225,7 +225,8 @@ TEST(BootRun, SendFailureAndRefusalsEndTheRun) {
     rig.comm.replies = {{}, handshakeReply(1)};
     EXPECT_FALSE(rig.runUpgrade());
     EXPECT_EQ(rig.comm.writes.size(), 2u);
-    EXPECT_EQ(rig.host.texts(), (QStringList{"The upgrade file needs more than 65535 packets and cannot be sent!",
-                                             "Upgrade failed!"}));
+    EXPECT_EQ(rig.host.texts(),
+              (QStringList{"The upgrade file needs more than 65535 packets and cannot be sent!",
+                           "Upgrade failed!"}));
   }
 }

@@ -111,8 +111,8 @@ TEST(UpgradeHexFile, SrecCatFilesGiveObjcopysImage) {
     SCOPED_TRACE(block);
     const QString hex = dir.filePath(QString::asprintf("fw%d.hex", block));
     ASSERT_TRUE(run("srec_cat", {bin, "-binary", "-offset", "0x0800F000", "-o", hex, "-intel",
-                                 QString::asprintf("-Output_Block_Size=%d", block), "-execution-start-address",
-                                 "0x08000000"}));
+                                 QString::asprintf("-Output_Block_Size=%d", block),
+                                 "-execution-start-address", "0x08000000"}));
     const QByteArray content = readAll(hex);
     EXPECT_TRUE(content.contains("\n:02000004")) << "extended linear address records";
     EXPECT_TRUE(content.contains("\n:04000005")) << "a start linear address record";
@@ -147,16 +147,22 @@ TEST(UpgradeHexFile, FaultsStopTheReadingWithTheirLine) {
   const QByteArray eof = ":00000001FF\n";
   const Case cases[] = {
       {"first line empty", "\n" + data0 + eof, HexReadStatus::LineFormat, 0, "Wrong data format in line 0 !"},
-      {"no colon", data0 + "0400000001020304F2\n", HexReadStatus::LineFormat, 1, "Wrong data format in line 1 !"},
-      {"odd digits", data0 + ":0400040005060708D\n", HexReadStatus::LineFormat, 1, "Wrong data format in line 1 !"},
+      {"no colon", data0 + "0400000001020304F2\n", HexReadStatus::LineFormat, 1,
+       "Wrong data format in line 1 !"},
+      {"odd digits", data0 + ":0400040005060708D\n", HexReadStatus::LineFormat, 1,
+       "Wrong data format in line 1 !"},
       {"checksum on line 2", data0 + data4 + ":0400080009", HexReadStatus::LineChecksum, 2, nullptr},
-      {"bad checksum on the third line", data0 + data4 + ":04000800090A0B0CFF\n" + eof, HexReadStatus::LineChecksum,
-       2, "Data verification error in line 2 !"},
+      {"bad checksum on the third line", data0 + data4 + ":04000800090A0B0CFF\n" + eof,
+       HexReadStatus::LineChecksum, 2, "Data verification error in line 2 !"},
       {"byte count", ":0300000001020304F3\n", HexReadStatus::LineLength, 0, "Wrong data length in line 0 !"},
-      {"type 02 length", ":0100000200FD\n", HexReadStatus::ExtSegLength, 0, "Wrong length of extension address!"},
-      {"type 03 length", ":020000030000FB\n", HexReadStatus::StartSegLength, 0, "Start segment address length error!"},
-      {"type 04 length", ":0100000400FB\n", HexReadStatus::ExtLinLength, 0, "Extended linear address length error!"},
-      {"type 05 length", ":020000050000F9\n", HexReadStatus::StartLinLength, 0, "Start linear address length error!"},
+      {"type 02 length", ":0100000200FD\n", HexReadStatus::ExtSegLength, 0,
+       "Wrong length of extension address!"},
+      {"type 03 length", ":020000030000FB\n", HexReadStatus::StartSegLength, 0,
+       "Start segment address length error!"},
+      {"type 04 length", ":0100000400FB\n", HexReadStatus::ExtLinLength, 0,
+       "Extended linear address length error!"},
+      {"type 05 length", ":020000050000F9\n", HexReadStatus::StartLinLength, 0,
+       "Start linear address length error!"},
       {"type 06", ":00000006FA\n", HexReadStatus::IllegalType, 0, "Illegal data in file!"},
       {"no end record", data0 + data4, HexReadStatus::NoEndRecord, 2, nullptr},
       {"a gap", data0 + ":04000800090A0B0CCA\n" + eof, HexReadStatus::NotContiguous, 1,
@@ -188,7 +194,8 @@ TEST(UpgradePackets, PacketiserCases) {
     uint32_t size;
     uint16_t packet;
     uint16_t count, last;
-  } cases[] = {{1000, 256, 4, 232}, {1000, 128, 8, 104}, {1024, 128, 8, 128}, {1025, 128, 9, 1}, {16, 1489, 1, 16}};
+  } cases[] = {
+      {1000, 256, 4, 232}, {1000, 128, 8, 104}, {1024, 128, 8, 128}, {1025, 128, 9, 1}, {16, 1489, 1, 16}};
   for (const Case &c : cases) {
     UpgradePlan plan;
     plan.UpgradeFileSize = c.size;

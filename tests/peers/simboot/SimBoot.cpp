@@ -211,8 +211,9 @@ std::optional<std::vector<uint8_t>> SimBoot::onChunk(const std::vector<uint8_t> 
     putLe16(answer, settings_.packetSize);
     putLe16(answer, settings_.secondWord);
     answer.push_back(kModeApplication);
-    return frame(settings_.devType, settings_.withAdr ? std::optional<uint8_t>(settings_.devAdr) : std::nullopt,
-                 kHandshake, answer);
+    return frame(settings_.devType,
+                 settings_.withAdr ? std::optional<uint8_t>(settings_.devAdr) : std::nullopt, kHandshake,
+                 answer);
   }
   switch (command) {
   case kHandshake: {

@@ -25,8 +25,8 @@ public:
   struct Settings {
     uint8_t devType = 10;
     uint8_t devAdr = 1;
-    bool withAdr = true;      // frames carry the address byte
-    uint32_t appBaud = 9600;  // rate of the application firmware (0: any)
+    bool withAdr = true;        // frames carry the address byte
+    uint32_t appBaud = 9600;    // rate of the application firmware (0: any)
     uint32_t bootBaud = 115200; // rate of the boot loader (0: any)
     uint16_t packetSize = 1024; // handshake reply: packet size
     uint16_t secondWord = 1;    // handshake reply: second word (valid 1..1024)
@@ -40,11 +40,11 @@ public:
 
   enum class Fault {
     None,
-    Silence,    // no reply
-    Short,      // only the first 5 bytes of the reply
-    Oversized,  // a valid frame of more than 1500 bytes
-    BadCrc,     // CRC corrupted
-    OtherAddress, // the reply carries address + 1
+    Silence,         // no reply
+    Short,           // only the first 5 bytes of the reply
+    Oversized,       // a valid frame of more than 1500 bytes
+    BadCrc,          // CRC corrupted
+    OtherAddress,    // the reply carries address + 1
     LongPacketReply, // a packet reply with 4 data bytes instead of 3
   };
 
@@ -63,9 +63,9 @@ public:
 
   std::vector<uint8_t> image() const; // packet data in packet order
   bool inBoot() const;
-  int handshakes() const;  // 0xA1 frames answered or ignored by the boot loader
-  int packets() const;     // 0xA2 frames seen
-  int bootInfos() const;   // 0xA3 frames seen
+  int handshakes() const;                       // 0xA1 frames answered or ignored by the boot loader
+  int packets() const;                          // 0xA2 frames seen
+  int bootInfos() const;                        // 0xA3 frames seen
   std::vector<uint32_t> handshakeSizes() const; // file sizes every handshake carried
   std::vector<uint32_t> frameBauds() const;     // the line's rate at every frame received
 
