@@ -60,8 +60,6 @@ struct SetParState;                         // parameter page state (FormMain_Se
 
 enum class FileDialogKind { Open, Save };
 
-enum class FileDialogKind { Open, Save };
-
 struct TFormMainEnv {
   QString programDir;
   QString commLibraryDir;
