@@ -113,12 +113,8 @@ void TForm_Main::PageCtrl_ConfigResize() {
   REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430, SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,
                                  qMax(40, SBox_ParaConfig->height() - 430));
 
-  // History page: controls on top; the grid below them and the log to the grid's right.
-  const int hdW = SBox_HistoricalData->width(), hdH = SBox_HistoricalData->height();
-  const int stripH = 316;
-  SBox_HisDataCtrl->setGeometry(0, 0, hdW, stripH);
-  SGrid_HistoricalData->setGeometry(0, stripH, 753, qMax(40, hdH - stripH));
-  REdit_HD_Info->setGeometry(757, stripH, qMax(40, hdW - 757), qMax(40, hdH - stripH));
+  // History page: the view chosen by its source buttons.
+  HistoryLayout();
 
   // Upgrade page: the log along the bottom.
   const int upTop = REdit_ProUpgrade->y();

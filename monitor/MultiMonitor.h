@@ -57,6 +57,7 @@ namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeSta
 enum class ParTable;                        // protection or alarm table (ParTables.h)
 struct ParSelection;                        // the selected parameter (ParOperations.h)
 struct SetParState;                         // parameter page state (FormMain_SetParState.h)
+struct HistoryState;                        // history page state (FormMain_HistoryState.h)
 
 enum class FileDialogKind { Open, Save };
 
@@ -575,9 +576,35 @@ private:
 public:
   // ---- end upgrade page ----
 
-  // ---- history page (FormMain_History.cpp) ----
+  // ---- history page (FormMain_History*.cpp; state in FormMain_HistoryState.h) ----
   void HistorySignalsConnect();
   void HistoryStateFree();
+  void But_HD_OpenCfgFileClick();
+  void CBox_HD_AppIDChange();
+  void But_HD_RBEStartClick();
+  void But_HD_OCExecuteClick();
+  void ChBox_RtdsWithAdrClick();
+  void CBox_TargetAdrHChange();
+  void RBut_FromDevClick();
+  void RBut_FromFileClick();
+  void But_HD_OpenHDFileClick();
+  void CBox_DispSecitonChange();
+  void HD_SectionListFill(int entries);
+  void HD_SectionDisp(int section);
+  void HD_GridClear();
+  void HD_RBEStopDisp();
+  void HD_ConsumeTimeDisp(uint32_t ms);
+  void HistoryLayout(); // places the page's views (PageCtrl_ConfigResize)
+  void Timer_StoreInfoTimer();
+  void Timer_HD_CollTimer();
+  struct HistoryStateDeleter { void operator()(HistoryState *s) const; };
+  std::unique_ptr<HistoryState, HistoryStateDeleter> History;
+
+private:
+  void HDReadFinish();          // a read ended by itself: its message, the buttons, the file
+  void HDReadStopAndSave();     // a running read stops at the user's request
+  void HDCsvSave();
+public:
   // ---- end history page ----
   // ---- end service operations ----
 };

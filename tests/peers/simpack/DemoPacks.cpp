@@ -3,6 +3,8 @@
 // values drifting, the device service commands and the protection and alarm parameters answered
 // from stores of their own) until a signal ends it or its parent goes away. A boot loader (device
 // type 10, address 1) answers the upgrade page on the same line.
+// The bus also serves a history store (answering with and without the address byte 1); its
+// configuration file and "EscapeSeq.ini" go to <folder>/History/.
 //   simpack_demo <folder> [first address] [pack count]
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PackModel.h"
@@ -18,6 +21,8 @@
 #include "SimBms.h"
 #include "SimBoot.h"
 #include "SimDevice.h"
+#include "SimHistoryDemo.h"
+#include "SimHistoryStore.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -78,11 +83,23 @@ int main(int argc, char **argv) {
     paramStores.push_back(std::make_unique<ParamStore>(static_cast<uint8_t>(first + i)));
   }
 
+  const std::string history = folder + "/History";
+  ::mkdir(history.c_str(), 0755);
+  for (const auto &file : {std::make_pair(std::string("/RtdsDemo.txt"), simhistory::demoConfigText()),
+                           std::make_pair(std::string("/EscapeSeq.ini"), simhistory::demoEscapeText())}) {
+    std::ofstream out(history + file.first, std::ios::binary | std::ios::trunc);
+    out << file.second;
+  }
+
+  SimHistoryStore historyStore(1);
+  simhistory::fillDemoStore(historyStore);
+
   SimBms bus(line);
   model.attach(bus);
   devices.attach(bus);
   for (const auto &store : paramStores)
     store->attach(bus);
+  historyStore.attach(bus);
   // The demo's line is a pseudo-terminal whatever rates are chosen, so the boot loader answers at any.
   SimBoot::Settings bootSettings;
   bootSettings.appBaud = 0;

@@ -1,0 +1,180 @@
+// History page: reading one app entry by entry into a CSV file, and the manual commands.
+#include "FormMain_HistoryState.h"
+#include "MultiMonitor.h"
+
+#include "AnsiCodec.h"
+#include "HDCfgOpen.h"
+#include "HDCsvFile.h"
+#include "ServiceExchange.h"
+#include "Tick.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// Leading blanks and a sign allowed, digits up to the first other character, 0 without digits.
+int32_t leadingInt(const QString &text) {
+  int i = 0;
+  const int n = text.size();
+  while (i < n && text[i].isSpace())
+    ++i;
+  bool negative = false;
+  if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+    negative = text[i++] == QLatin1Char('-');
+  int64_t v = 0;
+  for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+    v = qMin<int64_t>(v * 10 + (text[i].unicode() - '0'), INT32_MAX);
+  return static_cast<int32_t>(negative ? -v : v);
+}
+} // namespace
+
+void TForm_Main::HD_RBEStopDisp() {
+  But_HD_RBEStart->setText(Tr("开始", "Start"));
+  CBox_TargetAdrH->setEnabled(true);
+  CBox_HD_AppID->setEnabled(true);
+}
+
+void TForm_Main::HD_ConsumeTimeDisp(uint32_t ms) {
+  const QString text =
+      Tr("耗时: ", "Time consuming: ") + QString::asprintf("%.3f", ms * 0.001) + QStringLiteral(" s");
+  Label_HD_ConsumeTime->setText(text);
+  Label_HD_ConsumeTime->resize(qMax(10 * Codec().byteLength(text), Label_HD_ConsumeTime->width()),
+                               Label_HD_ConsumeTime->height());
+}
+
+void TForm_Main::HDCsvSave() {
+  HDReadMachine &m = History->reader;
+  HD_CsvFileSave(*this, m.lines, History->csvFolder, RtdsWithAdrFlg, RtdsTgtAdr, m.app);
+}
+
+void TForm_Main::HDReadStopAndSave() {
+  HDReadMachine &m = History->reader;
+  HD_RBEStopDisp();
+  ServiceReport(
+      MsgPane::HDInfo,
+      Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!").arg(m.recvEntryCnt),
+      MsgKind::Red);
+  m.Stop();
+  if (m.recvEntryCnt > 0)
+    HDCsvSave();
+  History->Timer_HD_Coll->stop();
+}
+
+void TForm_Main::But_HD_RBEStartClick() {
+  HDReadMachine &m = History->reader;
+  if (m.running()) {
+    StopBatInfoReopenComm();
+    HDReadStopAndSave();
+    return;
+  }
+  if (ServiceReportStatus(*this, MsgPane::HDInfo, ServiceOpen(*this), MsgKind::Red))
+    return;
+  if (!HDCfgLoadFlg) {
+    HDCfgNotOpenReport(*this);
+    return;
+  }
+  CBox_TargetAdrH->setEnabled(false);
+  CBox_HD_AppID->setEnabled(false);
+  But_HD_RBEStart->setText(Tr("停止", "Stop"));
+  HDCsvMemo->hide();
+  HDCsvMemo->clear();
+  const int app = CBox_HD_AppID->currentIndex();
+  m.Start(History->cfg, static_cast<uint16_t>(app), leadingInt(Edit_HD_EF->text()),
+          leadingInt(Edit_HD_TO->text()), LanguageFlg, GetTickCnt());
+  PBar_HD_ERP->setValue(0);
+  HD_ConsumeTimeDisp(0);
+  History->Timer_HD_Coll->start(10);
+}
+
+void TForm_Main::Timer_HD_CollTimer() {
+  HDReadMachine &m = History->reader;
+  const uint32_t now = GetTickCnt();
+  HD_ConsumeTimeDisp(now - m.startTick);
+  History->Timer_HD_Coll->stop();
+  if (!m.running()) {
+    CBox_TargetAdrH->setEnabled(true);
+    CBox_HD_AppID->setEnabled(true);
+    return;
+  }
+  HDLine line = HistoryLine(*this);
+  if (const std::optional<HDStoreInfo> info = HDReadTick(m, line, now))
+    HDStoreInfoShow(*this, *info);
+  Edit_HD_NOECR->setText(QString::number(m.recvEntryCnt));
+  if (m.entryTo != m.entryFrom) {
+    const uint32_t span = static_cast<uint32_t>(m.entryTo) - static_cast<uint32_t>(m.entryFrom);
+    const uint64_t percent = static_cast<uint64_t>(static_cast<uint32_t>(m.recvEntryCnt)) * 100u / span;
+    PBar_HD_ERP->setValue(static_cast<int>(qMin<uint64_t>(percent, 100)));
+  }
+  if (!m.running())
+    HDReadFinish();
+  else if (m.timerOn())
+    History->Timer_HD_Coll->start(10);
+}
+
+void TForm_Main::HDReadFinish() {
+  HDReadMachine &m = History->reader;
+  HD_RBEStopDisp();
+  switch (m.end) {
+  case HDReadEnd::Complete:
+    PBar_HD_ERP->setValue(PBar_HD_ERP->maximum());
+    ServiceReport(MsgPane::HDInfo, Tr("读取历史数据完成!", "Read historical data complete!"),
+                  MsgKind::Orange);
+    HDCsvSave();
+    return;
+  case HDReadEnd::GaveUp:
+    ServiceReport(MsgPane::HDInfo,
+                  Tr("读取历史数据失败: %1 次请求无应答，只完成接收 %2 个条目!",
+                     "Read historical data failed: no answer to %1 requests, only %2 entries are received!")
+                      .arg(m.timings.tries)
+                      .arg(m.recvEntryCnt),
+                  MsgKind::Red);
+    break;
+  case HDReadEnd::SendFailed:
+    ServiceReportStatus(*this, MsgPane::HDInfo, ServiceStatus::SendFailed, MsgKind::Red);
+    ServiceReport(MsgPane::HDInfo,
+                  Tr("读取历史数据失败，只完成接收 %1 个条目!",
+                     "Read historical data failed, only %1 entries are received!")
+                      .arg(m.recvEntryCnt),
+                  MsgKind::Red);
+    break;
+  case HDReadEnd::None:
+    return;
+  }
+  if (m.lines.size() > 1)
+    HDCsvSave(); // what was collected is kept
+}
+
+void TForm_Main::But_HD_OCExecuteClick() {
+  const int item = CBox_HD_MOOC->currentIndex();
+  if (ServiceReportStatus(*this, MsgPane::HDInfo, ServiceOpen(*this), MsgKind::Red))
+    return;
+  if (!HDCfgLoadFlg) {
+    HDCfgNotOpenReport(*this);
+    return;
+  }
+  if (item < 0)
+    return;
+  const uint8_t app = static_cast<uint8_t>(CBox_HD_AppID->currentIndex());
+  const std::vector<uint8_t> request = item == 0   ? HDRequest({kHDErase, app})
+                                       : item == 1 ? HDRequest({kHDErase, 0xFF})
+                                                   : HDRequest({kHDSelectApp, app});
+  CBox_TargetAdrH->setEnabled(false);
+  CBox_HD_AppID->setEnabled(false);
+  HDLine line = HistoryLine(*this);
+  if (HD_RS485FormatSend(line, request)) {
+    if (HD_RS485FormatReceive(line).any())
+      ServiceReport(MsgPane::HDInfo, Tr("手动命令执行成功!", "Manual command execution successfully!"),
+                    MsgKind::Green);
+    else
+      ServiceReport(MsgPane::HDInfo, Tr("手动命令执行失败!", "Manual command execution failed!"),
+                    MsgKind::Red);
+  }
+  const bool reading = History->reader.running();
+  CBox_TargetAdrH->setEnabled(!reading);
+  CBox_HD_AppID->setEnabled(!reading);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// State of the history page: the configuration in use, the store-information pass, the read,
+// the viewer's own lines, the page's timers and the waits tests shorten.
+#include "HDConfig.h"
+#include "HDReader.h"
+#include "HDStoreInfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// Sets a flag while the watched widget has the input focus.
+class HDFocusFlag : public QObject {
+public:
+  HDFocusFlag(QObject *watched, bool *flag, QObject *parent);
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  bool *flag_;
+};
+
+struct HistoryState {
+  HDConfig cfg;                      // the configuration in use (valid while HDCfgLoadFlg)
+  HDStoreInfoPass storeInfo;         // the store-information pass
+  HDReadMachine reader;              // the read by entry; its lines are the reader's line store
+  QList<QByteArray> viewerLines;     // the file shown by the viewer, header first
+  QTimer *Timer_StoreInfo = nullptr; // 100 ms while a store-information pass runs
+  QTimer *Timer_HD_Coll = nullptr;   // 10 ms while a read runs
+  int32_t waitMs = 1000;             // wait for every history reply
+  QString csvFolder;                 // where CSV files go; empty: the process's current folder
+  bool dumpPasswordOk = false;       // the password box holds the unlock password
+};
+
+class TForm_Main;
+// The history line of the window: its link, the address option, the wait, the frame dump.
+HDLine HistoryLine(TForm_Main &w);
+// The five store-information boxes.
+void HDStoreInfoShow(TForm_Main &w, const HDStoreInfo &info);

@@ -1,0 +1,149 @@
+// History page: the two views ("From device", "From file") and the viewer of saved CSV files,
+// shown 200 entries a section, one column per entry and one row per field.
+#include "FormMain_HistoryState.h"
+#include "MultiMonitor.h"
+
+#include "AnsiCodec.h"
+#include "GridCellDelegate.h"
+#include "HDCsvFile.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace {
+constexpr int kRowHeightPx = 28;
+constexpr int kPxPerChar = 8;
+constexpr int kMinColumnPx = 40;
+constexpr int kBarColumnPx = 260; // the password, source and address column of the bar
+} // namespace
+
+void TForm_Main::HistoryLayout() {
+  if (!SBox_HistoricalData)
+    return;
+  const bool fromFile = RBut_FromFile->isChecked();
+  for (QWidget *w : {static_cast<QWidget *>(GBox_HDSaveInfo), static_cast<QWidget *>(GBox_HD_Cfg),
+                     static_cast<QWidget *>(GBox_HD_EntryRead), static_cast<QWidget *>(GBox_HD_MOODT),
+                     static_cast<QWidget *>(REdit_HD_Info)})
+    w->setVisible(!fromFile);
+  for (QWidget *w : {static_cast<QWidget *>(SGrid_HistoricalData), static_cast<QWidget *>(But_HD_OpenHDFile),
+                     static_cast<QWidget *>(Label_HD_DispSection), static_cast<QWidget *>(CBox_DispSeciton)})
+    w->setVisible(fromFile);
+  const int hdW = SBox_HistoricalData->width(), hdH = SBox_HistoricalData->height();
+  const int stripH = 316;
+  if (fromFile) {
+    // The grid takes the page beside the bar's column.
+    SBox_HisDataCtrl->setGeometry(0, 0, kBarColumnPx, hdH);
+    SGrid_HistoricalData->setGeometry(kBarColumnPx, 0, qMax(40, hdW - kBarColumnPx), hdH);
+  } else {
+    SBox_HisDataCtrl->setGeometry(0, 0, hdW, stripH);
+    REdit_HD_Info->setGeometry(0, stripH, hdW, qMax(40, hdH - stripH));
+  }
+}
+
+void TForm_Main::RBut_FromDevClick() {
+  if (RBut_FromDev->isChecked())
+    HistoryLayout();
+}
+
+void TForm_Main::RBut_FromFileClick() {
+  if (RBut_FromFile->isChecked())
+    HistoryLayout();
+}
+
+void TForm_Main::But_HD_OpenHDFileClick() {
+  StopBatInfoReopenComm();
+  const QString path = ShowFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
+                                      QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
+  if (path.isEmpty())
+    return;
+  if (History->reader.running())
+    HDReadStopAndSave();
+  History->viewerLines.clear();
+  HD_GridClear();
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly))
+    History->viewerLines = HD_CsvRecords(f.readAll());
+  else
+    ServiceReport(MsgPane::Status,
+                  Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
+                  MsgKind::Red);
+  HD_SectionListFill(History->viewerLines.size() - 1);
+  HD_SectionDisp(0);
+}
+
+void TForm_Main::HD_SectionListFill(int entries) {
+  const QSignalBlocker block(CBox_DispSeciton);
+  CBox_DispSeciton->clear();
+  if (entries <= 0)
+    return;
+  const int sections = HD_SectionCount(entries);
+  for (int s = 0; s < sections; ++s) {
+    int first = 0, last = 0;
+    HD_SectionBounds(s, entries, first, last);
+    CBox_DispSeciton->addItem(QString::number(first) + QChar(0x2192) + QString::number(last));
+  }
+  CBox_DispSeciton->setCurrentIndex(0);
+}
+
+void TForm_Main::CBox_DispSecitonChange() {
+  const int s = CBox_DispSeciton->currentIndex();
+  if (s >= 0 && s < CBox_DispSeciton->count())
+    HD_SectionDisp(s);
+}
+
+void TForm_Main::HD_GridClear() {
+  SGrid_HistoricalData->clearContents();
+}
+
+void TForm_Main::HD_SectionDisp(int section) {
+  HD_GridClear();
+  const QList<QByteArray> &lines = History->viewerLines;
+  if (lines.size() < 2)
+    return;
+  const int entries = lines.size() - 1;
+  if (section < 0 || section >= HD_SectionCount(entries))
+    return;
+  QTableWidget *g = SGrid_HistoricalData;
+  const QList<QByteArray> header = HD_CsvFields(lines[0]);
+  int fieldCount = header.size();
+  int first = 0, last = 0;
+  HD_SectionBounds(section, entries, first, last);
+  g->setRowCount(fieldCount + 1);
+  g->setColumnCount(last - first + 2);
+  setGridCellText(g, 0, 0, Tr("序号", "Num"));
+  int width = kMinColumnPx;
+  for (int r = 0; r < fieldCount; ++r) {
+    setGridCellText(g, r + 1, 0, Codec().decode(header[r]));
+    width = qMax(width, kPxPerChar * header[r].size());
+  }
+  g->setColumnWidth(0, width);
+  for (int j = first; j <= last; ++j) {
+    const int c = j - first + 1;
+    const QList<QByteArray> fields = HD_CsvFields(lines[j]);
+    fieldCount = qMin(fieldCount, static_cast<int>(fields.size())); // a short line shortens the rest
+    setGridCellText(g, 0, c, QString::number(j));
+    width = kMinColumnPx;
+    for (int r = 0; r < fieldCount; ++r) {
+      const QByteArray &field = fields[r];
+      const QList<QByteArray> pieces = field.split('|');
+      const int bars = pieces.size() - 1;
+      if (bars == 0) {
+        width = qMax(width, kPxPerChar * field.size());
+      } else {
+        for (int p = 0; p < bars; ++p) // every piece followed by a '|'
+          width = qMax(width, kPxPerChar * pieces[p].size());
+      }
+      // Joined bit texts show one per line.
+      setGridCellText(g, r + 1, c, Codec().decode(field).replace(QLatin1Char('|'), QChar(0x0D)));
+      g->setRowHeight(r + 1, kRowHeightPx * qMax(1, bars));
+    }
+    g->setColumnWidth(c, width);
+  }
+}

@@ -1,0 +1,81 @@
+#include "HDCfgOpen.h"
+
+#include "ServiceHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+void report(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
+  host.ServiceReport(MsgPane::HDInfo, ServiceText(host, zh, en), kind);
+}
+
+// One pass's reading of the file; an unreadable file is reported by each pass that tries.
+bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &lines) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    report(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!", MsgKind::Red);
+    return false;
+  }
+  lines = HD_CfgLines(f.readAll());
+  return true;
+}
+} // namespace
+
+HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const AnsiCodec &codec,
+                              HDConfig &loaded) {
+  HDCfgOpenResult result;
+  std::vector<QByteArray> lines;
+  const int appCnt = readLines(host, path, lines) ? HD_CfgAppCnt(lines) : 0;
+  const int dataCnt = readLines(host, path, lines) ? HD_CfgDataCnt(lines) : 0;
+  if (appCnt == 0 || dataCnt == 0) {
+    host.ServiceReport(MsgPane::HDInfo,
+                       ServiceText(host, "配置文件错误: App数目: %1  Data数目: %2",
+                                   "Configuration file error: App number: %1  Data number: %2")
+                           .arg(appCnt)
+                           .arg(dataCnt),
+                       MsgKind::Red);
+    return result;
+  }
+  HDConfig cfg;
+  // Tables are sized by the counts: a file beyond the bounds is refused like an invalid line.
+  if (appCnt > kHDMaxApps || dataCnt > kHDMaxItems || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
+    report(host, "错误: 配置文件错误:读取app数目，data数目!",
+           "Error: Configuration file error:read app number，data number!", MsgKind::Red);
+    return result;
+  }
+  host.ServiceReport(
+      MsgPane::HDInfo,
+      ServiceText(host, "提示: App数目: %1  Data数目: %2", "Hint: App Number: %1  Data Number: %2")
+          .arg(appCnt)
+          .arg(dataCnt),
+      MsgKind::Green);
+  HD_EscapeTableInit(cfg);
+  QString folder = QFileInfo(path).absolutePath();
+  if (!folder.endsWith(QLatin1Char('/')))
+    folder += QLatin1Char('/');
+  result.escapeFound = EscapeSeqFileRead(folder, codec, cfg);
+  loaded = std::move(cfg);
+  result.ok = true;
+  return result;
+}
+
+void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes) {
+  host.ServiceReport(
+      MsgPane::HDInfo,
+      ServiceText(host, "APP%1 字节数: %2", "Number of APP%1 bytes: %2").arg(app).arg(totalBytes),
+      MsgKind::Green);
+}
+
+void HDEscapeFileReport(ServiceHost &host, bool found) {
+  if (found)
+    report(host, "转义配置文件(EscapeSeq.ini)存在!",
+           "The configuration file (EscapeSeq.ini) used for escape exists!", MsgKind::Green);
+  else
+    report(host, "转义配置文件(EscapeSeq.ini)不存在!",
+           "The configuration file (EscapeSeq.ini) used for escape does not exist!", MsgKind::Green);
+}
+
+void HDCfgNotOpenReport(ServiceHost &host) {
+  report(host, "未打开配置文件!", "The configuration file is not open!", MsgKind::Red);
+}

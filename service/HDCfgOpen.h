@@ -1,0 +1,27 @@
+#pragma once
+// Opening a history configuration file: the counting passes, the parse into new tables and the
+// escape texts, with the history log's messages. The new configuration is handed back only when
+// the whole file is valid, so a failed open leaves the one in use whole.
+#include "HDConfig.h"
+
+#include <QString>
+
+class AnsiCodec;
+class ServiceHost;
+
+struct HDCfgOpenResult {
+  bool ok = false;          // `loaded` holds the new configuration
+  bool escapeFound = false; // "EscapeSeq.ini" was beside it
+};
+
+// Reads `path` and logs the count error, the invalid-file error or the "Hint: App Number ..."
+// line. On success also reads "EscapeSeq.ini" from the file's folder (not yet logged).
+HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const AnsiCodec &codec,
+                              HDConfig &loaded);
+
+// "Number of APP%d bytes: %d".
+void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes);
+// Whether "EscapeSeq.ini" was found.
+void HDEscapeFileReport(ServiceHost &host, bool found);
+// "The configuration file is not open!"
+void HDCfgNotOpenReport(ServiceHost &host);

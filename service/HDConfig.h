@@ -1,0 +1,80 @@
+#pragma once
+// The history configuration: the apps of the BMS's history store and the data items of their
+// entries, read from the configuration file's line language, and the escape texts of
+// "EscapeSeq.ini" beside it. Names and texts are kept as the file's bytes (ANSI code page).
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class AnsiCodec;
+
+// Item types by their keyword; any other text gives TYPE_UINT8.
+enum HDDataType : uint8_t {
+  TYPE_UINT8 = 0,
+  TYPE_INT8 = 1,
+  TYPE_UINT16 = 2,
+  TYPE_INT16 = 3,
+  TYPE_UINT32 = 4,
+  TYPE_INT32 = 5,
+  TYPE_CHAR = 6,
+  TYPE_HEX = 7,
+  TYPE_BIN = 8,
+};
+
+enum HDEscapeKind : uint8_t { kNoEscape = 0, BYTE_ESCAPE = 1, BIT_ESCAPE = 2 };
+
+// Bounds of what a configuration may hold; a file beyond them is refused as invalid.
+constexpr int kHDMaxApps = 255;
+constexpr int kHDMaxItems = 4096;
+constexpr int kHDMaxNameBytes = 49;
+constexpr int kHDMaxEscapeTextBytes = 255;
+constexpr int kHDMaxDataTypeBytes = 79;
+
+struct APPINFO {
+  QByteArray name;
+  int32_t firstItem = 0;
+  int32_t lastItem = -1;   // lastItem < firstItem: the app has no items
+  uint32_t totalBytes = 0; // bytes of one entry's items (without the 4-byte time stamp)
+  int itemCount() const { return lastItem >= firstItem ? lastItem - firstItem + 1 : 0; }
+};
+
+struct APPDATAINFO {
+  QByteArray name;
+  uint8_t type = TYPE_UINT8;
+  double offset = 0;
+  double scale = 0;
+  uint16_t byteCount = 0; // 0..255: the line's number modulo 256
+};
+
+struct APPDATAESCAPE {
+  QByteArray name;
+  uint8_t kind = kNoEscape;
+  std::array<QByteArray, 256> texts; // BYTE_ESCAPE: text v for value v; BIT_ESCAPE: 2i clear, 2i+1 set
+};
+
+struct HDConfig {
+  std::vector<APPINFO> apps;
+  std::vector<APPDATAINFO> items;
+  std::vector<APPDATAESCAPE> escapes; // parallel to items
+  bool littleEndian = false;
+};
+
+// One line of the file as the reader sees it: text mode, pieces of at most 299 bytes.
+std::vector<QByteArray> HD_CfgLines(const QByteArray &fileBytes);
+
+// The counting passes over the lines ("#if 0" / "#endif" nesting honoured).
+int HD_CfgAppCnt(const std::vector<QByteArray> &lines);  // lines beginning ";RTDS_APP" at depth 0
+int HD_CfgDataCnt(const std::vector<QByteArray> &lines); // "@" but not "@end" at depth 0
+
+// The parsing pass into `out` (sized by the two counts). False on a line with the wrong number of
+// separators, a name of 50 bytes or more, or more "@end" lines than apps.
+bool HD_CfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataCnt, HDConfig &out);
+
+// Fills out.escapes from "EscapeSeq.ini" in `folder` (with its trailing '/'); false, leaving the
+// table untouched, when the file does not exist.
+bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &out);
+
+// The escape table of a configuration without "EscapeSeq.ini": names, kind 0, empty texts.
+void HD_EscapeTableInit(HDConfig &cfg);

@@ -1,0 +1,33 @@
+#pragma once
+// History CSV files: their names, saving a read's lines, and reading a file back for the viewer
+// (records, fields and sections of 200 entries).
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+class ServiceHost;
+
+// "RTDS_Adr%d_App%d(%d-%02d-%02d-%02d-%02d-%02d).csv" with the address option on, else
+// "RTDS_App%d(...).csv", stamped with `when`.
+QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &when);
+
+// Writes `lines` with CR LF line ends to `folder` (empty: the process's current folder) under
+// HD_CsvFileName, logs the saved message with the file's full path and clears the lines. A file
+// that cannot be written is reported in red and the lines are kept. True when saved.
+bool HD_CsvFileSave(ServiceHost &host, QList<QByteArray> &lines, const QString &folder, bool withAddress,
+                    int address, int app);
+
+// The records of a CSV file: lines ended by LF or CR LF, a quoted field may hold line breaks.
+QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes);
+
+// The fields of a record that are followed by a comma (text after the last comma is not a
+// field); quoted fields are unquoted.
+QList<QByteArray> HD_CsvFields(const QByteArray &record);
+
+// Sections of 200 entries for N entries.
+constexpr int kHDSectionEntries = 200;
+int HD_SectionCount(int entries);
+// First and last entry number (from 1) of section s.
+void HD_SectionBounds(int section, int entries, int &first, int &last);

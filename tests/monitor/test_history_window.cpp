@@ -1,0 +1,363 @@
+// The history page end to end: the window with the real Comm library on a pseudo-terminal whose
+// other end is the simulated BMS bus serving the simulated history store. Timer slots are called
+// directly; the long waits are shortened.
+#include "window_fixture.h"
+
+#include "FormMain_HistoryState.h"
+#include "GridCellDelegate.h"
+#include "PtyPair.h"
+#include "SimBms.h"
+#include "SimHistoryDemo.h"
+#include "SimHistoryStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kCom = 3;
+
+// The test's own CSV reader: records of fields, each followed by a comma; RFC 4180 quotes.
+QList<QStringList> readCsv(const QString &path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  const QString text = QString::fromLatin1(f.readAll());
+  QList<QStringList> records;
+  QStringList fields;
+  QString field;
+  bool quoted = false;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
+        field += c, ++i;
+      else if (c == QLatin1Char('"'))
+        quoted = false;
+      else
+        field += c;
+    } else if (c == QLatin1Char('"')) {
+      quoted = true;
+    } else if (c == QLatin1Char(',')) {
+      fields << field;
+      field.clear();
+    } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+      EXPECT_TRUE(field.isEmpty()) << "every field ends with a comma";
+      records << fields;
+      fields.clear();
+      ++i;
+    } else {
+      field += c;
+    }
+  }
+  EXPECT_TRUE(fields.isEmpty() && field.isEmpty()) << "the last line ends with CR LF";
+  return records;
+}
+
+// What PackLog entry i must read as, worked out from its bytes apart from the product's decoder.
+QStringList expectedPackLog(int i) {
+  const std::vector<uint8_t> b = simhistory::packLogItems(i);
+  const QDateTime t = QDateTime::fromSecsSinceEpoch(
+      qint64(simhistory::kFirstEntrySeconds) + qint64(simhistory::kEntryPeriodSeconds) * i, Qt::UTC);
+  const int volt = b[0] << 8 | b[1];
+  const int current = int16_t(b[2] << 8 | b[3]);
+  static const char *const states[] = {"Idle", "Charging", "Discharging"};
+  QStringList alarms;
+  const int bits = b[7] << 8 | b[8];
+  if (bits & 0x001)
+    alarms << QStringLiteral("Cell over voltage");
+  if (bits & 0x004)
+    alarms << QStringLiteral("Over temperature");
+  if (bits & 0x100)
+    alarms << QStringLiteral("Charge over current");
+  return {t.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")),
+          QString::number(volt / 100.0, 'f', 2),
+          QString::number(current / 10.0, 'f', 1),
+          QString::number(b[4]),
+          QString::number(b[5] - 40),
+          QString::fromLatin1(states[b[6]]),
+          alarms.join(QLatin1Char('|'))};
+}
+
+class HistoryWindowTest : public ::testing::Test {
+protected:
+  PtyPair pty;
+  SimBms bus{pty};
+  SimHistoryStore store{1};
+  WindowEnv env;
+  QTemporaryDir csvDir;
+  QString dialogAnswer;
+  std::unique_ptr<TForm_Main> w;
+
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    PortMap::setPort(kCom, pty.slavePath());
+    simhistory::fillDemoStore(store);
+    store.attach(bus);
+    ASSERT_TRUE(bus.start());
+    QDir().mkpath(env.path(QStringLiteral("History")));
+    env.writeFile(QStringLiteral("History/RtdsDemo.txt"),
+                  QByteArray::fromStdString(simhistory::demoConfigText()));
+    env.writeFile(QStringLiteral("History/EscapeSeq.ini"),
+                  QByteArray::fromStdString(simhistory::demoEscapeText()));
+  }
+  void TearDown() override {
+    w.reset();
+    bus.stop();
+  }
+
+  void openWindow(bool chinese = false) {
+    TFormMainEnv e = env.env();
+    e.fileDialog = [this](bool, const QString &, const QString &, const QString &) { return dialogAnswer; };
+    w = std::make_unique<TForm_Main>(e);
+    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    if (chinese) {
+      w->CBox_Language->setCurrentIndex(1);
+      w->CBox_LanguageChange();
+    }
+    w->CBox_Port->setCurrentIndex(w->CBox_Port->findText(QStringLiteral("COM3")));
+    w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
+    w->But_ConnectClick();
+    ASSERT_TRUE(w->CommConnected);
+    for (QTimer *t : w->findChildren<QTimer *>())
+      t->stop();
+    w->History->waitMs = 300;
+    w->History->reader.timings.terminateWaitMs = 0;
+    w->History->csvFolder = csvDir.path();
+    w->PageCtrl_Config->setCurrentWidget(w->TabSheet_HistroyData);
+  }
+
+  QStringList log() const { return w->REdit_HD_Info->toPlainText().split(QLatin1Char('\n')); }
+
+  void loadConfig() {
+    dialogAnswer = env.path(QStringLiteral("History/RtdsDemo.txt"));
+    w->But_HD_OpenCfgFileClick();
+    runStoreInfo();
+  }
+  void runStoreInfo() {
+    for (int i = 0; i < 10 && w->History->Timer_StoreInfo->isActive(); ++i)
+      w->Timer_StoreInfoTimer();
+    ASSERT_FALSE(w->History->Timer_StoreInfo->isActive());
+  }
+  void startRead(int app, int from, int to) {
+    w->CBox_HD_AppID->setCurrentIndex(app);
+    w->Edit_HD_EF->setText(QString::number(from));
+    w->Edit_HD_TO->setText(QString::number(to));
+    w->But_HD_RBEStartClick();
+  }
+  void runRead(int maxTicks = 20000) {
+    for (int i = 0; i < maxTicks && w->History->Timer_HD_Coll->isActive(); ++i)
+      w->Timer_HD_CollTimer();
+    ASSERT_FALSE(w->History->Timer_HD_Coll->isActive());
+  }
+  QStringList csvFiles(const QString &folder) const {
+    return QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files);
+  }
+  // The one CSV file in the folder, checked against PackLog entries [first, first + n).
+  void expectPackLogFile(const QString &folder, int first, int n) {
+    const QStringList files = csvFiles(folder);
+    ASSERT_EQ(files.size(), 1);
+    const QList<QStringList> records = readCsv(folder + QLatin1Char('/') + files[0]);
+    ASSERT_EQ(records.size(), n + 1);
+    // "Time" or, in Chinese, GBK "时间" (read here as Latin-1).
+    EXPECT_TRUE(records[0][0] == QStringLiteral("Time") ||
+                records[0][0] == QLatin1String("\xCA\xB1\xBC\xE4"));
+    EXPECT_EQ(records[0].mid(1),
+              (QStringList{QStringLiteral("Voltage"), QStringLiteral("Current"), QStringLiteral("SOC"),
+                           QStringLiteral("Temp"), QStringLiteral("State"), QStringLiteral("Alarm")}));
+    for (int k = 0; k < n; ++k)
+      ASSERT_EQ(records[k + 1], expectedPackLog(first - 1 + k)) << "line " << k + 1;
+  }
+};
+
+TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
+  openWindow();
+  loadConfig();
+  EXPECT_TRUE(w->HDCfgLoadFlg);
+  ASSERT_EQ(w->CBox_HD_AppID->count(), 3);
+  EXPECT_EQ(w->CBox_HD_AppID->itemText(2), QStringLiteral("2-Cells"));
+  EXPECT_EQ(w->Edit_HD_CfgFile->text(), QDir::toNativeSeparators(dialogAnswer));
+  EXPECT_EQ(w->Edit_HD_NOVE->text(), QStringLiteral("437"));
+  EXPECT_EQ(w->Edit_HD_ADL->text(), QStringLiteral("13"));
+  EXPECT_EQ(w->Edit_HD_MNOE->text(), QStringLiteral("10000"));
+  EXPECT_EQ(w->Edit_HD_AppTQ->text(), QStringLiteral("3"));
+  EXPECT_EQ(w->Edit_HD_SLS->text(), QStringLiteral("Unlocked"));
+  EXPECT_EQ(w->Edit_HD_DTS->text(), QStringLiteral("Not transmitted"));
+  EXPECT_EQ(w->Edit_HD_CES->text(), QStringLiteral("Not erased"));
+  EXPECT_EQ(log(), (QStringList{
+                       QStringLiteral("Hint: App Number: 3  Data Number: 13"),
+                       QStringLiteral("Number of APP0 bytes: 9"), QStringLiteral("Number of APP1 bytes: 10"),
+                       QStringLiteral("Number of APP2 bytes: 12"),
+                       QStringLiteral("The configuration file (EscapeSeq.ini) used for escape exists!"),
+                       QStringLiteral("Successfully read [0-PackLog] storage information status!")}));
+
+  // Another app: a new pass for it.
+  w->CBox_HD_AppID->setCurrentIndex(1);
+  w->CBox_HD_AppIDChange();
+  runStoreInfo();
+  EXPECT_EQ(w->Edit_HD_NOVE->text(), QStringLiteral("20"));
+  EXPECT_EQ(log().last(), QStringLiteral("Successfully read [1-Events] storage information status!"));
+
+  // A file that fails leaves the configuration in use whole.
+  env.writeFile(QStringLiteral("bad.txt"), ";RTDS_APP_X,0,0\n@A,TYPE_UINT8,1,1,0,0,\n@end\n");
+  dialogAnswer = env.path(QStringLiteral("bad.txt"));
+  w->But_HD_OpenCfgFileClick();
+  EXPECT_EQ(log().last(), QStringLiteral("Error: Configuration file error:read app number，data number!"));
+  EXPECT_EQ(w->CBox_HD_AppID->count(), 3);
+  EXPECT_EQ(w->HDDataCnt, 13);
+  EXPECT_TRUE(w->HDCfgLoadFlg);
+}
+
+TEST_F(HistoryWindowTest, ReadsOneAppIntoACsvFile) {
+  openWindow();
+  loadConfig();
+  startRead(0, 1, 437);
+  EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Stop"));
+  EXPECT_FALSE(w->CBox_HD_AppID->isEnabled());
+  runRead();
+  expectPackLogFile(csvDir.path(), 1, 437);
+  EXPECT_EQ(w->Edit_HD_NOECR->text(), QStringLiteral("437"));
+  EXPECT_EQ(w->PBar_HD_ERP->value(), 100);
+  EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Start"));
+  EXPECT_TRUE(w->CBox_HD_AppID->isEnabled());
+  const QString file = QDir(csvDir.path()).absoluteFilePath(csvFiles(csvDir.path())[0]);
+  EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("RTDS_App0(2026-03-04-10-20-30).csv")));
+  EXPECT_EQ(log().mid(log().size() - 2),
+            (QStringList{QStringLiteral("Read historical data complete!"),
+                         QStringLiteral("The collected information has been saved in ") +
+                             QDir::toNativeSeparators(file) + QStringLiteral(" file.")}));
+  // After the store-information pass (7, 8, 9): terminate, select, start, then acknowledgements.
+  const std::vector<uint8_t> sub = store.subCommands();
+  ASSERT_GE(sub.size(), 6u);
+  EXPECT_EQ(std::vector<uint8_t>(sub.begin(), sub.begin() + 7),
+            (std::vector<uint8_t>{kHDReadEntryCounts, kHDReadCapacity, kHDReadStoreInfo, kHDTerminate, kHDSelectApp,
+                                  kHDStartTransfer, kHDAcknowledge}));
+}
+
+TEST_F(HistoryWindowTest, LostAcknowledgementRepeatedAndSpoiledBlocksLoseAndDoubleNothing) {
+  openWindow();
+  loadConfig();
+  store.dropAckAfterBlock(5);
+  store.repeatBlockAfter(10);
+  store.spoilCrcOfBlock(20);
+  store.spoilCrcOfBlock(0);
+  startRead(0, 1, 60);
+  runRead();
+  expectPackLogFile(csvDir.path(), 1, 60);
+  EXPECT_GE(store.blocksSent(), 63); // the repeat, the two spoiled ones sent again
+  EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
+}
+
+TEST_F(HistoryWindowTest, AStalledStoreEndsTheReadWithAMessageAndASavedFile) {
+  openWindow(true);
+  loadConfig();
+  store.stallAfterBlock(9);
+  startRead(0, 101, 200);
+  runRead();
+  expectPackLogFile(csvDir.path(), 101, 10);
+  const QStringList l = log();
+  EXPECT_EQ(l[l.size() - 2], QStringLiteral("读取历史数据失败: 5 次请求无应答，只完成接收 10 个条目!"));
+  EXPECT_TRUE(l.last().startsWith(QStringLiteral("采集信息已经存到 ")));
+  EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("开始"));
+}
+
+TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
+  openWindow();
+  loadConfig();
+  w->History->csvFolder = csvDir.path() + QStringLiteral("/absent/folder");
+  startRead(0, 1, 437);
+  for (int i = 0; i < 30; ++i)
+    w->Timer_HD_CollTimer();
+  const int received = w->History->reader.recvEntryCnt;
+  ASSERT_GT(received, 0);
+  w->But_HD_RBEStartClick(); // Stop
+  EXPECT_FALSE(w->History->reader.running());
+  const QStringList l = log();
+  EXPECT_EQ(l[l.size() - 2], QStringLiteral("Manual stop, only %1 entries are received!").arg(received));
+  EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information could not be saved in ")));
+  EXPECT_EQ(w->History->reader.lines.size(), received + 1); // kept
+}
+
+TEST_F(HistoryWindowTest, AddressOptionAndManualCommands) {
+  openWindow();
+  w->ChBox_RtdsWithAdr->setChecked(true);
+  w->ChBox_RtdsWithAdrClick();
+  EXPECT_TRUE(w->RtdsWithAdrFlg);
+  EXPECT_FALSE(w->CBox_TargetAdrH->isHidden());
+  loadConfig();
+  startRead(1, 1, 20);
+  runRead();
+  const QStringList files = csvFiles(csvDir.path());
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_TRUE(files[0].startsWith(QStringLiteral("RTDS_Adr1_App1(")));
+  const QList<QStringList> records = readCsv(csvDir.path() + QLatin1Char('/') + files[0]);
+  ASSERT_EQ(records.size(), 21);
+  EXPECT_EQ(records[1].mid(1), (QStringList{QStringLiteral("100"), QStringLiteral("BOOT")}));
+
+  // Erase the app: any reply is success. Another address: no answer.
+  w->CBox_HD_MOOC->setCurrentIndex(0);
+  w->But_HD_OCExecuteClick();
+  EXPECT_EQ(log().last(), QStringLiteral("Manual command execution successfully!"));
+  EXPECT_TRUE(store.app(1).entries.empty());
+  w->CBox_TargetAdrH->setCurrentIndex(2);
+  w->CBox_TargetAdrHChange();
+  w->But_HD_OCExecuteClick();
+  EXPECT_EQ(log().last(), QStringLiteral("Manual command execution failed!"));
+}
+
+TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
+  openWindow();
+  loadConfig();
+  // The default place of CSV files is the process's current folder.
+  ASSERT_TRUE(QDir::setCurrent(csvDir.path()));
+  w->History->csvFolder.clear();
+  startRead(0, 1, 437);
+  runRead();
+  const QStringList files = csvFiles(csvDir.path());
+  ASSERT_EQ(files.size(), 1);
+
+  w->RBut_FromFile->setChecked(true);
+  w->RBut_FromFileClick();
+  EXPECT_FALSE(w->SGrid_HistoricalData->isHidden());
+  EXPECT_TRUE(w->GBox_HD_EntryRead->isHidden());
+  dialogAnswer = csvDir.path() + QLatin1Char('/') + files[0];
+  w->But_HD_OpenHDFileClick();
+  QStringList sections;
+  for (int i = 0; i < w->CBox_DispSeciton->count(); ++i)
+    sections << w->CBox_DispSeciton->itemText(i);
+  EXPECT_EQ(sections,
+            (QStringList{QStringLiteral("1→200"), QStringLiteral("201→400"), QStringLiteral("401→437")}));
+  QTableWidget *g = w->SGrid_HistoricalData;
+  EXPECT_EQ(g->columnCount(), 201);
+  EXPECT_EQ(g->rowCount(), 8);
+  EXPECT_EQ(gridCellText(g, 0, 0), QStringLiteral("Num"));
+  EXPECT_EQ(gridCellText(g, 2, 0), QStringLiteral("Voltage"));
+  EXPECT_EQ(gridCellText(g, 0, 1), QStringLiteral("1"));
+  EXPECT_EQ(gridCellText(g, 2, 1), expectedPackLog(0)[1]);
+
+  w->CBox_DispSeciton->setCurrentIndex(2);
+  w->CBox_DispSecitonChange();
+  EXPECT_EQ(g->columnCount(), 38);
+  EXPECT_EQ(gridCellText(g, 0, 37), QStringLiteral("437"));
+  EXPECT_EQ(gridCellText(g, 1, 37), expectedPackLog(436)[0]);
+  // Joined alarm texts show one per line.
+  for (int c = 1; c <= 37; ++c) {
+    const QString expected = expectedPackLog(400 + c - 1)[6];
+    EXPECT_EQ(gridCellText(g, 7, c), QString(expected).replace(QLatin1Char('|'), QChar(0x0D)));
+  }
+  // The reader's lines are not the viewer's.
+  EXPECT_TRUE(w->History->reader.lines.isEmpty());
+  EXPECT_EQ(w->History->viewerLines.size(), 438);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// A simulated history store (RTDS) of a BMS, answering the "ZV" history frames on a SimBms bus
+// through a raw responder. Its frame layout and CRC-16/MODBUS are written here on their own.
+//
+// The store holds apps of entries; each entry is a 4-byte time stamp (big-endian seconds) and
+// the app's item bytes. Entries are numbered from 1. Requests (command 0xA4, data byte 0 the
+// sub-command): 1 select app (reply code 1), 2 start a transfer of an entry range (the first
+// data block), 4 acknowledge (the next block, or code 3 after the last), 5 terminate (no reply),
+// 6 erase an app or, with 0xFF, every app (code 3), 7 entry counts (code 1), 8 capacity (code 2),
+// 9 store information (code 3). A data block (command 0xA5) carries a block id (1, 2, ... modulo
+// 256), sequence number 0, the rest length, the entry marker 0xFC, two zero bytes and the entry.
+// A frame with an address byte is answered only at the store's address, with the address.
+//
+// Faults, each for one block of a transfer (blocks counted from 0) and once: the acknowledgement
+// after block k is dropped (no answer), block k is sent again in place of block k + 1, block k
+// goes out with a spoiled CRC (and again intact on the next request), or the store falls silent
+// after block k.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+class SimBms;
+
+class SimHistoryStore {
+public:
+  struct App {
+    uint16_t itemBytes = 0;                    // bytes of one entry after its time stamp
+    uint32_t maxEntries = 10000;               // capacity (sub-command 8)
+    std::vector<std::vector<uint8_t>> entries; // each 4 + itemBytes bytes
+  };
+
+  explicit SimHistoryStore(uint8_t address = 1);
+
+  void setApp(uint8_t index, App app);
+  App app(uint8_t index) const;
+  // Registers the store on the bus.
+  void attach(SimBms &bus);
+  // Handles one raw chunk: nullopt when it is no history frame, else the bytes to answer (empty:
+  // no answer).
+  std::optional<std::vector<uint8_t>> handle(const std::vector<uint8_t> &chunk);
+
+  void dropAckAfterBlock(int k);
+  void repeatBlockAfter(int k);
+  void spoilCrcOfBlock(int k);
+  void stallAfterBlock(int k);
+  void clearFaults();
+
+  // Sub-commands received, in order; blocks sent (repeats included).
+  std::vector<uint8_t> subCommands() const;
+  int blocksSent() const;
+
+  // The peer's own codec.
+  static uint16_t crcModbus(const std::vector<uint8_t> &bytes);
+  static std::vector<uint8_t> frame(std::optional<uint8_t> address, uint8_t command,
+                                    const std::vector<uint8_t> &data);
+  // An entry: the time stamp big-endian, then the item bytes.
+  static std::vector<uint8_t> entry(uint32_t seconds, const std::vector<uint8_t> &items);
+
+private:
+  std::vector<uint8_t> replyCode1(uint8_t app) const;
+  std::vector<uint8_t> replyCode3() const;
+  std::vector<uint8_t> block(size_t position) const;
+  std::vector<uint8_t> sendBlock(std::optional<uint8_t> adr, size_t position);
+
+  uint8_t address_;
+  mutable std::mutex mutex_;
+  std::map<uint8_t, App> apps_;
+  uint8_t selected_ = 0;
+  uint8_t eraseStatus_ = 0;
+  bool transferring_ = false;
+  uint8_t transferApp_ = 0;
+  size_t next_ = 0, end_ = 0; // entry positions [next_, end_) still to send
+  int blockIndex_ = -1;       // index of the last block sent in this transfer
+  bool stalled_ = false;
+  std::optional<std::vector<uint8_t>> pendingIntact_; // a spoiled block, to send again intact
+  std::vector<uint8_t> lastBlock_;                    // the last block sent, as sent intact
+  std::set<int> dropAck_, repeat_, spoil_;
+  int stallAfter_ = -1;
+  std::vector<uint8_t> subCommands_;
+  int blocksSent_ = 0;
+};

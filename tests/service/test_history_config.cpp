@@ -1,0 +1,203 @@
+// History configuration files: each rule of the line language, the bounds, the escape file and
+// every message of the open sequence, from small fixture files.
+#include "../platform/QtGTestPrint.h"
+#include "AnsiCodec.h"
+#include "FakeServiceHost.h"
+#include "HDCfgOpen.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture {
+  QTemporaryDir dir;
+  FakeServiceHost host;
+  AnsiCodec codec{false};
+  QString write(const QString &name, const QByteArray &bytes) {
+    const QString p = dir.path() + QLatin1Char('/') + name;
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return p;
+  }
+  HDCfgOpenResult open(const QByteArray &text, HDConfig &cfg) {
+    host.messages.clear();
+    return HDCfgFileOpen(host, write(QStringLiteral("cfg.txt"), text), codec, cfg);
+  }
+};
+
+const QByteArray kOneApp =
+    ";RTDS_APP_Pack,0,0,\r\n@V,TYPE_UINT16,2,0.01,0,0,\r\n@T,TYPE_UINT8,1,1,-40,0,\r\n@end\r\n";
+
+TEST(HistoryConfig, LanguageRules) {
+  struct Case {
+    const char *what;
+    QByteArray text;
+    int apps, items;
+    QByteArray firstAppName;
+    int firstAppTotal;
+    bool littleEndian;
+  } cases[] = {
+      {"plain file", kOneApp, 1, 2, "Pack", 3, false},
+      {"full-width commas (GBK A3 AC), mixed with ASCII",
+       ";RTDS_APP_Pack\xA3\xAC"
+       "0,0\xA3\xAC\n@V\xA3\xACTYPE_UINT16,2\xA3\xAC"
+       "1,0,0,\n@end\n",
+       1, 1, "Pack", 2, false},
+      {"#if 0 blocks nest",
+       ";RTDS_APP_A,0,0,\n#if 0\n#if 0\n@X,TYPE_UINT8,1,1,0,0,\n#endif\n@Y,TYPE_UINT8,1,1,0,0,\n"
+       "#endif\n@Z,TYPE_UINT8,4,1,0,0,\n@end\n",
+       1, 1, "A", 4, false},
+      {"any other #if is ordinary but its #endif counts",
+       ";RTDS_APP_A,0,0,\n#if 1\n@X,TYPE_UINT8,1,1,0,0,\n#endif\n"
+       "@Y,TYPE_UINT8,1,1,0,0,\n#if 0\n#endif\n@end\n",
+       1, 1, "A", 0, false},
+      {"#define LITTLE_ENDIAN inside #if 0", "#if 0\n#define LITTLE_ENDIAN\n#endif\n" + kOneApp, 1, 2, "Pack",
+       3, true},
+      {"#define BIG_ENDIAN is ordinary", "#define BIG_ENDIAN\n" + kOneApp, 1, 2, "Pack", 3, false},
+      {"byte count 258 gives 2, 256 gives 0",
+       ";RTDS_APP_A,0,0,\n@X,TYPE_UINT16,258,1,0,0,\n@Y,TYPE_UINT8,256,1,0,0,\n@end\n", 1, 2, "A", 2, false},
+      {";RTDS_APP without underscore is counted, fills nothing", ";RTDS_APPX,0,0,\n" + kOneApp, 2, 2, "Pack",
+       3, false},
+      {"app without items", ";RTDS_APP_E,0,0,\n@end\n" + kOneApp, 2, 2, "E", 0, false},
+      {"leading blank makes an ordinary line", " ;RTDS_APP_X,0,0,\n" + kOneApp, 1, 2, "Pack", 3, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture fx;
+    HDConfig cfg;
+    ASSERT_TRUE(fx.open(c.text, cfg).ok) << fx.host.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(static_cast<int>(cfg.apps.size()), c.apps);
+    EXPECT_EQ(static_cast<int>(cfg.items.size()), c.items);
+    EXPECT_EQ(cfg.littleEndian, c.littleEndian);
+    const APPINFO &a = cfg.apps[0].name.isEmpty() && cfg.apps.size() > 1 ? cfg.apps[1] : cfg.apps[0];
+    EXPECT_EQ(a.name, c.firstAppName);
+    EXPECT_EQ(static_cast<int>(a.totalBytes), c.firstAppTotal);
+  }
+}
+
+TEST(HistoryConfig, ItemFieldsAndTypeKeywords) {
+  Fixture fx;
+  HDConfig cfg;
+  ASSERT_TRUE(fx.open(";RTDS_APP_A,0,0,\n"
+                      "@a,TYPE_INT32,4,0.001,-12.5,0,\n"
+                      "@b,TYPE_INT32 ,2,1,0,0,\n"        // keyword followed by a blank
+                      "@c,type_uint16,2,1,0,0,\n"        // lower case
+                      "@d,TYPE_BIN, -1,x,7e1,0,\n"       // -1 modulo 2^32 -> 255; no number -> 0
+                      "@e,TYPE_HEX,99999999999,1,0,0,\n" // beyond 32 bits -> 0xFFFFFFFF -> 255
+                      "@endless,TYPE_UINT8,1,1,0,0,\n",  // taken as "@end"
+                      cfg)
+                  .ok);
+  ASSERT_EQ(cfg.items.size(), 5u);
+  EXPECT_EQ(cfg.items[0].type, TYPE_INT32);
+  EXPECT_EQ(cfg.items[0].byteCount, 4);
+  EXPECT_DOUBLE_EQ(cfg.items[0].scale, 0.001);
+  EXPECT_DOUBLE_EQ(cfg.items[0].offset, -12.5);
+  EXPECT_EQ(cfg.items[1].type, TYPE_UINT8);
+  EXPECT_EQ(cfg.items[2].type, TYPE_UINT8);
+  EXPECT_EQ(cfg.items[3].type, TYPE_BIN);
+  EXPECT_EQ(cfg.items[3].byteCount, 255);
+  EXPECT_DOUBLE_EQ(cfg.items[3].scale, 0);
+  EXPECT_DOUBLE_EQ(cfg.items[3].offset, 70);
+  EXPECT_EQ(cfg.items[4].byteCount, 255);
+  // "@endless" closed the app after five items.
+  EXPECT_EQ(cfg.apps[0].lastItem, 4);
+}
+
+TEST(HistoryConfig, InvalidFilesAreRefusedAndTheOldConfigurationStays) {
+  const QByteArray longName(50, 'n');
+  struct Case {
+    const char *what;
+    QByteArray text;
+  } cases[] = {
+      {"app line without its trailing comma", ";RTDS_APP_A,0,0\n@X,TYPE_UINT8,1,1,0,0,\n@end\n"},
+      {"item line with 5 separators", ";RTDS_APP_A,0,0,\n@X,TYPE_UINT8,1,1,0\n@end\n"},
+      {"item line with 7 separators", ";RTDS_APP_A,0,0,\n@X,TYPE_UINT8,1,1,0,0,0,\n@end\n"},
+      {"app name of 50 characters", ";RTDS_APP_" + longName + ",0,0,\n@X,TYPE_UINT8,1,1,0,0,\n@end\n"},
+      {"item name of 50 characters", ";RTDS_APP_A,0,0,\n@" + longName + ",TYPE_UINT8,1,1,0,0,\n@end\n"},
+      {"more @end lines than apps", ";RTDS_APP_A,0,0,\n@X,TYPE_UINT8,1,1,0,0,\n@end\n@end\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture fx;
+    HDConfig cfg;
+    cfg.items.resize(7); // stands for the configuration in use
+    EXPECT_FALSE(fx.open(c.text, cfg).ok);
+    EXPECT_EQ(cfg.items.size(), 7u);
+    EXPECT_EQ(fx.host.texts(),
+              QStringList{QStringLiteral("Error: Configuration file error:read app number，data number!")});
+    EXPECT_EQ(fx.host.messages.back().kind, MsgKind::Red);
+  }
+  // Too many apps.
+  Fixture fx;
+  QByteArray many;
+  for (int i = 0; i < 256; ++i)
+    many += ";RTDS_APP_A,0,0,\n@X,TYPE_UINT8,1,1,0,0,\n@end\n";
+  HDConfig cfg;
+  EXPECT_FALSE(fx.open(many, cfg).ok);
+}
+
+TEST(HistoryConfig, CountErrorsAndUnreadableFiles) {
+  Fixture fx;
+  HDConfig cfg;
+  EXPECT_FALSE(fx.open("@X,TYPE_UINT8,1,1,0,0,\n", cfg).ok);
+  EXPECT_EQ(fx.host.texts(),
+            QStringList{QStringLiteral("Configuration file error: App number: 0  Data number: 1")});
+  EXPECT_FALSE(fx.open("#endif\n" + kOneApp, cfg).ok); // a stray #endif hides everything after it
+  EXPECT_EQ(fx.host.texts(),
+            QStringList{QStringLiteral("Configuration file error: App number: 0  Data number: 0")});
+
+  fx.host.messages.clear();
+  fx.host.chinese = true;
+  EXPECT_FALSE(HDCfgFileOpen(fx.host, fx.dir.path() + QStringLiteral("/absent.txt"), fx.codec, cfg).ok);
+  EXPECT_EQ(fx.host.texts(),
+            (QStringList{QStringLiteral("错误: 打开配置文件失败!"), QStringLiteral("错误: 打开配置文件失败!"),
+                         QStringLiteral("配置文件错误: App数目: 0  Data数目: 0")}));
+}
+
+TEST(HistoryConfig, SuccessMessagesAndEscapeFile) {
+  Fixture fx;
+  HDConfig cfg;
+  const HDCfgOpenResult r = fx.open(kOneApp, cfg);
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(r.escapeFound);
+  EXPECT_EQ(fx.host.texts(), QStringList{QStringLiteral("Hint: App Number: 1  Data Number: 2")});
+  EXPECT_EQ(fx.host.messages[0].kind, MsgKind::Green);
+  HDCfgAppBytesReport(fx.host, 0, 3);
+  HDEscapeFileReport(fx.host, false);
+  HDEscapeFileReport(fx.host, true);
+  HDCfgNotOpenReport(fx.host);
+  EXPECT_EQ(
+      fx.host.texts().mid(1),
+      (QStringList{QStringLiteral("Number of APP0 bytes: 3"),
+                   QStringLiteral("The configuration file (EscapeSeq.ini) used for escape does not exist!"),
+                   QStringLiteral("The configuration file (EscapeSeq.ini) used for escape exists!"),
+                   QStringLiteral("The configuration file is not open!")}));
+  EXPECT_EQ(fx.host.messages.back().kind, MsgKind::Red);
+
+  fx.write(QStringLiteral("EscapeSeq.ini"), "[V]\r\nDataType=BYTE_ESCAPE\r\nBYTE_0=zero\r\nBYTE_255=max\r\n"
+                                            "[t]\r\nDataType=BIT_ESCAPE\r\nBIT_0_0=off\r\nBIT_31_1=top\r\n");
+  const HDCfgOpenResult r2 = fx.open(kOneApp, cfg);
+  ASSERT_TRUE(r2.escapeFound);
+  ASSERT_EQ(cfg.escapes.size(), 2u);
+  EXPECT_EQ(cfg.escapes[0].kind, BYTE_ESCAPE);
+  EXPECT_EQ(cfg.escapes[0].texts[0], QByteArray("zero"));
+  EXPECT_EQ(cfg.escapes[0].texts[255], QByteArray("max"));
+  EXPECT_EQ(cfg.escapes[1].kind, BIT_ESCAPE); // section names are case-insensitive
+  EXPECT_EQ(cfg.escapes[1].texts[0], QByteArray("off"));
+  EXPECT_EQ(cfg.escapes[1].texts[63], QByteArray("top"));
+}
+
+TEST(HistoryConfig, LongLinesAreReadInPiecesOf299Bytes) {
+  // A 400-byte comment line: its second piece starts with "@" and is an item line of its own.
+  QByteArray longLine = "//" + QByteArray(297, 'x') + "@X,TYPE_UINT8,1,1,0,0,\n";
+  const std::vector<QByteArray> lines = HD_CfgLines(";RTDS_APP_A,0,0,\n" + longLine + "@end\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].size(), 299);
+  EXPECT_EQ(HD_CfgDataCnt(lines), 1);
+}
+
+} // namespace

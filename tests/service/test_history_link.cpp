@@ -1,0 +1,199 @@
+// History frames (CRC-16/MODBUS, the layout worked out by hand, what a receiver accepts), the
+// store-information pass and the read machine over a scripted line.
+#include "../platform/QtGTestPrint.h"
+#include "FakeServiceHost.h"
+#include "HDReader.h"
+#include "HDStoreInfo.h"
+#include "ScriptedComm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(HistoryFrame, CrcModbusCheckValue) {
+  const char *digits = "123456789";
+  EXPECT_EQ(CRC16_Modbus(reinterpret_cast<const uint8_t *>(digits), 9), 0x4B37);
+}
+
+TEST(HistoryFrame, RequestsAsWorkedOutByHand) {
+  const Bytes terminate = HDRequest({kHDTerminate});
+  EXPECT_EQ(HDFrameBuild({false, 1}, kHDCmdRequest, terminate.data(), 8),
+            (Bytes{0x5A, 0x56, 0x0A, 0xA4, 0x08, 0x00, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x78,
+                   0xB2}));
+  const Bytes select = HDRequest({kHDSelectApp, 0});
+  EXPECT_EQ(HDFrameBuild({true, 1}, kHDCmdRequest, select.data(), 8),
+            (Bytes{0x5A, 0x56, 0x0A, 0x01, 0xA4, 0x08, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                   0x7F, 0x80}));
+  EXPECT_TRUE(HDFrameBuild({false, 1}, kHDCmdRequest, Bytes(513).data(), 513).empty());
+}
+
+TEST(HistoryFrame, WhatTheReceiverAccepts) {
+  const Bytes data = {3, 1, 2, 3, 4, 5, 6, 7};
+  const Bytes plain = HDFrameBuild({false, 1}, kHDCmdRequest, data.data(), 8);
+  const Bytes addressed = HDFrameBuild({true, 2}, kHDCmdRequest, data.data(), 8);
+  HDReply r = HDFrameParse({false, 1}, plain.data(), int(plain.size()));
+  ASSERT_TRUE(r.valid);
+  EXPECT_EQ(r.command, kHDCmdRequest);
+  EXPECT_EQ(r.data, data);
+  EXPECT_TRUE(HDFrameParse({true, 2}, addressed.data(), int(addressed.size())).valid);
+  // Another address, even with a correct CRC.
+  EXPECT_FALSE(HDFrameParse({true, 1}, addressed.data(), int(addressed.size())).valid);
+  Bytes spoiled = plain;
+  spoiled.back() ^= 1;
+  EXPECT_FALSE(HDFrameParse({false, 1}, spoiled.data(), int(spoiled.size())).valid);
+  Bytes longer = plain;
+  longer.push_back(0);
+  EXPECT_FALSE(HDFrameParse({false, 1}, longer.data(), int(longer.size())).valid);
+  Bytes otherType = plain;
+  otherType[2] = 0x0B;
+  EXPECT_FALSE(HDFrameParse({false, 1}, otherType.data(), int(otherType.size())).valid);
+  // L = 0 is a valid frame that moves nothing on.
+  const Bytes empty = HDFrameBuild({false, 1}, kHDCmdRequest, nullptr, 0);
+  ASSERT_EQ(empty.size(), 8u);
+  r = HDFrameParse({false, 1}, empty.data(), 8);
+  EXPECT_TRUE(r.valid);
+  EXPECT_FALSE(r.any());
+  // 8 to 512 bytes only.
+  const Bytes big(505, 0);
+  const Bytes tooLong = HDFrameBuild({false, 1}, kHDCmdDataBlock, big.data(), 505);
+  EXPECT_EQ(tooLong.size(), 513u);
+  EXPECT_FALSE(HDFrameParse({false, 1}, tooLong.data(), 513).valid);
+  const Bytes fits = HDFrameBuild({false, 1}, kHDCmdDataBlock, big.data(), 504);
+  EXPECT_TRUE(HDFrameParse({false, 1}, fits.data(), 512).valid);
+}
+
+Bytes reply(uint8_t command, const Bytes &data) {
+  return HDFrameBuild({false, 1}, command, data.data(), int(data.size()));
+}
+
+TEST(HistoryStoreInfo, OnePassFillsEverythingAndLogsOnce) {
+  ScriptedComm comm;
+  FakeServiceHost host(&comm);
+  HDLine line{host.link, {false, 1}, 1000, false};
+  comm.replies = {reply(0xA4, {1, 0, 0, 1, 0xB5, 0, 13, 0xFF}),
+                  reply(0xA4, {2, 0, 0, 0x27, 0x10, 0xFF, 0xFF, 0xFF}),
+                  reply(0xA4, {3, 3, 1, 0, 1, 2, 0xFF, 0xFF})};
+  HDStoreInfoPass pass;
+  HDStoreInfoTickResult r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  EXPECT_TRUE(r.timerOn);
+  EXPECT_TRUE(comm.writes.empty());
+  r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  EXPECT_EQ(*r.validEntries, 437u);
+  EXPECT_EQ(*r.appDataLength, 13);
+  r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  EXPECT_EQ(*r.maxEntries, 10000u);
+  r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  EXPECT_FALSE(r.timerOn);
+  ASSERT_TRUE(r.storeInfo);
+  EXPECT_EQ(r.storeInfo->eraseStatus, 2);
+  EXPECT_EQ(HDEraseStatusText(2, false), QStringLiteral("Erasing"));
+  EXPECT_EQ(HDLockStatusText(7, true), QStringLiteral("未知状态"));
+  EXPECT_EQ(host.texts(),
+            QStringList{QStringLiteral("Successfully read [2-Cells] storage information status!")});
+  ASSERT_EQ(comm.writes.size(), 3u);
+  EXPECT_EQ(comm.writes[0][6], kHDReadEntryCounts);
+  EXPECT_EQ(comm.writes[0][7], 2);
+  EXPECT_EQ(comm.waits, (std::vector<int32_t>{1000, 1000, 1000}));
+  EXPECT_EQ(pass.step, 0);
+
+  // No replies: the pass still ends with one line, the failure.
+  host.messages.clear();
+  for (int i = 0; i < 4; ++i)
+    pass.Tick(host, line, 0, QStringLiteral("0-A"));
+  EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Failed to read [0-A] storage information status!")});
+}
+
+// A read of an app with one 2-byte item, driven tick by tick.
+struct ReadRig {
+  ScriptedComm comm;
+  FakeServiceHost host{&comm};
+  HDLine line{host.link, {false, 1}, 1000, false};
+  HDConfig cfg;
+  HDReadMachine m;
+  uint32_t now = 5000;
+  ReadRig() {
+    APPDATAINFO v;
+    v.name = "V";
+    v.type = TYPE_UINT16;
+    v.byteCount = 2;
+    v.scale = 1;
+    cfg.items = {v};
+    APPINFO a;
+    a.name = "A";
+    a.firstItem = 0;
+    a.lastItem = 0;
+    a.totalBytes = 2;
+    cfg.apps = {a};
+    cfg.escapes.resize(1);
+    m.timings.terminateWaitMs = 0;
+  }
+  static Bytes block(uint8_t id, uint8_t seq, uint16_t v) {
+    return reply(0xA5, {id, seq, 9, 0xFC, 0, 0, 0, 0, 0, 0, uint8_t(v >> 8), uint8_t(v)});
+  }
+  void run(int maxTicks = 100) {
+    for (int i = 0; i < maxTicks && m.running(); ++i)
+      HDReadTick(m, line, now += 10);
+  }
+};
+
+TEST(HistoryRead, CompleteReadWithARepeatedBlock) {
+  ReadRig rig;
+  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}), // select
+                      ReadRig::block(1, 0, 100),
+                      ReadRig::block(2, 0, 200),
+                      ReadRig::block(2, 0, 200), // the same block again: acknowledged, no second line
+                      ReadRig::block(3, 0, 300),
+                      reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF})};
+  rig.m.Start(rig.cfg, 0, 1, 3, false, rig.now);
+  rig.run();
+  EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
+  EXPECT_EQ(rig.m.recvEntryCnt, 3);
+  EXPECT_EQ(rig.m.lines, (QList<QByteArray>{"Time,V,", "1970-01-01-00-00-00,100,", "1970-01-01-00-00-00,200,",
+                                            "1970-01-01-00-00-00,300,"}));
+  // terminate (no receive), select, start (app 0, entries 1 to 3), then four acknowledgements.
+  ASSERT_EQ(rig.comm.writes.size(), 7u);
+  EXPECT_EQ(rig.comm.writes[0][6], kHDTerminate);
+  EXPECT_EQ(rig.comm.writes[1][6], kHDSelectApp);
+  EXPECT_EQ(Bytes(rig.comm.writes[2].begin() + 6, rig.comm.writes[2].end() - 2),
+            (Bytes{2, 0, 0, 0, 1, 0, 0, 3}));
+  for (int i = 3; i < 7; ++i)
+    EXPECT_EQ(rig.comm.writes[i][6], kHDAcknowledge);
+  EXPECT_EQ(rig.comm.inputCalls, 6);
+}
+
+TEST(HistoryRead, TerminateWaitThenGiveUpAfterTheTries) {
+  ReadRig rig;
+  rig.m.timings.terminateWaitMs = 1000;
+  rig.m.Start(rig.cfg, 0, 1, 3, false, rig.now);
+  HDReadTick(rig.m, rig.line, rig.now); // 3 -> 1
+  HDReadTick(rig.m, rig.line, rig.now); // terminate sent
+  const size_t afterTerminate = rig.comm.writes.size();
+  HDReadTick(rig.m, rig.line, rig.now + 999);
+  EXPECT_EQ(rig.m.state, kHDStateTerminateWait);
+  HDReadTick(rig.m, rig.line, rig.now + 1000);
+  EXPECT_EQ(rig.m.state, kHDStateSelect);
+  EXPECT_EQ(rig.comm.writes.size(), afterTerminate);
+  rig.run();
+  EXPECT_EQ(rig.m.end, HDReadEnd::GaveUp);
+  EXPECT_EQ(rig.comm.writes.size(), afterTerminate + 5); // five select requests
+}
+
+TEST(HistoryRead, BlocksThatDoNotFitAreIgnoredAndAFailedSendEndsTheRead) {
+  ReadRig rig;
+  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}),
+                      reply(0xA5, {1, 0, 10, 0xFC, 0, 0, 0, 0, 0, 0, 1, 2, 3}), // d = total + 8
+                      ReadRig::block(1, 0, 7)};
+  rig.m.Start(rig.cfg, 0, 1, 3, false, rig.now);
+  for (int i = 0; i < 6; ++i)
+    HDReadTick(rig.m, rig.line, rig.now += 10);
+  EXPECT_EQ(rig.m.state, kHDStateAcknowledge);
+  EXPECT_EQ(rig.m.lines.size(), 2);
+  rig.comm.shortBy = 1;
+  rig.run();
+  EXPECT_EQ(rig.m.end, HDReadEnd::SendFailed);
+  EXPECT_EQ(rig.m.lines.size(), 2); // kept for saving
+}
+
+} // namespace
