@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -111,6 +113,13 @@ void TForm_Main::HD_SectionDisp(int section) {
   if (section < 0 || section >= HD_SectionCount(entries))
     return;
   QTableWidget *g = SGrid_HistoricalData;
+  QFont cellFont(QString::fromUtf8("宋体")); // the font the cells are drawn in
+  cellFont.setPointSize(10);
+  const QFontMetrics metrics(cellFont);
+  // 8 px per character, or what the grid's font needs where that is more.
+  auto widthOf = [&](const QByteArray &bytes) {
+    return qMax(kPxPerChar * bytes.size(), metrics.horizontalAdvance(Codec().decode(bytes)) + 8);
+  };
   const QList<QByteArray> header = HD_CsvFields(lines[0]);
   int fieldCount = header.size();
   int first = 0, last = 0;
@@ -121,9 +130,11 @@ void TForm_Main::HD_SectionDisp(int section) {
   int width = kMinColumnPx;
   for (int r = 0; r < fieldCount; ++r) {
     setGridCellText(g, r + 1, 0, Codec().decode(header[r]));
-    width = qMax(width, kPxPerChar * header[r].size());
+    width = qMax(width, widthOf(header[r]));
   }
   g->setColumnWidth(0, width);
+  // Each row is as high as the section's tallest cell needs, so no joined text is cut.
+  QVector<int> rowHeight(fieldCount + 1, kRowHeightPx);
   for (int j = first; j <= last; ++j) {
     const int c = j - first + 1;
     const QList<QByteArray> fields = HD_CsvFields(lines[j]);
@@ -135,15 +146,17 @@ void TForm_Main::HD_SectionDisp(int section) {
       const QList<QByteArray> pieces = field.split('|');
       const int bars = pieces.size() - 1;
       if (bars == 0) {
-        width = qMax(width, kPxPerChar * field.size());
+        width = qMax(width, widthOf(field));
       } else {
         for (int p = 0; p < bars; ++p) // every piece followed by a '|'
-          width = qMax(width, kPxPerChar * pieces[p].size());
+          width = qMax(width, widthOf(pieces[p]));
       }
       // Joined bit texts show one per line.
       setGridCellText(g, r + 1, c, Codec().decode(field).replace(QLatin1Char('|'), QChar(0x0D)));
-      g->setRowHeight(r + 1, kRowHeightPx * qMax(1, bars));
+      rowHeight[r + 1] = qMax(rowHeight[r + 1], kRowHeightPx * qMax(1, bars));
     }
     g->setColumnWidth(c, width);
   }
+  for (int r = 1; r < rowHeight.size(); ++r)
+    g->setRowHeight(r, rowHeight[r]);
 }

@@ -98,6 +98,9 @@ void TForm_Main::CtrlPosAdj() {
     const int room = display->parentWidget()->width() - display->x() - 6;
     display->resize(qMax(display->sizeHint().width(), room), display->height());
   }
+  // The store-information boxes that show status texts use the rest of their group's width.
+  for (QLineEdit *status : {Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES})
+    status->resize(qMax(46, status->parentWidget()->width() - status->x() - 8), status->height());
   Label_TimeConsume->resize(qMax(Label_TimeConsume->sizeHint().width(), 360), Label_TimeConsume->height());
 
   // The check box's caption starts after its indicator, hence 20 rather than 6.

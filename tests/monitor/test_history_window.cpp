@@ -9,7 +9,9 @@
 #include "SimBms.h"
 #include "SimHistoryDemo.h"
 #include "SimHistoryStore.h"
+#include "UnlockPassword.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -132,7 +135,7 @@ protected:
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
     w->History->waitMs = 300;
-    w->History->reader.timings.terminateWaitMs = 0;
+    w->History->reader.timings.terminateWaitMs = 50; // lets the terminate request stand alone on the line
     w->History->csvFolder = csvDir.path();
     w->PageCtrl_Config->setCurrentWidget(w->TabSheet_HistroyData);
   }
@@ -155,9 +158,16 @@ protected:
     w->Edit_HD_TO->setText(QString::number(to));
     w->But_HD_RBEStartClick();
   }
+  // One tick of the read, as the 10 ms timer gives it; the quiet time after the terminate
+  // request passes on the real clock.
+  void readTick() {
+    if (w->History->reader.state == kHDStateTerminateWait)
+      QThread::msleep(5);
+    w->Timer_HD_CollTimer();
+  }
   void runRead(int maxTicks = 20000) {
     for (int i = 0; i < maxTicks && w->History->Timer_HD_Coll->isActive(); ++i)
-      w->Timer_HD_CollTimer();
+      readTick();
     ASSERT_FALSE(w->History->Timer_HD_Coll->isActive());
   }
   QStringList csvFiles(const QString &folder) const {
@@ -240,8 +250,8 @@ TEST_F(HistoryWindowTest, ReadsOneAppIntoACsvFile) {
   const std::vector<uint8_t> sub = store.subCommands();
   ASSERT_GE(sub.size(), 6u);
   EXPECT_EQ(std::vector<uint8_t>(sub.begin(), sub.begin() + 7),
-            (std::vector<uint8_t>{kHDReadEntryCounts, kHDReadCapacity, kHDReadStoreInfo, kHDTerminate, kHDSelectApp,
-                                  kHDStartTransfer, kHDAcknowledge}));
+            (std::vector<uint8_t>{kHDReadEntryCounts, kHDReadCapacity, kHDReadStoreInfo, kHDTerminate,
+                                  kHDSelectApp, kHDStartTransfer, kHDAcknowledge}));
 }
 
 TEST_F(HistoryWindowTest, LostAcknowledgementRepeatedAndSpoiledBlocksLoseAndDoubleNothing) {
@@ -276,8 +286,8 @@ TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   loadConfig();
   w->History->csvFolder = csvDir.path() + QStringLiteral("/absent/folder");
   startRead(0, 1, 437);
-  for (int i = 0; i < 30; ++i)
-    w->Timer_HD_CollTimer();
+  for (int i = 0; i < 200 && w->History->reader.recvEntryCnt < 5; ++i)
+    readTick();
   const int received = w->History->reader.recvEntryCnt;
   ASSERT_GT(received, 0);
   w->But_HD_RBEStartClick(); // Stop
@@ -358,6 +368,68 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   // The reader's lines are not the viewer's.
   EXPECT_TRUE(w->History->reader.lines.isEmpty());
   EXPECT_EQ(w->History->viewerLines.size(), 438);
+}
+
+TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
+  ASSERT_EQ(UnlockPassword::store(env.dir.path(), QStringLiteral("246810"), 1),
+            UnlockPassword::StoreResult::Ok);
+  openWindow();
+  w->CBox_ShowCommFrame->setChecked(true);
+  w->CBox_ShowCommFrameClick();
+  w->Edit_HisDataPwd->setText(QStringLiteral("135790"));
+  loadConfig();
+  EXPECT_FALSE(w->REdit_CommFrame->toPlainText().contains(QStringLiteral("5A 56 0A")));
+
+  w->Edit_HisDataPwd->setText(QStringLiteral("246810"));
+  w->CBox_HD_AppIDChange();
+  runStoreInfo();
+  const QString frames = w->REdit_CommFrame->toPlainText();
+  EXPECT_TRUE(frames.contains(QStringLiteral("Tx->: 5A 56 0A A4 08 00 07 00 FF FF FF FF FF FF")))
+      << frames.toStdString();
+  EXPECT_TRUE(frames.contains(QStringLiteral("Rx<-: 5A 56 0A A4 08 00 03 03 00")));
+
+  // The log hidden: nothing more, whatever the box holds.
+  w->CBox_ShowCommFrame->setChecked(false);
+  w->CBox_ShowCommFrameClick();
+  w->REdit_CommFrame->clear();
+  w->CBox_HD_AppIDChange();
+  runStoreInfo();
+  EXPECT_TRUE(w->REdit_CommFrame->toPlainText().isEmpty());
+}
+
+// Pictures of the page reading and viewing in both languages, written when ORVANE_SCREENSHOT_DIR
+// names a folder.
+TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
+  const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  for (const bool chinese : {false, true}) {
+    const QString lang = chinese ? QStringLiteral("zh") : QStringLiteral("en");
+    openWindow(chinese);
+    w->resize(1280, 860);
+    w->show();
+    loadConfig();
+    startRead(0, 1, 437);
+    for (int i = 0; i < 2000 && w->History->reader.recvEntryCnt < 150; ++i)
+      readTick();
+    QApplication::processEvents();
+    const QImage reading = w->grab().toImage();
+    EXPECT_FALSE(reading.isNull());
+    w->But_HD_RBEStartClick(); // stop: saves the 150 entries
+    const QStringList files = csvFiles(csvDir.path());
+    ASSERT_EQ(files.size(), 1);
+    w->RBut_FromFile->setChecked(true);
+    w->RBut_FromFileClick();
+    dialogAnswer = csvDir.path() + QLatin1Char('/') + files[0];
+    w->But_HD_OpenHDFileClick();
+    EXPECT_EQ(w->CBox_DispSeciton->count(), 1);
+    QApplication::processEvents();
+    const QImage viewing = w->grab().toImage();
+    if (!out.isEmpty()) {
+      reading.save(out + QStringLiteral("/history_reading_") + lang + QStringLiteral(".png"));
+      viewing.save(out + QStringLiteral("/history_viewing_") + lang + QStringLiteral(".png"));
+    }
+    w.reset();
+    QFile::remove(dialogAnswer);
+  }
 }
 
 } // namespace
