@@ -44,8 +44,9 @@ void TForm_Main::HistoryLayout() {
     SBox_HisDataCtrl->setGeometry(0, 0, kBarColumnPx, hdH);
     SGrid_HistoricalData->setGeometry(kBarColumnPx, 0, qMax(40, hdW - kBarColumnPx), hdH);
   } else {
+    // The log keeps 757 px to its left, as wide as the view allows.
     SBox_HisDataCtrl->setGeometry(0, 0, hdW, stripH);
-    REdit_HD_Info->setGeometry(0, stripH, hdW, qMax(40, hdH - stripH));
+    REdit_HD_Info->setGeometry(757, stripH, qMax(40, hdW - 757), qMax(40, hdH - stripH));
   }
 }
 

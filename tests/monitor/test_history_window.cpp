@@ -432,4 +432,32 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
   }
 }
 
+TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) {
+  openWindow();
+  loadConfig();
+  startRead(0, 1, 437);
+  for (int i = 0; i < 400 && w->History->reader.recvEntryCnt < 5; ++i)
+    readTick();
+  const int received = w->History->reader.recvEntryCnt;
+  ASSERT_GE(received, 5);
+  w->But_HD_OpenCfgFileClick();
+  EXPECT_FALSE(w->History->reader.running());
+  EXPECT_FALSE(w->History->Timer_HD_Coll->isActive());
+  EXPECT_TRUE(log().contains(QStringLiteral("Manual stop, only %1 entries are received!").arg(received)));
+  expectPackLogFile(csvDir.path(), 1, received);
+}
+
+TEST_F(HistoryWindowTest, WithoutTheCommLibraryBothRunsSaySoInTheHistoryLog) {
+  TFormMainEnv e = env.env();
+  e.commLibraryName = QStringLiteral("libAbsentComm.so");
+  e.fileDialog = [this](bool, const QString &, const QString &, const QString &) { return dialogAnswer; };
+  w = std::make_unique<TForm_Main>(e);
+  ASSERT_FALSE(w->CommDllOk);
+  loadConfig();
+  w->But_HD_RBEStartClick();
+  EXPECT_FALSE(w->History->reader.running());
+  const QString missing = QStringLiteral("\"Comm.dll\" doesn't exist or has problems!");
+  EXPECT_EQ(log().count(missing), 2) << log().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
