@@ -1,5 +1,6 @@
 // History entries to CSV lines: the decoder table, time stamps, escapes, quoting, the header.
 #include "../platform/QtGTestPrint.h"
+#include "HDCsvFile.h"
 #include "HDEntryDecode.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,34 @@ TEST(HistoryDecode, EntryLinesAndHeader) {
   // 2000-02-29 00:00:01 and an app without items.
   const std::vector<uint8_t> leap = {0x38, 0xBB, 0x0C, 0x01};
   EXPECT_EQ(HD_EntryDecode(cfg, 1, leap.data(), 4), QByteArray("2000-02-29-00-00-01,"));
+}
+
+TEST(HistoryCsv, ViewerReadsRecordsFieldsAndSections) {
+  const QList<QByteArray> records = HD_CsvRecords("Time,A,B\r\n1,\"x,\"\"y\"\"\r\nz\",2,\r\n3,,4,tail");
+  ASSERT_EQ(records.size(), 3);
+  // Only fields followed by a comma count; a quoted field keeps its comma, quote and line break.
+  EXPECT_EQ(HD_CsvFields(records[0]), (QList<QByteArray>{"Time", "A"}));
+  EXPECT_EQ(HD_CsvFields(records[1]), (QList<QByteArray>{"1", "x,\"y\"\r\nz", "2"}));
+  EXPECT_EQ(HD_CsvFields(records[2]), (QList<QByteArray>{"3", "", "4"}));
+
+  struct Case {
+    int entries;
+    int sections;
+    int lastFirst, lastLast;
+  } cases[] = {{437, 3, 401, 437}, {400, 2, 201, 400}, {200, 1, 1, 200}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(HD_SectionCount(c.entries), c.sections) << c.entries;
+    if (c.sections == 0)
+      continue;
+    int first = 0, last = 0;
+    HD_SectionBounds(c.sections - 1, c.entries, first, last);
+    EXPECT_EQ(first, c.lastFirst);
+    EXPECT_EQ(last, c.lastLast);
+  }
+  EXPECT_EQ(HD_CsvFileName(true, 3, 1, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+            QStringLiteral("RTDS_Adr3_App1(2026-01-02-03-04-05).csv"));
+  EXPECT_EQ(HD_CsvFileName(false, 3, 12, QDateTime(QDate(2026, 11, 12), QTime(13, 14, 15))),
+            QStringLiteral("RTDS_App12(2026-11-12-13-14-15).csv"));
 }
 
 } // namespace
