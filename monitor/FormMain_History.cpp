@@ -85,8 +85,8 @@ HDLine HistoryLine(TForm_Main &w) {
 
 void TForm_Main::But_HD_OpenCfgFileClick() {
   StopBatInfoReopenComm();
-  const QString path = ShowFileDialog(FileDialogKind::Open, Tr("打开配置文件", "Open configuration file"), OpenDlg_HD_Cfg,
-                                      QStringLiteral("*.txt (*.txt)"));
+  const QString path = ShowFileDialog(FileDialogKind::Open, Tr("打开配置文件", "Open configuration file"),
+                                      OpenDlg_HD_Cfg, QStringLiteral("*.txt (*.txt)"));
   if (path.isEmpty())
     return;
   if (History->reader.running())

@@ -62,8 +62,9 @@ void TForm_Main::RBut_FromFileClick() {
 
 void TForm_Main::But_HD_OpenHDFileClick() {
   StopBatInfoReopenComm();
-  const QString path = ShowFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
-                                      QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
+  const QString path =
+      ShowFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
+                     QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
   if (path.isEmpty())
     return;
   if (History->reader.running())

@@ -87,7 +87,7 @@ int main(int argc, char **argv) {
   env.messageBox = [](QMessageBox::Icon, const QString &, const QString &, QMessageBox::StandardButtons) {
     return QMessageBox::Yes;
   };
-  env.fileDialog = [&](bool, const QString &, const QString &, const QString &) {
+  env.fileDialog = [&](FileDialogKind, const QString &, const QString &, const QString &) {
     return cfgFile.fileName();
   };
   TForm_Main w(env);

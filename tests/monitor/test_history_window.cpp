@@ -121,7 +121,9 @@ protected:
 
   void openWindow(bool chinese = false) {
     TFormMainEnv e = env.env();
-    e.fileDialog = [this](bool, const QString &, const QString &, const QString &) { return dialogAnswer; };
+    e.fileDialog = [this](FileDialogKind, const QString &, const QString &, const QString &) {
+      return dialogAnswer;
+    };
     w = std::make_unique<TForm_Main>(e);
     ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
     if (chinese) {
@@ -450,7 +452,9 @@ TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) 
 TEST_F(HistoryWindowTest, WithoutTheCommLibraryBothRunsSaySoInTheHistoryLog) {
   TFormMainEnv e = env.env();
   e.commLibraryName = QStringLiteral("libAbsentComm.so");
-  e.fileDialog = [this](bool, const QString &, const QString &, const QString &) { return dialogAnswer; };
+  e.fileDialog = [this](FileDialogKind, const QString &, const QString &, const QString &) {
+    return dialogAnswer;
+  };
   w = std::make_unique<TForm_Main>(e);
   ASSERT_FALSE(w->CommDllOk);
   loadConfig();
