@@ -60,6 +60,10 @@ HexImage HexImage::load(const QString &path) {
     image.readError_ = QStringLiteral("cannot read ") + path;
     return image;
   }
+  if (file.size() > kMaxFileBytes) {
+    image.readError_ = tooLargeReason(file.size());
+    return image;
+  }
   QTextStream in(&file);
   QStringList lines;
   while (!in.atEnd())
@@ -87,10 +91,21 @@ bool HexImage::isAllFf(const QString &dataText) {
   return dataText == kAllFf;
 }
 
+bool HexImage::isProgramRecord(const QString &line) {
+  return line.startsWith(QLatin1String(":10")) && !line.startsWith(kRecordAtFbf0);
+}
+
+QString HexImage::tooLargeReason(qint64 bytes) {
+  return QString::asprintf("file of %lld bytes is larger than any image the device holds (at most %lld)",
+                           static_cast<long long>(bytes), static_cast<long long>(kMaxFileBytes));
+}
+
 int HexImage::eraseLineCount() const {
-  for (int i = 0; i < lines_.size(); ++i)
-    if (isAllFf(dataText(lines_.at(i))))
+  for (int i = 0; i < lines_.size(); ++i) {
+    const QString &line = lines_.at(i);
+    if (isProgramRecord(line) && isAllFf(dataText(line)))
       return i;
+  }
   return lines_.size();
 }
 
@@ -115,7 +130,7 @@ int HexImage::blockTotal() const {
     if (line.startsWith(kRecordAtFbf0))
       break;
     ++counted;
-    if (isAllFf(dataText(line)))
+    if (isProgramRecord(line) && isAllFf(dataText(line)))
       return counted / kRecordsPerBlock;
   }
   return 0;
@@ -132,8 +147,8 @@ QStringList HexImage::blocks() const {
       QString line = lines_.at(next++);
       if (line.startsWith(kRecordAt0))
         line = kRecordAt0 + kJumpToBootEntry + line.mid(17);
-      if (!line.startsWith(QLatin1String(":10")))
-        continue;
+      if (!isProgramRecord(line))
+        continue; // the entry record only supplies the entry
       const QString data = dataText(line);
       text += data;
       ++records;
@@ -152,11 +167,13 @@ QString HexImage::check() const {
   if (!readError_.isEmpty())
     return readError_;
 
-  const int blockCount = blocks().size();
+  const QStringList blockTexts = blocks();
+  const int blockCount = blockTexts.size();
   const int writtenRecords = blockCount * kRecordsPerBlock;
   quint32 base = 0;
   int position = 0;    // index of the next 16-byte record, as the block loop counts them
   int firstFfLine = 0; // 1-based line of the first all-0xFF record, 0 while none
+  bool endOfFile = false;
   for (int i = 0; i < lines_.size(); ++i) {
     const QString &line = lines_.at(i);
     const int lineNo = i + 1;
@@ -173,13 +190,17 @@ QString HexImage::check() const {
       base = rec.type == 0x04 ? value << 16 : value << 4;
       continue;
     }
+    if (rec.type == 0x01) {
+      endOfFile = true;
+      continue;
+    }
     const bool sixteen = line.startsWith(QLatin1String(":10"));
     if (sixteen && rec.type != 0x00)
       return QString::asprintf("line %d: 16-byte record of type %02X where data is expected", lineNo,
                                rec.type);
     if (rec.type != 0x00)
       continue;
-    if (sixteen) {
+    if (sixteen && isProgramRecord(line)) {
       const int pos = position++;
       if (base != 0)
         return QString::asprintf("line %d: 16-byte data under extended address 0x%X", lineNo, base);
@@ -194,7 +215,7 @@ QString HexImage::check() const {
     if (base != 0)
       continue;
     if (firstFfLine == 0) {
-      if (sixteen && allFfBytes(rec.data))
+      if (isProgramRecord(line) && allFfBytes(rec.data))
         firstFfLine = lineNo;
     } else if (!allFfBytes(rec.data) && !line.startsWith(kRecordAtFbf0)) {
       return QString::asprintf(
@@ -203,6 +224,19 @@ QString HexImage::check() const {
     }
   }
 
+  if (!endOfFile)
+    return QStringLiteral("no end-of-file record: the file is cut short");
+  // The erase and the blocks come from the same lines; no program byte may land above the
+  // erased rows.
+  const int erasedEnd = erasedEndAddress();
+  for (int b = 0; b < blockTexts.size(); ++b) {
+    for (int r = 0; r < kRecordsPerBlock; ++r) {
+      const int address = b * kBlockBytes + 16 * r;
+      if (address + 16 > erasedEnd && !isAllFf(blockTexts.at(b).mid(32 * r, 32)))
+        return QString::asprintf("data written at 0x%04X lies above the erased rows (below 0x%04X)", address,
+                                 erasedEnd);
+    }
+  }
   if (entry().size() != 8)
     return QStringLiteral("no entry: no record at 0x0000 and no entry at 0xFBFC");
   if (blockCount > kMaxBlocks)

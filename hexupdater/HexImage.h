@@ -2,7 +2,8 @@
 // The Intel HEX image as the update sequence writes it: read once, checked, then cut into
 // 3,776-byte blocks by fixed character positions. Records are taken as a contiguous run of
 // 16-byte records from 0x0000 in file order; check() refuses images that would not land
-// where their addresses say.
+// where their addresses say. The entry record at 0xFBF0 only supplies the entry: it never
+// goes into a block.
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,9 @@ public:
   static constexpr int kBlockDigits = 2 * kBlockBytes;
   static constexpr int kMaxBlocks = 17; // block 17 would reach the entry page at 0xFBC0
   static constexpr int kEntryPageRow = 0xFB;
+  // A whole 64 KiB image with every record, lower-case digits and CR LF is far below this;
+  // a larger file is no image for this device and is refused before it is read.
+  static constexpr qint64 kMaxFileBytes = 1 << 20;
 
   // Reads the whole file (text lines, line ends dropped). An empty path or an unreadable
   // file gives an image whose check() names the reason.
@@ -21,8 +25,9 @@ public:
 
   const QStringList &lines() const { return lines_; }
 
-  // Number of lines before the first line whose data text is all 0xFF (all lines count);
-  // the erase covers rows eraseLineCount() / 16 down to 0.
+  // Number of lines before the end of the program, the first program record whose data is
+  // all 0xFF (all lines count); the erase covers rows eraseLineCount() / 16 down to 0. A line
+  // that is no record never ends the program, as the blocks skip it too.
   int eraseLineCount() const;
   // Entry (8 hex digits): from the record at 0x0000, or from the last four bytes of the
   // record at 0xFBF0 when those are not all 0xFF. Empty when there is none.
@@ -32,6 +37,8 @@ public:
   // Data texts of the blocks to write (each 7,552 digits, padded with F), the jump to the
   // boot loader's entry patched into the record at 0x0000.
   QStringList blocks() const;
+  // Bytes below this address are erased by the rows of eraseLineCount().
+  int erasedEndAddress() const { return (eraseLineCount() / 16 + 1) * 0x100; }
 
   // Empty when the image may be written, else the reason it is refused.
   QString check() const;
@@ -39,6 +46,9 @@ public:
   // Data text of a record line: without its first 9 and last 2 characters.
   static QString dataText(const QString &line);
   static bool isAllFf(const QString &dataText);
+  // A 16-byte record that goes into the blocks: every ":10" line but the entry record.
+  static bool isProgramRecord(const QString &line);
+  static QString tooLargeReason(qint64 bytes);
 
 private:
   QStringList lines_;

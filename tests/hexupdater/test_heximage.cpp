@@ -2,6 +2,7 @@
 #include "HexImage.h"
 #include "support_keltro.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,9 +100,8 @@ TEST_F(HexImageTest, RefusedImages) {
   eeprom.insert(eeprom.size() - 1, hexRecord(0, 0, QByteArray(16, '\x11')));
   QStringList afterEnd = filled;
   afterEnd.insert(afterEnd.size() - 1, hexRecord(0x1400, 0, QByteArray(16, '\x22')));
-  QStringList entryInBlock = base; // no fill: the 0xFBF0 record would be written at 0x12C0
-  entryInBlock.insert(entryInBlock.size() - 1,
-                      hexRecord(0xFBF0, 0, QByteArray(12, '\xFF') + QByteArray::fromHex("EF40F000")));
+  QStringList cutShort = base; // ends at a line boundary before its end-of-file record
+  cutShort.removeLast();
   QStringList manyLines = base; // rows count every line: 4,021 lines erase from row 0xFB
   for (int i = 0; i < 3720; ++i)
     manyLines.prepend(hexRecord(0, 4, QByteArray::fromHex("0000")));
@@ -119,7 +119,7 @@ TEST_F(HexImageTest, RefusedImages) {
       {"short record", shortRecord, "line 4: 8-byte data record at 0x0020"},
       {"EEPROM data", eeprom, "16-byte data under extended address 0xF00000"},
       {"data after the end", afterEnd, "data at 0x1400 after the end of the program"},
-      {"entry record inside a block", entryInBlock, "data at 0xFBF0 would be written at 0x12C0"},
+      {"cut short", cutShort, "no end-of-file record"},
       {"no entry", QStringList{":00000001FF"}, "no entry"},
       {"erase rows reach the entry page", manyLines, "erase row 0xFB would reach the entry page"},
   };
@@ -128,5 +128,43 @@ TEST_F(HexImageTest, RefusedImages) {
     EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
   }
   EXPECT_EQ(HexImage::load("").check(), "no HEX file chosen");
+  // Far larger than any image: refused by its size, not read.
+  QFile huge(dir.filePath("huge.hex"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(64 << 20));
+  huge.close();
+  EXPECT_TRUE(HexImage::load(huge.fileName()).check().startsWith("file of 67108864 bytes is larger"));
   EXPECT_TRUE(HexImage::load(dir.filePath("missing.hex")).check().startsWith("cannot read "));
+}
+
+// A line that is no record is skipped by the blocks, so it cannot end the program for the
+// erase either: the erase reaches every row the blocks write.
+TEST_F(HexImageTest, LineThatIsNoRecordNeverEndsTheProgram) {
+  const QByteArray program = randomProgram(0x280);
+  QStringList lines{hexRecord(0, 0, program.left(16)), "#########" + QString(32, 'F') + "##"};
+  for (int address = 0x10; address < 0x280; address += 16)
+    lines << hexRecord(address, 0, program.mid(address, 16));
+  lines << ":00000001FF";
+  const HexImage image = HexImage::fromLines(lines);
+  EXPECT_EQ(image.check(), "");
+  EXPECT_EQ(image.eraseLineCount(), lines.size());
+  EXPECT_GE(image.erasedEndAddress(), 0x280);
+  const QStringList blocks = image.blocks();
+  ASSERT_EQ(blocks.size(), 1);
+  EXPECT_EQ(blocks[0].mid(8, 0x280 * 2 - 8), QString::fromLatin1(program.toHex().toUpper()).mid(8));
+}
+
+// Compilers end an image with the entry record at 0xFBF0 right after the program: it gives
+// the entry, stays out of the blocks, and the last block is padded with 0xFF.
+TEST_F(HexImageTest, EntryRecordAfterAnUnfilledProgram) {
+  QStringList lines = make(300);
+  lines.insert(lines.size() - 1,
+               hexRecord(0xFBF0, 0, QByteArray(12, '\xFF') + QByteArray::fromHex("EF40F000")));
+  const HexImage image = HexImage::fromLines(lines);
+  EXPECT_EQ(image.check(), "");
+  EXPECT_EQ(image.entry(), "EF40F000");
+  const QStringList blocks = image.blocks();
+  ASSERT_EQ(blocks.size(), 2);
+  EXPECT_EQ(blocks[1].left(64 * 32),
+            QString::fromLatin1(randomProgram(300 * 16).mid(236 * 16).toHex().toUpper()));
+  EXPECT_EQ(blocks[1].mid(64 * 32), QString(HexImage::kBlockDigits - 64 * 32, 'F'));
 }
