@@ -6,6 +6,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextCursor>
 #include <QTextStream>
@@ -16,14 +19,33 @@ const char *const kInstructions = "Instructions:\n"
                                   "Select the serial port and open the Comport.\n"
                                   "After the above process is ready, click start update.\n";
 
-// The label shows the file name; a long name is broken after its 34th character.
-QString labelFileName(QString name) {
-  if (name.size() > 25) {
-    if (name.size() < 34)
-      name = name.leftJustified(34, QLatin1Char(' '));
-    name.insert(34, QLatin1Char('\n'));
+// Fits the label text to the label's real size: broken where a line runs out of width,
+// over as many lines as the label holds; the last line is elided in the middle, so the end
+// of a long name (often a date or a version) stays visible.
+QString fitToLabel(const QLabel *label, const QString &text) {
+  const QFontMetrics fm(label->font());
+  QRect area =
+      label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+  // Only the part above the parent's lower edge (the status bar) can be seen.
+  if (const QWidget *parent = label->parentWidget())
+    area.setBottom(qMin(area.bottom(), parent->height() - label->y() - 1));
+  const int widthPx = qMax(1, area.width());
+  // A line needs its full height plus room for an underscore, which some faces draw below
+  // the descent (a name full of underscores must not look like blanks).
+  constexpr int kUnderscoreRoomPx = 2;
+  const int maxLines =
+      qMax(1, 1 + (area.height() - fm.height() - kUnderscoreRoomPx) / qMax(1, fm.lineSpacing()));
+  QStringList lines;
+  QString rest = text;
+  while (lines.size() < maxLines - 1 && fm.horizontalAdvance(rest) > widthPx) {
+    int n = rest.size() - 1;
+    while (n > 1 && fm.horizontalAdvance(rest.left(n)) > widthPx)
+      --n;
+    lines << rest.left(n);
+    rest = rest.mid(n);
   }
-  return name;
+  lines << fm.elidedText(rest, Qt::ElideMiddle, widthPx);
+  return lines.join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -74,6 +96,12 @@ void MainWindow::file_load() {
       env_.warn(this, tr("Read File"), tr("Cannot open file:\n%1").arg(fileName));
     return;
   }
+  // Refused before it is read: no image for this device comes near this size.
+  if (file.size() > HexImage::kMaxFileBytes) {
+    if (env_.warn)
+      env_.warn(this, tr("Read File"), tr("File too large for an image:\n%1").arg(fileName));
+    return;
+  }
   hexPath = fileName;
 
   QTextStream in(&file);
@@ -85,7 +113,9 @@ void MainWindow::file_load() {
   hexLength = in.readAll().size();
   qDebug() << hexLength;
 
-  ui->label_4->setText(QStringLiteral("Loading Hex File:") + labelFileName(QFileInfo(fileName).fileName()));
+  ui->label_4->setText(
+      fitToLabel(ui->label_4, QStringLiteral("Loading Hex File:") + QFileInfo(fileName).fileName()));
+  ui->label_4->setToolTip(fileName);
   if (ui->openButton->text() == tr("Close Comport") && !sequenceRunning_)
     ui->updateButton->setEnabled(true);
 }
@@ -105,21 +135,39 @@ void MainWindow::on_openButton_clicked() {
     ui->RateBox->setEnabled(false);
     ui->openButton->setText(tr("Close Comport"));
     connect(serial.get(), &SerialLink::readyRead, this, &MainWindow::com_rece);
+    // Queued: the port is closed outside the port's own error handling.
+    connect(serial.get(), &SerialLink::failed, this, &MainWindow::portFailed, Qt::QueuedConnection);
     connect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate, Qt::UniqueConnection);
     if (hexLength >= 1 && !sequenceRunning_)
       ui->updateButton->setEnabled(true);
   } else {
-    if (serial) {
-      disconnect(serial.get(), &SerialLink::readyRead, this, &MainWindow::com_rece);
-      serial->clear();
-      serial->close();
-    }
-    disconnect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate);
-    ui->PortBox->setEnabled(true);
-    ui->RateBox->setEnabled(true);
-    ui->openButton->setText(tr("Open Comport"));
-    ui->updateButton->setEnabled(false);
+    closePort();
   }
+}
+
+void MainWindow::closePort() {
+  if (serial) {
+    disconnect(serial.get(), &SerialLink::readyRead, this, &MainWindow::com_rece);
+    disconnect(serial.get(), &SerialLink::failed, this, &MainWindow::portFailed);
+    serial->clear();
+    serial->close();
+  }
+  disconnect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate);
+  ui->PortBox->setEnabled(true);
+  ui->RateBox->setEnabled(true);
+  ui->openButton->setText(tr("Open Comport"));
+  ui->updateButton->setEnabled(false);
+}
+
+// A line that failed under the open port would keep reporting the failure; it is closed at
+// once and a running sequence ends.
+void MainWindow::portFailed(const QString &reason) {
+  if (!portShownOpen())
+    return;
+  closePort();
+  if (sequenceRunning_)
+    portFailed_ = true;
+  logMain(QStringLiteral("Serial port error: ") + reason + QStringLiteral(", port closed"));
 }
 
 void MainWindow::sendCom(QByteArray senddata) {
@@ -192,6 +240,8 @@ void MainWindow::appendLine(QTextEdit *edit, const QString &line) {
   if (!edit->document()->isEmpty())
     cursor.insertBlock();
   cursor.insertText(line);
+  // The newest line is the one to see, also while the sequence waits.
+  edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
 }
 
 void MainWindow::logMain(const QString &line) {

@@ -57,6 +57,9 @@ private:
   void endSequence();
   bool loadImageForSequence();
   bool portShownOpen() const;
+  bool sequenceStopped() const { return stopFlag || portFailed_; }
+  void closePort();
+  void portFailed(const QString &reason);
   void writeFrame(const QByteArray &frame);
   bool waitBytesWritten();
   void logMain(const QString &line);
@@ -75,5 +78,6 @@ private:
 
   KeltroEnv env_;
   bool sequenceRunning_ = false;
-  HexImage image_; // the copy every step of one sequence writes from
+  bool portFailed_ = false; // the line failed during the running sequence
+  HexImage image_;          // the copy every step of one sequence writes from
 };

@@ -5,7 +5,14 @@
 namespace {
 class QtSerialLink : public SerialLink {
 public:
-  QtSerialLink() { connect(&port_, &QSerialPort::readyRead, this, &SerialLink::readyRead); }
+  QtSerialLink() {
+    connect(&port_, &QSerialPort::readyRead, this, &SerialLink::readyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+      if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+          error == QSerialPort::WriteError)
+        emit failed(port_.errorString());
+    });
+  }
 
   QString portName() const override { return port_.portName(); }
   bool open(const QString &name) override {

@@ -28,6 +28,9 @@ public:
 
 signals:
   void readyRead();
+  // The line failed under an open port (device unplugged, far end hung up): nothing more
+  // can be read or written until the port is opened again.
+  void failed(const QString &reason);
 };
 
 using SerialLinkFactory = std::function<std::unique_ptr<SerialLink>()>;

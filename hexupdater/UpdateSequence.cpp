@@ -18,7 +18,7 @@ QByteArray MainWindow::frameBytes(const QString &frameText) {
 bool MainWindow::DelayMs(int ms) {
   // Sleeps in the event loop until the deadline; received bytes are handled meanwhile.
   QDeadlineTimer deadline(ms, Qt::PreciseTimer);
-  while (!stopFlag && !deadline.hasExpired()) {
+  while (!sequenceStopped() && !deadline.hasExpired()) {
     QEventLoop loop;
     bool fired = false;
     QTimer timer;
@@ -36,7 +36,7 @@ bool MainWindow::DelayMs(int ms) {
       stopFlag = true;
     }
   }
-  return !stopFlag;
+  return !sequenceStopped();
 }
 
 void MainWindow::stopLoop() {
@@ -60,6 +60,7 @@ bool MainWindow::beginSequence() {
   if (sequenceRunning_)
     return false;
   sequenceRunning_ = true;
+  portFailed_ = false;
   ui->updateButton->setEnabled(false);
   ui->TestButton->setEnabled(false);
   return true;
@@ -108,11 +109,11 @@ void MainWindow::on_updateButton_clicked() {
   if (serial)
     serial->setBreakEnabled(false);
 
-  if (!stopFlag)
+  if (!sequenceStopped())
     LoadBootloader();
-  if (!stopFlag)
+  if (!sequenceStopped())
     ClearFlash();
-  if (!stopFlag) {
+  if (!sequenceStopped()) {
     Updatedata(); // the last step; it ends the sequence
     return;
   }
@@ -143,12 +144,12 @@ void MainWindow::ClearFlash() {
     logMain(QStringLiteral("Initialization failed, please check BMS connection"));
     return;
   }
-  appendLine(ui->textEdit, QStringLiteral("Start Erasing Flash"));
+  logMain(QStringLiteral("Start Erasing Flash"));
   const int lineCount = image_.eraseLineCount();
 
   // The entry page goes first, so a cut update never leaves a jump into half an image.
   const QByteArray entryErase = frameBytes(QString::fromLatin1(bootframe::kEraseEntryPage));
-  if (stopFlag)
+  if (sequenceStopped())
     return;
   writeFrame(entryErase);
   if (!DelayMs(t.entryEraseFirstMs))
@@ -165,7 +166,7 @@ void MainWindow::ClearFlash() {
 
   int counter = resends;
   for (int row = lineCount / 16; row >= 0; --row) {
-    if (cfSuccess != 1 || stopFlag)
+    if (cfSuccess != 1 || sequenceStopped())
       return;
     const QByteArray frame = frameBytes(
         BuildFrame(QStringLiteral("0340") + QString::asprintf("%02x", row) + QStringLiteral("000004")));
@@ -225,7 +226,7 @@ void MainWindow::Updatedata() {
   int resendCounter = 0;
   bool blocksDone = true;
   for (const QString &block : blocks) {
-    if (stopFlag || !portShownOpen()) {
+    if (sequenceStopped() || !portShownOpen()) {
       blocksDone = false;
       break;
     }
@@ -285,7 +286,7 @@ void MainWindow::Updatedata() {
   const QByteArray entryPage = frameBytes(BuildFrame(bootframe::entryPagePayloadPrefix() + image_.entry()));
   bool entryWritten = false;
   for (int i = 0; i < 5 && !entryWritten; ++i) {
-    if (stopFlag)
+    if (sequenceStopped())
       break;
     writeFrame(entryPage);
     if (!DelayMs(t.entryPageWaitMs))

@@ -23,6 +23,7 @@ qint64 LinkLog::firstAt(const QString &prefix) const {
 RecordingLink::RecordingLink(std::shared_ptr<LinkLog> log)
     : log_(std::move(log)), inner_(makeQtSerialLink()) {
   connect(inner_.get(), &SerialLink::readyRead, this, &SerialLink::readyRead);
+  connect(inner_.get(), &SerialLink::failed, this, &SerialLink::failed);
   ++log_->liveLinks;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -238,6 +239,8 @@ TEST_F(SequenceTest, RefusedImagesSendNothing) {
       {"no entry", variant("empty.hex", {":020000040000FA", ":020000040000FA", ":00000001FF"}), "no entry",
        false},
       {"file gone", gone, "cannot read", true},
+      {"cut short before its end-of-file record", variant("cut.hex", lines.mid(0, lines.size() - 1)),
+       "no end-of-file record", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,4 +486,101 @@ TEST_F(SequenceTest, OneImageAndOneSequenceWhateverIsClicked) {
   EXPECT_EQ(deviceBlocks(), expected);
   EXPECT_EQ(env.log->liveLinks, 1);
   EXPECT_TRUE(ui().updateButton->isEnabled());
+}
+
+// Every row that a block writes program data into was erased first.
+TEST_F(SequenceTest, LineThatIsNoRecordDoesNotShortenTheErase) {
+  const QByteArray program = randomProgram(0x280);
+  QStringList lines{hexRecord(0, 0, program.left(16)), "#########" + QString(32, 'F') + "##"};
+  for (int address = 0x10; address < 0x280; address += 16)
+    lines << hexRecord(address, 0, program.mid(address, 16));
+  lines << ":00000001FF";
+  const QString hex = env.path("comment.hex");
+  ASSERT_TRUE(writeLines(hex, lines));
+  prepare(hex);
+  runUpdate();
+
+  std::set<uint32_t> erasedRows;
+  for (const auto &e : sim->erases())
+    if (e.pages == 4)
+      erasedRows.insert(e.address >> 8);
+  const QByteArray written = deviceBlocks();
+  for (int address = 0; address < written.size(); address += 16) {
+    if (written.mid(address, 16) != QByteArray(16, '\xFF')) {
+      EXPECT_TRUE(erasedRows.count(static_cast<uint32_t>(address) >> 8))
+          << "row of 0x" << std::hex << address;
+    }
+  }
+  EXPECT_EQ(written.left(0x280), kJump + program.mid(4));
+  EXPECT_EQ(mainLog().last(), "update finish，exit BootLoader");
+}
+
+// The entry record at 0xFBF0 right after a program that ends inside a block: the entry comes
+// from it, and the block goes out padded with 0xFF, nothing of the record in it.
+TEST_F(SequenceTest, EntryRecordAfterAnUnfilledProgramUpdates) {
+  const QString hex = makeHex("entry.hex", randomProgram(300 * 16));
+  QStringList lines = readLines(hex);
+  lines.insert(lines.size() - 1,
+               hexRecord(0xFBF0, 0, QByteArray(12, '\xFF') + QByteArray::fromHex("EF40F000")));
+  ASSERT_TRUE(writeLines(hex, lines));
+  prepare(hex);
+  runUpdate();
+  EXPECT_EQ(mainLog().last(), "update finish，exit BootLoader");
+  QByteArray expected = randomProgram(300 * 16) + QByteArray(2 * 3776 - 300 * 16, '\xFF');
+  expected.replace(0, 4, kJump);
+  EXPECT_EQ(deviceBlocks(), expected);
+  const auto entry = entryPageWrites();
+  ASSERT_EQ(entry.size(), 1u);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(entry[0].data.data()), 64),
+            QByteArray(60, '\xFF') + QByteArray::fromHex("EF40F000"));
+}
+
+// The far end vanishing (adapter unplugged, pty hung up) ends the sequence with a message
+// and closes the port, rather than leaving it failing over and over.
+TEST_F(SequenceTest, LineVanishingEndsTheSequence) {
+  const QString hex = makeHex("p.hex", randomProgram(300 * 16));
+  prepare(hex);
+  bool hungUp = false;
+  runUpdate([&] {
+    if (!hungUp && sim->erases().size() >= 3) {
+      hungUp = true;
+      sim.reset();
+      pty.hangUp();
+    }
+  });
+  ASSERT_TRUE(hungUp);
+  const QStringList log = mainLog();
+  EXPECT_EQ(log.filter(QRegularExpression("^Serial port error: .+, port closed$")).size(), 1)
+      << log.join('\n').toStdString();
+  EXPECT_FALSE(log.contains("update finish，exit BootLoader"));
+  EXPECT_FALSE(log.contains("Start Writing Flash"));
+  EXPECT_EQ(ui().openButton->text(), "Open Comport");
+  EXPECT_FALSE(KTA::serial(*window)->isOpen());
+  EXPECT_TRUE(ui().PortBox->isEnabled());
+}
+
+// While the sequence waits the main log shows its newest line.
+TEST_F(SequenceTest, MainLogFollowsTheNewestLine) {
+  const QString hex = makeHex("p.hex", randomProgram(300 * 16));
+  prepare(hex);
+  for (int i = 0; i < 30; ++i)
+    ui().textEdit->append(QString("earlier line %1").arg(i));
+  window->show();
+  QScrollBar *bar = ui().textEdit->verticalScrollBar();
+  int checked = 0;
+  bool shot = false;
+  runUpdate([&] {
+    const QString last = mainLog().last();
+    if (last == "Reading FLASH information" || last == "Start Erasing Flash") {
+      ++checked;
+      EXPECT_EQ(bar->value(), bar->maximum()) << last.toStdString();
+      if (last == "Start Erasing Flash" && !shot) {
+        shot = true;
+        EXPECT_TRUE(window->grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_erasing.png")));
+      }
+    }
+  });
+  EXPECT_GT(checked, 0);
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }

@@ -4,6 +4,8 @@
 #include "support_keltro.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFontMetrics>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -142,26 +144,52 @@ TEST_F(WindowTest, TwoLineFileEnablesOnlyWhenChosenWithPortOpen) {
   EXPECT_TRUE(ui().updateButton->isEnabled());
 }
 
-TEST_F(WindowTest, LongFileNamesWrap) {
-  const QString n25 = QString(21, 'a') + ".hex";
-  const QString n30 = QString(26, 'b') + ".hex";
-  const QString n34 = QString(30, 'c') + ".hex";
-  const QString n40 = QString(36, 'd') + ".hex";
-  const struct {
-    QString name;
-    QString shown;
-  } cases[] = {
-      {n25, n25},            // one line
-      {n30, n30 + "    \n"}, // filled up to 34, then a line feed
-      {n34, n34 + "\n"},
-      {n40, n40.left(34) + "\n" + n40.mid(34)}, // broken after the 34th character
-  };
-  for (const auto &c : cases) {
-    writeLines(env.path(c.name),
+// The label fits the name to its real width and height: a name that fits shows whole, a
+// longer one keeps its end (names often differ only in a date there); the whole path is
+// the tooltip.
+TEST_F(WindowTest, FileNameFitsTheLabel) {
+  w().show();
+  const QLabel *label = ui().label_4;
+  const QFontMetrics fm(label->font());
+  const int widthPx = label->contentsRect().width() - 2 * label->margin();
+  const int heightPx = qMin(label->contentsRect().height() - 2 * label->margin(),
+                            ui().centralWidget->height() - label->y() - label->margin());
+  const QString shortName = "fw.hex";
+  const QString dated1 = "bms_main_board_firmware_release_candidate_2026-11-30.hex";
+  const QString dated2 = "bms_main_board_firmware_release_candidate_2026-12-01.hex";
+  QStringList shown;
+  for (const QString &name : {shortName, dated1, dated2}) {
+    writeLines(env.path(name),
                {":020000040000FA", ":10000000000102030405060708090A0B0C0D0E0F78", ":00000001FF"});
-    choose(env.path(c.name));
-    EXPECT_EQ(ui().label_4->text(), "Loading Hex File:" + c.shown) << c.name;
+    choose(env.path(name));
+    const QString text = label->text();
+    shown << text;
+    EXPECT_EQ(label->toolTip(), env.path(name));
+    const QStringList lines = text.split('\n');
+    EXPECT_LE((lines.size() - 1) * fm.lineSpacing() + fm.height() + 2, heightPx) << text.toStdString();
+    for (const QString &line : lines)
+      EXPECT_LE(fm.horizontalAdvance(line), widthPx) << line.toStdString();
   }
+  EXPECT_EQ(shown[0], "Loading Hex File:" + shortName);
+  EXPECT_NE(shown[1], shown[2]);
+  EXPECT_TRUE(shown[1].endsWith("11-30.hex")) << shown[1].toStdString();
+  EXPECT_TRUE(shown[2].endsWith("12-01.hex")) << shown[2].toStdString();
+  QTest::qWait(50);
+  EXPECT_TRUE(w().grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_long_name.png")));
+}
+
+// A file far larger than any image is refused by its size before it is read.
+TEST_F(WindowTest, FileFarTooLargeIsRefused) {
+  const QString good = writeHex("good.hex", 300);
+  choose(good);
+  const QString huge = env.path("huge.hex");
+  QFile f(huge);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+  f.close();
+  choose(huge);
+  EXPECT_EQ(env.warnings->last(), "Read File|File too large for an image:\n" + huge);
+  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
 }
 
 TEST_F(WindowTest, ReceiveGapJudgesChunksTogetherOrApart) {

@@ -73,7 +73,9 @@ bool PtyPair::write(const std::vector<uint8_t> &bytes) {
   return true;
 }
 
-bool PtyPair::write(const std::string &text) { return write(std::vector<uint8_t>(text.begin(), text.end())); }
+bool PtyPair::write(const std::string &text) {
+  return write(std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 std::vector<uint8_t> PtyPair::read(int timeoutMs, size_t maxBytes) {
   std::vector<uint8_t> out;
@@ -130,4 +132,10 @@ void PtyPair::drain() {
   uint8_t buf[4096];
   while (::read(masterFd_, buf, sizeof buf) > 0) {
   }
+}
+
+void PtyPair::hangUp() {
+  if (masterFd_ >= 0)
+    ::close(masterFd_);
+  masterFd_ = -1;
 }

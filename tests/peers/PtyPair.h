@@ -31,6 +31,9 @@ public:
   std::vector<uint8_t> readExactly(size_t count, int timeoutMs);
   // Discards whatever is pending on the master side.
   void drain();
+  // Closes the master side, as when the far end of a line vanishes: the slave's holders
+  // then read errors. Stop any peer reading the master first.
+  void hangUp();
 
 private:
   int masterFd_ = -1;
