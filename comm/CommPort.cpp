@@ -4,6 +4,7 @@
 #include "PortMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +23,11 @@ constexpr int kMaxByteIntervalMs = 1000;
 constexpr int kMinByteIntervalMs = 2;
 
 struct Port {
+  // Held by a write for its whole duration, and by open and close before they touch the
+  // descriptor: a write never uses a descriptor that was closed (and maybe reused) under it.
+  // Taken before `mutex`, never after it.
+  std::mutex writeMutex;
+  std::atomic<bool> abortWrite{false}; // set by open and close: a blocked write gives up
   std::mutex mutex;
   std::condition_variable idle; // signalled when a receive ends
   int fd = -1;
@@ -66,6 +72,15 @@ void closeLocked(std::unique_lock<std::mutex> &lock) {
   p.fd = -1;
 }
 
+// Makes a write in progress give up and waits until it has let go of the descriptor; the
+// returned lock keeps further writes out until the caller is done with the descriptor.
+std::unique_lock<std::mutex> stopWriter(Port &p) {
+  p.abortWrite = true;
+  std::unique_lock<std::mutex> writeLock(p.writeMutex);
+  p.abortWrite = false;
+  return writeLock;
+}
+
 // Discards input that arrived before a request, so its reply is not mixed with stale bytes.
 void flushInput(int fd) {
   ::tcflush(fd, TCIFLUSH);
@@ -80,6 +95,7 @@ extern "C" {
 bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
                     uint8_t stopBitsIdx, int32_t byteIntervalMs) {
   Port &p = port();
+  std::unique_lock<std::mutex> writeLock = stopWriter(p);
   std::unique_lock<std::mutex> lock(p.mutex);
   closeLocked(lock);
   if (p.wakeFd < 0)
@@ -114,6 +130,7 @@ bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t
 
 bool CloseComm(void) {
   Port &p = port();
+  std::unique_lock<std::mutex> writeLock = stopWriter(p);
   std::unique_lock<std::mutex> lock(p.mutex);
   closeLocked(lock);
   return true;
@@ -121,6 +138,8 @@ bool CloseComm(void) {
 
 int32_t CommOutputByte(const uint8_t *bytes, int32_t count) {
   Port &p = port();
+  // The descriptor stays this port's until the write is over: close and open wait for it.
+  std::lock_guard<std::mutex> writeLock(p.writeMutex);
   int fd;
   comm::LineSettings s;
   {
@@ -136,8 +155,9 @@ int32_t CommOutputByte(const uint8_t *bytes, int32_t count) {
   const auto txTime = std::chrono::microseconds(static_cast<int64_t>(count) * comm::bitsPerChar(s) * 1000000 /
                                                 std::max<uint32_t>(s.baud, 1));
   const auto deadline = Clock::now() + txTime + std::chrono::seconds(1);
+  constexpr int kAbortCheckMs = 20; // how soon a blocked write notices a close
   int32_t done = 0;
-  while (done < count) {
+  while (done < count && !p.abortWrite) {
     ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
     if (n > 0) {
       done += static_cast<int32_t>(n);
@@ -148,7 +168,7 @@ int32_t CommOutputByte(const uint8_t *bytes, int32_t count) {
       if (left == 0)
         break;
       pollfd pf{fd, POLLOUT, 0};
-      ::poll(&pf, 1, left);
+      ::poll(&pf, 1, std::min(left, kAbortCheckMs));
       continue;
     }
     break;

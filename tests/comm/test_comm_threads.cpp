@@ -1,0 +1,105 @@
+// The serial library used from several threads at once: a close or reopen never pulls the
+// descriptor from under a write in progress, and receive, forced exit, write, close and
+// reopen running side by side neither hang nor crash (ThreadSanitizer watches this one).
+#include "support_commline.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+constexpr int kOtherCom = 6; // COM6 -> port index 5
+
+class CommThreads : public CommLineTest {
+protected:
+  void SetUp() override {
+    CommLineTest::SetUp();
+    ASSERT_TRUE(other.ok());
+    PortMap::setPort(kOtherCom, other.slavePath());
+  }
+  bool openOther() { return dll.OpenAndSetComm(kOtherCom - 1, 115200, 3, 0, 0, 20); }
+  PtyPair other;
+};
+
+// A write blocked on a full line while another thread closes the port and opens another
+// device: not one byte of it may reach the other device.
+TEST_F(CommThreads, CloseDuringAWriteNeverSendsItToTheNextPort) {
+  ASSERT_TRUE(open(115200));
+  const std::vector<uint8_t> big(256 * 1024, 0x5A); // far more than the line buffers hold
+  std::atomic<int32_t> written{-1};
+  std::thread writer([&] { written = dll.CommOutputByte(big.data(), static_cast<int32_t>(big.size())); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the write now waits for room
+
+  const auto closeStart = std::chrono::steady_clock::now();
+  dll.CloseComm();
+  EXPECT_LT(msSince(closeStart), 1000) << "a close waits only for the write to notice";
+  ASSERT_TRUE(openOther());
+  pty.drain(); // room on the first line again
+  writer.join();
+  EXPECT_LT(written.load(), static_cast<int32_t>(big.size()));
+  EXPECT_TRUE(other.read(300).empty()) << "bytes of the cut write reached the other device";
+
+  // The other port works as usual afterwards.
+  const std::vector<uint8_t> frame{1, 2, 3};
+  EXPECT_EQ(dll.CommOutputByte(frame.data(), 3), 3);
+  EXPECT_EQ(other.readExactly(3, 1000), frame);
+}
+
+TEST_F(CommThreads, ReceiveForcedExitWriteCloseAndReopenSideBySide) {
+  ASSERT_TRUE(open(115200));
+  std::atomic<bool> stop{false};
+  std::atomic<int> receives{0}, writes{0}, reopens{0};
+  std::vector<std::thread> threads;
+  threads.emplace_back([&] {
+    uint8_t buffer[4096];
+    while (!stop) {
+      dll.CommInputByte(buffer, 5);
+      ++receives;
+    }
+  });
+  threads.emplace_back([&] {
+    while (!stop) {
+      dll.CommRecForceExit();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  threads.emplace_back([&] {
+    const std::vector<uint8_t> frame(64, 0x33);
+    while (!stop) {
+      dll.CommOutputByte(frame.data(), static_cast<int32_t>(frame.size()));
+      ++writes;
+    }
+  });
+  threads.emplace_back([&] {
+    for (int i = 0; !stop; ++i) {
+      dll.CloseComm();
+      if (i % 2 ? openOther() : open(115200))
+        ++reopens;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  });
+  // Both far ends read what arrives and answer now and then.
+  threads.emplace_back([&] {
+    const std::vector<uint8_t> reply{0x7E, 0x01, 0x0D};
+    while (!stop) {
+      if (!pty.read(5).empty())
+        pty.write(reply);
+      other.read(5);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  stop = true;
+  for (std::thread &t : threads)
+    t.join();
+  EXPECT_GT(receives.load(), 0);
+  EXPECT_GT(writes.load(), 0);
+  EXPECT_GT(reopens.load(), 10);
+
+  // Still one sound port afterwards.
+  ASSERT_TRUE(open(115200));
+  pty.drain();
+  const std::vector<uint8_t> frame{9, 8, 7};
+  EXPECT_EQ(dll.CommOutputByte(frame.data(), 3), 3);
+  EXPECT_EQ(pty.readExactly(3, 1000), frame);
+}
+} // namespace
