@@ -1,6 +1,8 @@
 #include "YmodemFileReceive.h"
 
-#include <limits>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr uint32_t HeaderFieldSize = 128;
@@ -46,6 +48,24 @@ QString YmodemFileReceive::safeBaseName(const QString &name) {
   return base;
 }
 
+// Creates or replaces the target, but never through a symbolic link: a link standing in
+// the folder would send the data to wherever it points.
+bool YmodemFileReceive::openTarget(const QString &path) {
+  const QByteArray native = QFile::encodeName(path);
+  int fd;
+  do
+    fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  file->setFileName(path);
+  if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
 // Header block: name up to the first 0x00, then the size field up to the next 0x00, both
 // bounded to the 128-byte data field.
 uint32_t YmodemFileReceive::establish(uint8_t *buffer, uint32_t *length) {
@@ -68,8 +88,7 @@ uint32_t YmodemFileReceive::establish(uint8_t *buffer, uint32_t *length) {
   fileCount = 0;
 
   file->close();
-  file->setFileName(filePath + base);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+  if (!openTarget(filePath + base))
     return endWith(StatusError, CodeCan);
   status = StatusEstablish;
   emit receiveStatus(StatusEstablish);

@@ -4,6 +4,7 @@
 namespace {
 constexpr int StepMs = 10;
 constexpr int EndMs = 100;
+constexpr int CancelFlushMs = 500;
 } // namespace
 
 YmodemSerialAdapter::YmodemSerialAdapter(QObject *parent) : QObject(parent), Ymodem(499, 5, 999) {
@@ -51,6 +52,18 @@ void YmodemSerialAdapter::stopTransfer() {
   writeTimer->start(EndMs);
 }
 
+void YmodemSerialAdapter::cancelNow() {
+  readTimer->stop();
+  writeTimer->stop();
+  if (!serial->isOpen())
+    return;
+  file->close();
+  abort();
+  status = StatusAbort;
+  serial->waitForBytesWritten(CancelFlushMs);
+  serial->close();
+}
+
 uint32_t YmodemSerialAdapter::endWith(Status finalStatus, uint32_t answer) {
   if (closesFileAtEnd(finalStatus))
     file->close();
@@ -79,7 +92,7 @@ uint32_t YmodemSerialAdapter::callback(Status engineStatus, uint8_t *buffer, uin
   case StatusTransmit:
     return transferBlock(buffer, length);
   case StatusFinish:
-    return endWith(StatusFinish, CodeAck);
+    return endWith(finishedStatus(), CodeAck);
   case StatusAbort:
     return endWith(StatusAbort, CodeCan);
   case StatusTimeout:

@@ -19,6 +19,10 @@ public:
   void setPortName(const QString &name);
   void setBaudRate(qint32 baudRate);
 
+  // For an owner going away mid-transfer: cancels at once and waits (bounded) until the
+  // five CAN bytes have left, so the peer is not left waiting in silence. No status follows.
+  void cancelNow();
+
 protected:
   explicit YmodemSerialAdapter(QObject *parent = nullptr);
 
@@ -39,6 +43,8 @@ protected:
   virtual void reportStatus(Status status) = 0;
   // Whether the file is closed when the transfer ends with this status.
   virtual bool closesFileAtEnd(Status) const { return true; }
+  // The status reported when the engine ended the transfer normally.
+  virtual Status finishedStatus() const { return StatusFinish; }
 
   QFile *file;
   int progress = 0;

@@ -69,12 +69,16 @@ TEST_P(FromSb, FileArrivesByteIdentical) {
   ASSERT_TRUE(waitUntil([&] { return sb.finished(); }, 10000));
   EXPECT_EQ(sb.exitCode(), 0) << sb.log();
   if (GetParam().size > 0) {
+    ASSERT_FALSE(rec.progress.empty());
     EXPECT_EQ(rec.progress.back(), 100);
   }
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, FromSb,
                          ::testing::Values(SbCase{0, false}, SbCase{1100, false}, SbCase{1100, true},
-                                           SbCase{5000, false}, SbCase{70000, true}));
+                                           SbCase{5000, false}, SbCase{70000, true}),
+                         [](const auto &info) {
+                           return "Bytes" + std::to_string(info.param.size) + (info.param.oneK ? "OneK" : "");
+                         });
 
 // A sender played on the pty master.
 class RawSender : public ::testing::Test {
@@ -159,6 +163,7 @@ TEST_F(RawSender, FileThatCannotBeCreatedIsRefusedWithFiveCan) {
 }
 
 struct SizeCase {
+  const char *name;
   const char *field;
   int written;
   int lastProgress;
@@ -181,10 +186,12 @@ TEST_P(ReceiveSizeField, DecidesTheBytesWritten) {
   EXPECT_EQ(rec.progress.back(), GetParam().lastProgress);
 }
 INSTANTIATE_TEST_SUITE_P(Fields, ReceiveSizeField,
-                         ::testing::Values(SizeCase{"200", 200, 100},
-                                           SizeCase{"200 14172275 100644", 200, 100}, SizeCase{"abc", 256, 0},
-                                           SizeCase{"", 256, 0}, SizeCase{"0", 0, 100},
-                                           SizeCase{"99999999999999999999", 256, 0}));
+                         ::testing::Values(SizeCase{"Number", "200", 200, 100},
+                                           SizeCase{"NumberThenMore", "200 14172275 100644", 200, 100},
+                                           SizeCase{"NotANumber", "abc", 256, 0},
+                                           SizeCase{"Empty", "", 256, 0}, SizeCase{"Zero", "0", 0, 100},
+                                           SizeCase{"TooLong", "99999999999999999999", 256, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RawSender, HeaderWithoutTerminatorStaysInside128Bytes) {
   ASSERT_TRUE(sendFile(std::string(128, 'n'), "", {Bytes(128, 1)}));
@@ -219,5 +226,50 @@ TEST_F(RawSender, StopSendsFiveCanAndReportsAbort) {
   EXPECT_EQ(readN(5), FiveCan);
   ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
   EXPECT_EQ(rec.last, YmodemFileReceive::StatusAbort);
+}
+// A batch that ends before the announced size has arrived leaves a short file: an error.
+TEST_F(RawSender, BatchEndingBeforeTheAnnouncedSizeIsAnError) {
+  ASSERT_TRUE(sendFile("short.bin", "100", {}));
+  ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
+  EXPECT_EQ(rec.last, YmodemFileReceive::StatusError);
+}
+
+TEST_F(RawSender, BatchEndingInsideTheLastBlockIsAnError) {
+  ASSERT_TRUE(sendFile("short.bin", "300", {Bytes(128, 1), Bytes(128, 2)}));
+  ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
+  EXPECT_EQ(rec.last, YmodemFileReceive::StatusError);
+  EXPECT_EQ(target("short.bin").size(), 256);
+}
+
+// A symbolic link standing in the folder is not written through, whether its target
+// exists or not.
+TEST_F(RawSender, LinkInTheFolderIsNotWrittenThrough) {
+  const QString outside = dir.filePath("outside.bin");
+  ASSERT_TRUE(writeFile(outside, QByteArray("keep")));
+  ASSERT_TRUE(QFile::link(outside, dir.path() + "/in/link.bin"));
+  pty.write(headerPacket("link.bin", "10"));
+  EXPECT_EQ(readN(5), FiveCan);
+  ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
+  EXPECT_EQ(rec.last, YmodemFileReceive::StatusError);
+  EXPECT_EQ(readFile(outside), QByteArray("keep"));
+}
+
+TEST(YmodemFileReceiveLinks, DanglingLinkIsNotFollowed) {
+  PtyPair pty;
+  QTemporaryDir dir;
+  ASSERT_TRUE(pty.ok() && dir.isValid());
+  ASSERT_TRUE(QFile::link(dir.filePath("created-outside.bin"), dir.filePath("dangling.bin")));
+  YmodemFileReceive receive;
+  ReceiveRecorder rec;
+  rec.attach(receive);
+  receive.setFilePath(dir.path());
+  receive.setPortName(QString::fromStdString(pty.slavePath()));
+  ASSERT_TRUE(receive.startReceive());
+  ASSERT_EQ(readWhileRunning(pty, 1), Bytes{C});
+  pty.write(headerPacket("dangling.bin", "10"));
+  EXPECT_EQ(readWhileRunning(pty, 5), FiveCan);
+  ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
+  EXPECT_EQ(rec.last, YmodemFileReceive::StatusError);
+  EXPECT_FALSE(QFile::exists(dir.filePath("created-outside.bin")));
 }
 } // namespace
