@@ -14,6 +14,10 @@ constexpr int PollMs = 500;
 constexpr char MarkByte = 'F';
 constexpr char RequestByte = 'C';
 constexpr int MarkOffsetFromEnd = 8;
+// Bytes that arrive without a pause this long are one chunk, however the line or the
+// adapter split them, so a whole prompt yields the same mark byte.
+constexpr int ChunkQuietMs = 20;
+constexpr int MaxChunkBytes = 4096;
 
 QStringList systemPortNames() {
   QStringList names;
@@ -55,6 +59,9 @@ void Widget::init(const QStringList &portNames) {
   connect(serial, &QSerialPort::readyRead, this, &Widget::readDate);
   pollTimer = new QTimer(this);
   connect(pollTimer, &QTimer::timeout, this, &Widget::sendDate);
+  chunkTimer = new QTimer(this);
+  chunkTimer->setSingleShot(true);
+  connect(chunkTimer, &QTimer::timeout, this, &Widget::takeChunk);
 
   resetBox = new QMessageBox(this);
   resetBox->setFixedSize(80, 60);
@@ -90,6 +97,9 @@ void Widget::init(const QStringList &portNames) {
 }
 
 Widget::~Widget() {
+  // A board in the middle of a transfer is told so instead of being left waiting.
+  if (transmitting)
+    transmit->cancelNow();
   delete ui;
   delete serial;
   delete transmit;
@@ -118,7 +128,7 @@ void Widget::showFailureCount() {
 void Widget::on_comButton_clicked() {
   if (portOpen) {
     portOpen = false;
-    serial->close();
+    closeOwnPort();
     ui->comPort->setEnabled(true);
     ui->comBaudRate->setEnabled(true);
     ui->comButton->setText(openText());
@@ -129,7 +139,7 @@ void Widget::on_comButton_clicked() {
   }
   serial->setPortName(ui->comPort->currentText());
   serial->setBaudRate(ui->comBaudRate->currentText().toInt());
-  if (!serial->open(QSerialPort::ReadWrite)) {
+  if (!openOwnPort()) {
     if (chinese())
       warningHook("串口打开失败", "请检查串口是否已被占用！", "关闭");
     else
@@ -160,7 +170,7 @@ void Widget::on_transmitButton_clicked() {
     transmit->stopTransmit();
     return;
   }
-  serial->close();
+  closeOwnPort();
   transmit->setFileName(ui->transmitPath->text());
   transmit->setPortName(ui->comPort->currentText());
   transmit->setBaudRate(ui->comBaudRate->currentText().toInt());
@@ -198,10 +208,9 @@ void Widget::transmitStatus(YmodemFileTransmit::Status status) {
       resetBox->open();
       ui->transmitBrowse->setEnabled(false);
       ui->transmitButton->setEnabled(false);
-      serial->open(QSerialPort::ReadWrite); // a failure here is not reported
+      openOwnPort(); // a failure here is not reported
     }
     ++successCount;
-    pollTimer->start(PollMs);
     ui->label_8->setText(QString::number(successCount));
     showFailureCount();
     return;
@@ -217,10 +226,30 @@ void Widget::transmitStatus(YmodemFileTransmit::Status status) {
   }
 }
 
+// The own port is opened for a board: what came before belongs to another board (or to
+// this one before its reset), so the mark and any partial chunk are dropped, and the poll
+// runs until it has answered this board's prompt.
+bool Widget::openOwnPort() {
+  if (!serial->isOpen() && !serial->open(QSerialPort::ReadWrite))
+    return false;
+  markByte = 0;
+  rxData.clear();
+  chunkTimer->stop();
+  pollTimer->start(PollMs);
+  return true;
+}
+
+void Widget::closeOwnPort() {
+  serial->close();
+  pollTimer->stop();
+  chunkTimer->stop();
+  rxData.clear();
+}
+
 // Answers the boot prompt once per run of the poll timer. The mark is consumed with the
 // answer so that the next board's prompt, not this one, decides the next answer.
 void Widget::sendDate() {
-  if (markByte != MarkByte)
+  if (markByte != MarkByte || !serial->isOpen())
     return;
   resetBox->close();
   serial->write("1", 1);
@@ -229,10 +258,20 @@ void Widget::sendDate() {
 }
 
 void Widget::readDate() {
-  rxData = serial->readAll();
+  rxData += serial->readAll();
+  if (rxData.size() >= MaxChunkBytes)
+    takeChunk();
+  else
+    chunkTimer->start(ChunkQuietMs);
+}
+
+void Widget::takeChunk() {
+  chunkTimer->stop();
   if (rxData.size() >= MarkOffsetFromEnd)
     markByte = rxData.at(rxData.size() - MarkOffsetFromEnd);
-  if (!rxData.isEmpty() && rxData.at(0) == RequestByte) {
+  const bool request = !rxData.isEmpty() && rxData.at(0) == RequestByte;
+  rxData.clear();
+  if (request) {
     resetBox->close();
     ui->transmitBrowse->setEnabled(true);
     if (ui->comboBox_2->currentIndex() != 0 && successCount != 0) {
@@ -242,12 +281,11 @@ void Widget::readDate() {
       on_transmitButton_clicked();
     }
   }
-  rxData.clear();
 }
 
 void Widget::continueBurn() {
   resetBox->show();
-  serial->open(QSerialPort::ReadWrite);
+  openOwnPort();
   ui->transmitProgress->setValue(0);
 }
 

@@ -54,6 +54,9 @@ private slots:
   void on_comboBox_currentIndexChanged(int index);
 
 private:
+  void takeChunk();
+  bool openOwnPort();
+  void closeOwnPort();
   void init(const QStringList &portNames);
   void continueBurn();
   void closeSuccessBox();
@@ -78,6 +81,7 @@ private:
   QPushButton *closeButton = nullptr;
   QMessageBox *failBox = nullptr;
   QTimer *pollTimer = nullptr;
+  QTimer *chunkTimer = nullptr; // ends a chunk once the line has been quiet
   bool transmitting = false;
   bool portOpen = false; // the operator opened the own port with comButton
   WarningHook warningHook;

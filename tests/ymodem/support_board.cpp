@@ -1,6 +1,7 @@
 #include "support_board.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,24 @@ using Clock = std::chrono::steady_clock;
 
 void sleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Bytes that arrive on fd within ms.
+std::vector<uint8_t> readFor(int fd, int ms) {
+  std::vector<uint8_t> got;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  uint8_t buf[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0) > 0) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0)
+        got.insert(got.end(), buf, buf + n);
+    }
+    if (left <= 0)
+      return got;
+  }
 }
 
 bool writeAll(int fd, const uint8_t *data, size_t n) {
@@ -25,6 +44,24 @@ bool writeAll(int fd, const uint8_t *data, size_t n) {
   return done == n;
 }
 } // namespace
+
+SimBoard::SimBoard(Options options) : options_(std::move(options)) {
+  if (options_.lineBaud <= 0) {
+    boardFd_ = windowLine.masterFd();
+    return;
+  }
+  paced_ = std::make_unique<PacedLine>(windowLine.masterFd(), boardLine.masterFd(), options_.lineBaud);
+  if (boardLine.ok() && paced_->start())
+    boardFd_ = ::open(boardLine.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+SimBoard::~SimBoard() {
+  stop();
+  if (paced_)
+    paced_->stop();
+  if (options_.lineBaud > 0 && boardFd_ >= 0)
+    ::close(boardFd_);
+}
 
 void SimBoard::start(int boards, const std::string &folder, int resetPauseMs) {
   stop();
@@ -60,9 +97,11 @@ void SimBoard::run(int boards, std::string folder, int resetPauseMs) {
 
 SimBoard::Result SimBoard::runBoard(const std::string &dir) {
   Result r;
-  const int win = windowLine.masterFd();
+  const int win = boardFd_;
   const int rbm = rbLine.masterFd();
-  windowLine.drain(); // whatever came before the reset is not an answer to this prompt
+  // Whatever came before the reset is not an answer to this prompt.
+  for (uint8_t b : readFor(win, 0))
+    r.answersBeforePrompt += b == '1' ? 1 : 0;
   rbLine.drain();
   const std::string p = prompt();
   writeAll(win, reinterpret_cast<const uint8_t *>(p.data()), p.size());
@@ -70,12 +109,15 @@ SimBoard::Result SimBoard::runBoard(const std::string &dir) {
   // Wait for the answer "1".
   const auto answerDeadline = Clock::now() + std::chrono::seconds(5);
   while (!stop_ && !r.answered && Clock::now() < answerDeadline) {
-    for (uint8_t b : windowLine.read(50))
+    for (uint8_t b : readFor(win, 50))
       if (b == '1')
         r.answered = true;
   }
   if (!r.answered)
     return r;
+  if (!options_.afterAnswer.empty())
+    writeAll(win, reinterpret_cast<const uint8_t *>(options_.afterAnswer.data()),
+             options_.afterAnswer.size());
 
   LrzszProcess rb;
   if (!rb.start("rb", {"--ymodem", "-y"}, rbLine.slavePath(), dir))

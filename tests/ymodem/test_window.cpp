@@ -252,6 +252,20 @@ TEST_F(WindowTest, CancelSendsFiveCanAndCountsAFailure) {
   EXPECT_EQ(ui->failures->text(), "1");
 }
 
+// Closing the window in the middle of a transfer tells the board with the cancel sequence
+// rather than leaving it waiting in silence.
+TEST_F(WindowTest, ClosingTheWindowDuringATransferCancelsIt) {
+  openPortAndAsk();
+  ui->transmitBrowse->click();
+  ui->transmitButton->click();
+  bms("C");
+  ASSERT_TRUE(waitUntil([&] { return pty.read(0).size() > 0; }, 2000)); // header on its way
+  spinFor(50);
+  pty.drain();
+  window.reset();
+  EXPECT_EQ(pty.read(1000, 5), Bytes(5, 0x18));
+}
+
 TEST_F(WindowTest, TransmitterPortThatCannotOpenCountsAFailure) {
   openPortAndAsk();
   ui->transmitBrowse->click();

@@ -131,4 +131,103 @@ TEST_F(WindowCycle, AutomaticModeProgramsTwoBoardsInARow) {
   EXPECT_EQ(boardFile(1), content);
   EXPECT_EQ(boardFile(2), content);
 }
+// Over a line paced as a real one the prompt arrives in small chunks; the window gathers
+// what arrives without a pause, so the mark byte is the prompt's and the board is answered.
+class PacedCycle : public ::testing::Test {
+protected:
+  std::unique_ptr<SimBoard> board;
+  QTemporaryDir dir;
+  QString firmware;
+  QByteArray content;
+  std::unique_ptr<Widget> window;
+  std::unique_ptr<WindowControls> ui;
+
+  void start(SimBoard::Options options, int bytes = 3000) {
+    options.lineBaud = 38400;
+    board = std::make_unique<SimBoard>(options);
+    ASSERT_TRUE(board->ok() && dir.isValid());
+    content = patternBytes(bytes, 5);
+    firmware = dir.filePath("fw.bin");
+    ASSERT_TRUE(writeFile(firmware, content));
+    window = std::make_unique<Widget>(QStringList{QString::fromStdString(board->portPath())});
+    ui = std::make_unique<WindowControls>(*window);
+    window->setOpenFileHook([this](const QString &, const QString &) { return firmware; });
+    window->show();
+  }
+  void TearDown() override {
+    if (board)
+      board->stop();
+  }
+  QByteArray boardFile(int n) { return readFile(dir.filePath(QString("board%1/fw.bin").arg(n))); }
+  void sendWhenAsked() {
+    ASSERT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 10000));
+    ui->transmitBrowse->click();
+    ASSERT_TRUE(ui->transmitButton->isEnabled());
+    ui->transmitButton->click();
+  }
+};
+
+TEST_F(PacedCycle, PromptInPiecesIsAnswered) {
+  start({});
+  ui->comButton->click();
+  board->start(1, dir.path().toStdString(), 200);
+  sendWhenAsked();
+  ASSERT_TRUE(waitUntil([&] { return window->successes() == 1; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return board->finished(); }, 5000));
+  const auto results = board->results();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].answered);
+  EXPECT_EQ(results[0].rbExitCode, 0) << results[0].rbLog;
+  EXPECT_EQ(boardFile(1), content);
+}
+
+// The board prints a further mark after its answer, while the poll is stopped: that mark
+// is stale once the board is done, so the finished board gets no "1" and the next board's
+// own prompt is answered.
+TEST_F(PacedCycle, MarkAfterTheAnswerIsNotAnsweredAfterTheTransfer) {
+  SimBoard::Options options;
+  options.afterAnswer = "F[1]ok\r\n";
+  start(options);
+  ui->mode->setCurrentIndex(1);
+  ui->comButton->click();
+  board->start(2, dir.path().toStdString(), 1200);
+  sendWhenAsked();
+  ASSERT_TRUE(waitUntil([&] { return window->successes() == 2 || board->finished(); }, 60000));
+  ASSERT_TRUE(waitUntil([&] { return board->finished(); }, 10000));
+  const auto results = board->results();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].answersBeforePrompt, 0) << "the finished board was answered again";
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_TRUE(results[i].answered) << i;
+    EXPECT_EQ(results[i].rbExitCode, 0) << results[i].rbLog;
+  }
+  EXPECT_EQ(window->successes(), 2);
+  EXPECT_EQ(boardFile(2), content);
+}
+
+// After a failed transfer the operator reopens the port; the next board is answered again.
+TEST_F(PacedCycle, NextBoardIsAnsweredAfterAFailedTransfer) {
+  start({}, 40000);
+  ui->mode->setCurrentIndex(1);
+  ui->comButton->click();
+  board->start(2, dir.path().toStdString(), 1500);
+  sendWhenAsked();
+  ASSERT_TRUE(waitUntil([&] { return ui->progress->value() > 0; }, 20000));
+  ui->transmitButton->click(); // cancel: a failed transfer
+  ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 5000));
+  window->failurePrompt()->close();
+  ui->comButton->click(); // resets the controls
+  ui->comButton->click(); // opens the port again
+  ASSERT_EQ(ui->comButton->text(), "关闭串口");
+
+  ASSERT_TRUE(waitUntil([&] { return board->boardsDone() == 1; }, 30000));
+  sendWhenAsked();
+  ASSERT_TRUE(waitUntil([&] { return window->successes() == 1; }, 60000));
+  ASSERT_TRUE(waitUntil([&] { return board->finished(); }, 10000));
+  const auto results = board->results();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[1].answered);
+  EXPECT_EQ(results[1].rbExitCode, 0) << results[1].rbLog;
+  EXPECT_EQ(boardFile(2), content);
+}
 } // namespace
