@@ -13,6 +13,19 @@ QTextCodec *codecFor(bool english) {
   return english ? latin : gbk;
 }
 
+// A high surrogate not followed by a low one, or a low one not after a high one, is no
+// character: converters drop it without counting it as unencodable.
+bool hasLoneSurrogate(const QString &text) {
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+      ++i;
+    else if (ch.isSurrogate())
+      return true;
+  }
+  return false;
+}
+
 bool hasControlOtherThanTab(const QString &text) {
   for (const QChar ch : text) {
     if (ch.category() == QChar::Other_Control && ch != QLatin1Char('\t'))
@@ -55,7 +68,7 @@ QString AnsiCodec::decode(const QByteArray &bytes) const {
 
 bool AnsiCodec::canEncode(const QString &text) const {
   QTextCodec *codec = codecFor(m_english);
-  return codec && codec->canEncode(text);
+  return codec && !hasLoneSurrogate(text) && codec->canEncode(text);
 }
 
 bool AnsiCodec::isValid(const QByteArray &bytes) const {

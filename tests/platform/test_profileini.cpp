@@ -216,8 +216,11 @@ TEST_F(ProfileIniTest, RefusedWritesLeaveTheFileUntouched) {
       {false, "", "x", "1"},
       {false, "A", " ", "1"},
       {false, "A", "x", QString(QChar(0)) + "1"},
-      {true, "A", "x", u("中")}, // no Windows-1252 code
-      {false, "A", "x", u("😀")}, // no GBK code
+      {true, "A", "x", u("中")},                       // no Windows-1252 code
+      {false, "A", "x", u("😀")},                       // no GBK code
+      {false, "A", "x", QString(QChar(0xD800)) + "1"}, // lone surrogates: no character at all
+      {true, "A", "x", "1" + QString(QChar(0xDC00))},
+      {false, QString(QChar(0xDBFF)), "x", "1"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((c.section + "/" + c.key + "/" + c.value).toUtf8().constData());
