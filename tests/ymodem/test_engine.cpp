@@ -331,7 +331,12 @@ TEST_P(SenderCancel, PeerCancelAbortsSilently) {
 }
 INSTANTIATE_TEST_SUITE_P(StagesAndBytes, SenderCancel,
                          ::testing::Combine(::testing::Values(1, 2, 3, 4, 5),
-                                            ::testing::Values(CAN, 'A', 'a')));
+                                            ::testing::Values(CAN, 'A', 'a')),
+                         [](const auto &info) {
+                           const uint8_t byte = std::get<1>(info.param);
+                           return "Stage" + std::to_string(std::get<0>(info.param)) +
+                                  (byte == CAN ? std::string("Can") : std::string("Letter") + char(byte));
+                         });
 
 TEST(YmodemSender, RefusedHeaderSendsFiveCanWithoutCallbackAndTheEngineIsReusable) {
   ScriptedEngine e;

@@ -89,6 +89,7 @@ TEST_P(ToRb, FileArrivesByteIdenticalAndBothSidesFinish) {
   EXPECT_EQ(rb.exitCode(), 0) << rb.log();
   EXPECT_EQ(readFile(rbDir.filePath("fw.bin")), readFile(path));
   if (size > 0) {
+    ASSERT_FALSE(rec.progress.empty());
     EXPECT_EQ(rec.progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(rec.progress.begin(), rec.progress.end()));
   } else {
@@ -218,7 +219,8 @@ TEST_P(TransmitWire, HeaderBlocksPaddingProgressAndEnd) {
 INSTANTIATE_TEST_SUITE_P(Sizes, TransmitWire,
                          ::testing::Values(WireCase{128, {128}, {100}}, WireCase{129, {1024}, {100}},
                                            WireCase{1100, {1024, 128}, {93, 100}},
-                                           WireCase{2100, {1024, 1024, 128}, {48, 97, 100}}));
+                                           WireCase{2100, {1024, 1024, 128}, {48, 97, 100}}),
+                         [](const auto &info) { return "Bytes" + std::to_string(info.param.size); });
 
 TEST_F(RawReceiver, MissingFileCancelsWithError) {
   start(dir.filePath("absent.bin"));

@@ -42,13 +42,17 @@ struct Direction {
     }
     if (out.empty())
       return true;
+    // Counted before the write: a reader may see the bytes the moment they are written, and
+    // must then find them counted. What the write did not take is taken back.
+    counter->fetch_add(out.size());
     ssize_t n = ::write(to, out.data(), out.size());
+    const size_t taken = n > 0 ? static_cast<size_t>(n) : 0;
+    counter->fetch_sub(out.size() - taken);
+    for (size_t i = 0; i < taken; ++i)
+      queue.pop_front();
     if (n < 0)
       return errno != EAGAIN && errno != EINTR;
-    for (ssize_t i = 0; i < n; ++i)
-      queue.pop_front();
-    counter->fetch_add(static_cast<uint64_t>(n));
-    return static_cast<size_t>(n) == out.size();
+    return taken == out.size();
   }
 
   int msToNext(Clock::time_point now) const {
