@@ -11,7 +11,7 @@ uint32_t monotonicMs() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now().time_since_epoch())
                 .count();
-  return static_cast<uint32_t>(static_cast<uint64_t>(ms)); // wraps after 2^32 ms like the original
+  return static_cast<uint32_t>(static_cast<uint64_t>(ms)); // wraps after 2^32 ms, as the tick count does
 }
 } // namespace
 

@@ -72,8 +72,8 @@ QImage renderBatteryStatus(const QImage &base, double soc) {
   const QString text = socText(soc);
   {
     QPainter p(&img);
-    // 30 pt of the original face: 40 pixels high with 20-pixel half-width digits, which the
-    // centring below counts on. A wider fallback face is scaled down to the same width.
+    // 30 pt of this face: 40 pixels high with 20-pixel half-width digits, which the centring
+    // below counts on. A wider fallback face is scaled down to the same width.
     QFont font(QString::fromUtf8("黑体"));
     font.setPixelSize(40);
     font.setStyleHint(QFont::SansSerif);

@@ -32,7 +32,7 @@ int digitValue(QChar ch, bool hex) {
   return -1;
 }
 
-// Delphi's StrToIntDef after TIniFile's "0x" -> "$": optional sign, then "$"/"0x" hex (up to
+// An integer as the profile files hold them: optional sign, then "$" or "0x" hex (up to
 // 0xFFFFFFFF, taken as a 32-bit pattern) or decimal within the 32-bit range; nothing else.
 bool parseInteger(const QString &text, int *out) {
   int pos = 0;
