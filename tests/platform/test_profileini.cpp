@@ -218,9 +218,11 @@ TEST_F(ProfileIniTest, RefusedWritesLeaveTheFileUntouched) {
       {false, "A", "x", QString(QChar(0)) + "1"},
       {true, "A", "x", u("中")},                       // no Windows-1252 code
       {false, "A", "x", u("😀")},                       // no GBK code
-      {false, "A", "x", QString(QChar(0xD800)) + "1"}, // lone surrogates: no character at all
-      {true, "A", "x", "1" + QString(QChar(0xDC00))},
-      {false, QString(QChar(0xDBFF)), "x", "1"},
+      // Lone surrogates are no characters; the converter drops a trailing high one silently.
+      {false, "A", "x", "1" + QString(QChar(0xD800))},
+      {true, "A", "x", QString(QChar(0xDBFF))},
+      {false, QString(QChar(0xD800)), "x", "1"},
+      {false, "A", "x", "1" + QString(QChar(0xDC00))},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((c.section + "/" + c.key + "/" + c.value).toUtf8().constData());
