@@ -73,6 +73,9 @@ void TForm_Main::HistorySignalsConnect() {
 void TForm_Main::HistoryStateFree() {
   if (!History)
     return;
+  // A read cut short by closing the window keeps what it collected, as a stop does.
+  if (History->reader.running())
+    HDReadStopAndSave();
   History->Timer_StoreInfo->stop();
   History->Timer_HD_Coll->stop();
 }

@@ -449,6 +449,18 @@ TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) 
   expectPackLogFile(csvDir.path(), 1, received);
 }
 
+TEST_F(HistoryWindowTest, ClosingTheWindowDuringAReadSavesWhatItGot) {
+  openWindow();
+  loadConfig();
+  startRead(0, 1, 437);
+  for (int i = 0; i < 400 && w->History->reader.recvEntryCnt < 5; ++i)
+    readTick();
+  const int received = w->History->reader.recvEntryCnt;
+  ASSERT_GE(received, 5);
+  w->FormDestroy();
+  expectPackLogFile(csvDir.path(), 1, received);
+}
+
 TEST_F(HistoryWindowTest, WithoutTheCommLibraryBothRunsSaySoInTheHistoryLog) {
   TFormMainEnv e = env.env();
   e.commLibraryName = QStringLiteral("libAbsentComm.so");
