@@ -53,7 +53,11 @@ QByteArray numericText(const APPDATAINFO &item, int64_t raw) {
   if (item.scale == 1.0) {
     // Scale 1: the raw value plus the offset truncated toward zero (-40.7 adds -40), summed
     // exactly, so an unsigned raw value prints unsigned.
-    const int64_t sum = raw + static_cast<int64_t>(std::trunc(item.offset));
+    const double offset = std::trunc(item.offset);
+    // An offset no 64-bit integer holds (a file may say 1e85) is added in double precision.
+    if (!(std::fabs(offset) < 9.0e15))
+      return QByteArray::number(static_cast<double>(raw) + offset, 'f', 0);
+    const int64_t sum = raw + static_cast<int64_t>(offset);
     if (sum >= INT32_MIN && sum <= INT32_MAX)
       return IntToText(static_cast<int>(sum)).toLatin1();
     return QByteArray::number(static_cast<qlonglong>(sum));
