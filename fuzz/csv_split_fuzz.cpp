@@ -1,0 +1,59 @@
+// History CSV viewer's splitter: any file bytes, and any fields written as the CSV writer writes
+// them. Written fields come back field for field, record for record; records and fields split
+// from any file split the same again once written back.
+#include "HDCsvFile.h"
+#include "HDEntryDecode.h"
+
+#include <cstdlib>
+
+namespace {
+QByteArray writeRecord(const QList<QByteArray> &fields) {
+  QByteArray record;
+  for (const QByteArray &f : fields)
+    record += HD_CsvField(f) + ',';
+  return record;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
+
+  // Any bytes as a file: what the splitter finds, written back, splits the same.
+  const QList<QByteArray> records = HD_CsvRecords(bytes);
+  QByteArray again;
+  QList<QList<QByteArray>> fieldsOf;
+  for (const QByteArray &r : records) {
+    fieldsOf.append(HD_CsvFields(r));
+    again += writeRecord(fieldsOf.last()) + "\r\n";
+  }
+  const QList<QByteArray> reread = HD_CsvRecords(again);
+  if (reread.size() != records.size())
+    abort();
+  for (int i = 0; i < reread.size(); ++i)
+    if (HD_CsvFields(reread.at(i)) != fieldsOf.at(i))
+      abort();
+
+  // The bytes as fields: 0x00 ends a field, 0x01 a record; any other byte is field text.
+  QList<QList<QByteArray>> table{{}};
+  QByteArray field;
+  for (char c : bytes) {
+    if (c == 0) {
+      table.last().append(field);
+      field.clear();
+    } else if (c == 1) {
+      table.append(QList<QByteArray>());
+    } else {
+      field += c;
+    }
+  }
+  QByteArray file;
+  for (const auto &row : table)
+    file += writeRecord(row) + "\r\n";
+  const QList<QByteArray> rows = HD_CsvRecords(file);
+  if (rows.size() != table.size())
+    abort();
+  for (int i = 0; i < rows.size(); ++i)
+    if (HD_CsvFields(rows.at(i)) != table.at(i))
+      abort();
+  return 0;
+}

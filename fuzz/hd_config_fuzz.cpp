@@ -1,0 +1,61 @@
+// History configuration parser: any configuration file, and any "EscapeSeq.ini" beside it. A
+// configuration it accepts keeps every table within its bounds: each app's items lie inside the
+// item table and add up to its entry size, names and escape texts keep their limits.
+#include "AnsiCodec.h"
+#include "HDConfig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  // The configuration text, then (after a 0x00 byte, when there is one) the escape file.
+  const QByteArray input(reinterpret_cast<const char *>(data), static_cast<int>(size));
+  const int cut = input.indexOf('\0');
+  const QByteArray cfgText = cut < 0 ? input : input.left(cut);
+
+  const std::vector<QByteArray> lines = HD_CfgLines(cfgText);
+  const int appCnt = HD_CfgAppCnt(lines);
+  const int dataCnt = HD_CfgDataCnt(lines);
+  HDConfig cfg;
+  if (!HD_CfgFileParse(lines, appCnt, dataCnt, cfg))
+    return 0;
+  if (static_cast<int>(cfg.apps.size()) != appCnt || static_cast<int>(cfg.items.size()) != dataCnt)
+    abort();
+  for (const APPINFO &app : cfg.apps) {
+    if (app.name.size() > kHDMaxNameBytes)
+      abort();
+    if (app.itemCount() == 0)
+      continue;
+    if (app.firstItem < 0 || app.lastItem >= dataCnt)
+      abort();
+    uint32_t total = 0;
+    for (int i = app.firstItem; i <= app.lastItem; ++i)
+      total += cfg.items[i].byteCount;
+    if (total != app.totalBytes)
+      abort();
+  }
+  for (const APPDATAINFO &item : cfg.items)
+    if (item.name.size() > kHDMaxNameBytes || item.byteCount > 255 || item.type > TYPE_BIN)
+      abort();
+
+  HD_EscapeTableInit(cfg);
+  if (cut >= 0) {
+    static QTemporaryDir dir;
+    QFile f(dir.filePath("EscapeSeq.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      abort();
+    f.write(input.mid(cut + 1));
+    f.close();
+    if (!EscapeSeqFileRead(dir.path() + '/', AnsiCodec(input.size() & 1), cfg))
+      abort();
+  }
+  if (cfg.escapes.size() != cfg.items.size())
+    abort();
+  for (const APPDATAESCAPE &e : cfg.escapes)
+    for (const QByteArray &t : e.texts)
+      if (t.size() > kHDMaxEscapeTextBytes)
+        abort();
+  return 0;
+}

@@ -1,0 +1,35 @@
+// History entry decoder: any configuration and any entry bytes. Each item takes only the bytes
+// the entry holds (an exact-size entry catches a read past it), and the line has one field per
+// item after the time stamp.
+#include "HDConfig.h"
+#include "HDCsvFile.h"
+#include "HDEntryDecode.h"
+
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  // app selector, then the configuration text up to a 0x00 byte, then the entry.
+  if (size < 1)
+    return 0;
+  const uint8_t appSel = data[0];
+  const QByteArray input(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
+  const int cut = input.indexOf('\0');
+  if (cut < 0)
+    return 0;
+  const std::vector<QByteArray> lines = HD_CfgLines(input.left(cut));
+  HDConfig cfg;
+  if (!HD_CfgFileParse(lines, HD_CfgAppCnt(lines), HD_CfgDataCnt(lines), cfg) || cfg.apps.empty())
+    return 0;
+  HD_EscapeTableInit(cfg);
+  const int app = appSel % static_cast<int>(cfg.apps.size());
+  const QByteArray tail = input.mid(cut + 1);
+  const std::vector<uint8_t> entry(tail.begin(), tail.end());
+
+  const QByteArray csvLine = HD_EntryDecode(cfg, app, entry.data(), static_cast<int>(entry.size()));
+  const QByteArray header = HD_CsvHeader(cfg, app, appSel & 0x80);
+  const int items = cfg.apps[app].itemCount();
+  if (HD_CsvFields(csvLine).size() != items + 1 || HD_CsvFields(header).size() != items + 1)
+    abort();
+  return 0;
+}
