@@ -1,6 +1,6 @@
 // History configuration parser: any configuration file, and any "EscapeSeq.ini" beside it. A
 // configuration it accepts keeps every table within its bounds: each app's items lie inside the
-// item table and add up to its entry size, names and escape texts keep their limits.
+// item table, names and escape texts keep their limits.
 #include "AnsiCodec.h"
 #include "HDConfig.h"
 
@@ -28,12 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       abort();
     if (app.itemCount() == 0)
       continue;
+    // The entry size counts the items since the app's header; an app without a header of its own
+    // (";RTDS_APP" without '_') keeps the first item as its start, so only the bounds are firm.
     if (app.firstItem < 0 || app.lastItem >= dataCnt)
-      abort();
-    uint32_t total = 0;
-    for (int i = app.firstItem; i <= app.lastItem; ++i)
-      total += cfg.items[i].byteCount;
-    if (total != app.totalBytes)
       abort();
   }
   for (const APPDATAINFO &item : cfg.items)

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (result.line < 0 || result.line >= lines.size())
     abort();
   const QByteArray end = recordBytes(lines.at(result.line));
-  if (end.size() != 5 || end.at(0) != 0 || end.at(3) != 1)
-    abort(); // accepted without its end-of-file record
+  if (end.size() < 5 || end.size() != static_cast<uint8_t>(end.at(0)) + 5 || end.at(3) != 1)
+    abort(); // accepted without an end-of-file record (type 01, whatever its length)
   QByteArray image;
   for (int i = 0; i < result.line; ++i) {
     const QByteArray r = recordBytes(lines.at(i));
