@@ -45,7 +45,8 @@ HexReadResult HexImageRead(const QByteArray &content) {
     return result;
   };
   for (int i = 0; i < lines.size(); ++i) {
-    const QString line = QString::fromLatin1(lines[i]);
+    // With its length: the QByteArray overload stops at a zero byte and would drop the rest.
+    const QString line = QString::fromLatin1(lines[i].constData(), lines[i].size());
     if (line.size() > kMaxLineChars)
       return fail(HexReadStatus::LineTooLong, i);
     if (line.isEmpty() || line[0] != QLatin1Char(':'))

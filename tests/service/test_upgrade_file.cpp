@@ -151,6 +151,9 @@ TEST(UpgradeHexFile, FaultsStopTheReadingWithTheirLine) {
        "Wrong data format in line 1 !"},
       {"odd digits", data0 + ":0400040005060708D\n", HexReadStatus::LineFormat, 1,
        "Wrong data format in line 1 !"},
+      // A zero byte does not end the line: what follows it is read too.
+      {"zero byte inside a line", data0 + QByteArray(":0400040005060708DE\0FF\n", 23) + eof,
+       HexReadStatus::LineFormat, 1, "Wrong data format in line 1 !"},
       {"checksum on line 2", data0 + data4 + ":0400080009", HexReadStatus::LineChecksum, 2, nullptr},
       {"bad checksum on the third line", data0 + data4 + ":04000800090A0B0CFF\n" + eof,
        HexReadStatus::LineChecksum, 2, "Data verification error in line 2 !"},
