@@ -5,7 +5,9 @@
 #include "HDCsvFile.h"
 #include "HDEntryDecode.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -24,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   HD_EscapeTableInit(cfg);
   const int app = appSel % static_cast<int>(cfg.apps.size());
   const QByteArray tail = input.mid(cut + 1);
-  const std::vector<uint8_t> entry(tail.begin(), tail.end());
+  // An exact-size buffer (never null, as the caller's block is not), so a read past it is caught.
+  const std::unique_ptr<uint8_t[]> entry(new uint8_t[tail.size()]);
+  std::copy(tail.begin(), tail.end(), entry.get());
 
-  const QByteArray csvLine = HD_EntryDecode(cfg, app, entry.data(), static_cast<int>(entry.size()));
+  const QByteArray csvLine = HD_EntryDecode(cfg, app, entry.get(), tail.size());
   const QByteArray header = HD_CsvHeader(cfg, app, appSel & 0x80);
   const int items = cfg.apps[app].itemCount();
   if (HD_CsvFields(csvLine).size() != items + 1 || HD_CsvFields(header).size() != items + 1)
