@@ -31,7 +31,6 @@ void TForm_Main::FormDestroy() {
   for (QTimer *t : {Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time, Timer_BatInfo, Timer_ClrBatInfo})
     t->stop();
   ConfigFileWrite();
-  RecordFilesClose();
   if (CommConnected && Link.CommDll) {
     Link.CommDll->CloseComm();
     CommConnected = false;

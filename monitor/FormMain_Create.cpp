@@ -5,6 +5,7 @@
 #include "Calendar.h"
 #include "DllLoad.h"
 #include "FormMain_Build.h"
+#include "LiveDecodeState.h"
 #include "PortMap.h"
 #include "SystemLanguage.h"
 
@@ -23,6 +24,7 @@ constexpr int kRecordTabIndex = 2;
 TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent) : QMainWindow(parent), Env(env) {
   const bool english = Env.englishOs >= 0 ? Env.englishOs != 0 : SystemLanguage::runsInEnglish();
   codec_ = std::make_unique<AnsiCodec>(english);
+  Live.reset(new live::LiveMonitorState); // the live monitor's state, for the window's whole life
   PortMap::setConfigDir(ProgramDir().toStdString());
   BuildWindow();
   ConnectSignals();
@@ -67,22 +69,15 @@ QString TForm_Main::Tr(const char *zh, const char *en) const {
   return LanguageFlg ? QString::fromUtf8(zh) : QString::fromUtf8(en);
 }
 
-void TForm_Main::BatteryPicturesLoad() {
-  StandingPic = QImage(QStringLiteral(":/StandingPic"));
-  ChargePic = QImage(QStringLiteral(":/ChargePic"));
-  DischargePic = QImage(QStringLiteral(":/DischargePic"));
-  Ima_BatStatus->setPixmap(QPixmap::fromImage(StandingPic));
-}
-
 void TForm_Main::FormCreate() {
-  // 1. Status line empty, system language, monitor not busy.
+  // Status line empty, the system's language, monitor not busy.
   HintText.clear();
   HintBlinkCnt = 0;
   HintTime = 0;
   EnglishOSFlg = codec_->isEnglish();
   BatInfoBusy = false;
 
-  // 2. Serial lists and the port list.
+  // Serial lists and the port list.
   for (int i = 2; i <= 1000; ++i)
     CBox_ByteInt->addItem(QString::number(i));
   CBox_ByteInt->setCurrentIndex(58);
@@ -94,14 +89,14 @@ void TForm_Main::FormCreate() {
   CBox_BootBaud->setCurrentIndex(7);
   But_RefreshClick();
 
-  // 3. "Config.zvini" and the PCS protocol list.
+  // "Config.zvini" and the PCS protocol list.
   ConfigFileRead();
   PcsCommProtListBuild();
   BatTypeIdx = Saved.BatteryType;
   RtdsWithAdrFlg = Saved.RtdsWithAdrFlg != 0;
   LanguageFlg = Saved.Language;
 
-  // 4. Language.
+  // Language: the saved one, English on an English system.
   Timer_Start->stop();
   {
     const QSignalBlocker block(CBox_Language);
@@ -114,7 +109,7 @@ void TForm_Main::FormCreate() {
     }
   }
 
-  // 5. Saved port: apply the saved settings and connect by itself 100 ms after start.
+  // Saved port: apply the saved settings and connect by itself 100 ms after start.
   if (!Saved.PortNum.isEmpty()) {
     const int portItem = CBox_Port->findText(Saved.PortNum, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (portItem >= 0) {
@@ -130,7 +125,7 @@ void TForm_Main::FormCreate() {
     }
   }
 
-  // 6. History address option.
+  // History address option.
   {
     const QSignalBlocker block(ChBox_RtdsWithAdr);
     ChBox_RtdsWithAdr->setChecked(RtdsWithAdrFlg);
@@ -139,7 +134,7 @@ void TForm_Main::FormCreate() {
   CBox_TargetAdrH->setVisible(RtdsWithAdrFlg);
   RtdsTgtAdr = 1;
 
-  // 7. Run-time labels of the status and information boxes.
+  // Run-time labels of the status and information boxes.
   const QFont labelFont(QString::fromUtf8("宋体"), 11);
   const int labelTop = (SBox_Status->height() - 16) / 2;
   auto statusLabel = [&](QLabel *&label, QWidget *parent, const char *name, const QColor &color, int left,
@@ -157,10 +152,10 @@ void TForm_Main::FormCreate() {
   statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(1), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
-  // 8. Hidden history CSV store (made with the history page).
+  // Hidden history CSV store (made with the history page).
   HDCsvMemo->hide();
 
-  // 9. Address lists.
+  // Address lists.
   for (int i = 1; i <= 16; ++i)
     CBox_PacksNumber->addItem(QString::number(i));
   CBox_PacksNumber->setCurrentIndex(0);
@@ -174,13 +169,13 @@ void TForm_Main::FormCreate() {
     CBox_CellCnt->addItem(QString::number(n));
   CBox_CellCnt->setCurrentIndex(0);
 
-  // 10. Test sequence.
+  // Test sequence.
   TestSeqInit();
 
-  // 11. Open dialogs start in the program's folder.
+  // Open dialogs start in the program's folder.
   OpenDlg_Create = OpenDlg_HD_Cfg = OpenDlg_Load = OpenDlg_Main = ProgramDir();
 
-  // 12. Serial library.
+  // Serial library.
   CommDll = std::make_unique<TDllLoad>();
   CommDllOk = false;
   Link.CommDll = CommDll.get();
@@ -193,10 +188,7 @@ void TForm_Main::FormCreate() {
   else
     HintInfoDisp(Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), 0);
 
-  // 13. Battery pictures.
-  BatteryPicturesLoad();
-
-  // 14. Frame log hidden and off; link flags clear.
+  // Frame log hidden and off; link flags clear; the battery pictures and the grids' cell drawing.
   FrameLogHeight = REdit_CommFrame->height() > 40 ? REdit_CommFrame->height() : 120;
   REdit_CommFrame->hide();
   CommFrameDispEn = false;
@@ -207,29 +199,29 @@ void TForm_Main::FormCreate() {
   RecvForbidFlg = false;
   BatInfoStopFlg = false;
 
-  // 15. Parameter page: single-parameter inputs hidden until a row is chosen.
+  // Parameter page: single-parameter inputs hidden until a row is chosen.
   Label_SetValue->hide();
   Edit_SetValue->hide();
   But_ParOprSingleRead->hide();
   But_ParOprSingleWrite->hide();
   ProParaSelRow = AlarmParaSelRow = 0;
 
-  // 16. History file controls hidden until "From file" is chosen.
+  // History file controls hidden until "From file" is chosen.
   But_HD_OpenHDFile->hide();
   Label_HD_DispSection->hide();
   CBox_DispSeciton->hide();
 
-  // 17. Locked service controls.
+  // Locked service controls.
   SetParUnlockFlg = false;
 
-  // 18. Service controls hidden until the unlock password is typed.
+  // Service controls hidden until the unlock password is typed.
   ServiceControlsHide();
 
-  // 19. Caption colours of the parameter groups.
+  // Caption colours of the parameter groups.
   GBox_AlarmPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(3).name()));
   GBox_ProPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(0).name()));
 
-  // 20. Upgrade device type and address.
+  // Upgrade device type and address.
   for (int i = 0; i <= 255; ++i) {
     CBox_DevType->addItem(QString::number(i));
     CBox_DevAdr->addItem(QString::number(i));
@@ -237,36 +229,36 @@ void TForm_Main::FormCreate() {
   CBox_DevType->setCurrentIndex(10);
   CBox_DevAdr->setCurrentIndex(1);
 
-  // 21. Work grids are made with the battery-information page. 22. Record page hidden.
+  // The work grids come with the battery-information page; the record page starts hidden.
   PageCtrl_BatInfo->setTabVisible(kRecordTabIndex, false);
 
-  // 23, 24. Records per file and the record slots.
+  // Records per file and the record slots.
   RecordSlotsInit();
 
-  // 25. Summary labels beside the battery picture.
+  // Summary labels beside the battery picture.
   for (int i = 0; i < 9; ++i) {
     Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
     Label_Summary[i]->setStyleSheet(QStringLiteral("color: %1").arg(KindColor(i % 2 ? 2 : 1).name()));
     Label_Summary[i]->move(218, 7 + 22 * i);
   }
 
-  // 26. History state.
+  // History state.
   HDAppCnt = 0;
   HDDataCnt = 0;
   HDCfgLoadFlg = false;
 
-  // 27. Working parameter values start as the tables' defaults.
+  // Working parameter values start as the tables' defaults.
   ParaValuesDefault();
 
-  // 28. Optional configuration files.
+  // Optional configuration files.
   TelemetryCustomLoad();
   ParCfgFileLoad();
 
-  // 29. First pages.
+  // First pages.
   PageCtrl_Config->setCurrentWidget(TabSheet_Config);
   PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
 
-  // 30. Every text in the chosen language. 31. CID1 of the chosen battery type.
+  // Every text in the chosen language, then the CID1 of the chosen battery type.
   IntfaceSwitchLanguage();
   CBox_BatTypeChange();
 

@@ -65,8 +65,6 @@ void TForm_Main::LiveStateDeleter::operator()(live::LiveMonitorState *s) const {
 }
 
 void TForm_Main::TestSeqInit() {
-  if (!Live)
-    Live.reset(new live::LiveMonitorState);
   for (int i = 0; i < 16; ++i) {
     TestAdrSeq[i] = 0;
     TestAdrStep[i] = 0;
@@ -79,15 +77,9 @@ void TForm_Main::TestSeqInit() {
   CkLBoxAddItem(QStringLiteral("Adr: 1"));
   MissCnt = 0;
   FirstRoundDone = false;
-
-  connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
-  connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
-  connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
 }
 
 void TForm_Main::LiveViewInit() {
-  if (!Live)
-    Live.reset(new live::LiveMonitorState);
   CellInfoFocusFlg = MultiPacksFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg =
       false;
   MaxCellRow = 1;
@@ -122,8 +114,6 @@ void TForm_Main::LiveViewInit() {
 }
 
 void TForm_Main::RecordSlotsInit() {
-  if (!Live)
-    Live.reset(new live::LiveMonitorState);
   {
     const QSignalBlocker block(CBox_NumOfRF);
     CBox_NumOfRF->clear();
@@ -138,8 +128,6 @@ void TForm_Main::RecordSlotsInit() {
 }
 
 void TForm_Main::TelemetryCustomLoad() {
-  if (!Live)
-    Live.reset(new live::LiveMonitorState);
   live::loadTelemetryCustom(ProgramDir(), Codec(), Live->custom);
   CustomTeleCnt = Live->custom.count();
   CustomTeleEnName = Live->custom.enNames;
@@ -165,9 +153,6 @@ void TForm_Main::CBox_NumOfRFChange() {
   if (i >= 0 && i < int(sizeof live::kRecordsPerFileTable / sizeof live::kRecordsPerFileTable[0]))
     RecordsPerFile = live::kRecordsPerFileTable[i];
 }
-
-// Record files are opened and closed for each record, so none is open at exit.
-void TForm_Main::RecordFilesClose() {}
 
 QString TForm_Main::RecordFileName(int index) const {
   return Live && index >= 0 && index < 16 ? Live->records.slot(index).fileName : QString();

@@ -106,8 +106,6 @@ void TForm_Main::But_SingleAdditionClick() {
 }
 
 void TForm_Main::Timer_BatInfoTimer() {
-  BatInfoBusy = true;
-  BatInfoBusy = false;
   if (BatInfoStopFlg) {
     Timer_BatInfo->stop();
     return;

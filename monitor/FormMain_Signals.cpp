@@ -16,6 +16,9 @@ void TForm_Main::ConnectSignals() {
   connect(CBox_Language, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_LanguageChange(); });
   connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
   connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
+  connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
+  connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
+  connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
   // The page is already the current one when a click on its tab is handled.
   connect(PageCtrl_Config, &QTabWidget::tabBarClicked, this, [this] { PageCtrl_ConfigMouseUp(); },
           Qt::QueuedConnection);

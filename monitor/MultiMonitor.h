@@ -377,7 +377,6 @@ private:
   void BuildUpgradePage();
   void BuildBottomPanel();
   void ConnectSignals();
-  void BatteryPicturesLoad();
   std::unique_ptr<AnsiCodec> codec_;
   bool destroyed_ = false;
 
@@ -394,7 +393,6 @@ public:
   void Timer_BatInfoTimer();
   void Timer_ClrBatInfoTimer();
   void CBox_NumOfRFChange();
-  void RecordFilesClose();       // FormDestroy
   void PageCtrl_BatInfoResize();
   void SBox_CellInfoResize();
 
