@@ -143,7 +143,8 @@ protected:
   std::unique_ptr<WindowControls> ui;
 
   void start(SimBoard::Options options, int bytes = 3000) {
-    options.lineBaud = 38400;
+    if (options.lineBaud == 0)
+      options.lineBaud = 38400;
     board = std::make_unique<SimBoard>(options);
     ASSERT_TRUE(board->ok() && dir.isValid());
     content = patternBytes(bytes, 5);
@@ -167,8 +168,11 @@ protected:
   }
 };
 
+// At 2400 baud every byte of the prompt arrives on its own, some 4 ms apart.
 TEST_F(PacedCycle, PromptInPiecesIsAnswered) {
-  start({});
+  SimBoard::Options options;
+  options.lineBaud = 2400;
+  start(options, 128);
   ui->comButton->click();
   board->start(1, dir.path().toStdString(), 200);
   sendWhenAsked();
