@@ -1,6 +1,7 @@
 // Language switch: every caption, list and grid heading in the chosen language, then the inputs
 // placed after their labels.
 #include "MultiMonitor.h"
+#include "QtOwnTranslation.h"
 
 #include "Captions.h"
 #include "ParTables.h"
@@ -51,7 +52,8 @@ void setCell(QTableWidget *grid, int row, int col, const QString &text) { cellIt
 } // namespace
 
 void TForm_Main::IntfaceSwitchLanguage() {
-  // 1. Captions, state-dependent texts, hints.
+  useQtOwnTranslation(LanguageFlg); // Qt's own buttons and dialogs in the same language
+  // Captions, state-dependent texts, hints.
   setWindowTitle(QStringLiteral("Orvane_V2.7.3"));
   for (int t = 0; t < kCaptionTableCount; ++t) {
     const CaptionTable &table = kCaptionTables[t];
@@ -67,7 +69,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
   Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
   Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
 
-  // 2. Battery types: the type in use stays selected (and so does its CID1).
+  // Battery types: the type in use stays selected (and so does its CID1).
   if (CBox_BatType->currentIndex() >= 0)
     BatTypeIdx = CBox_BatType->currentIndex();
   {
@@ -80,11 +82,11 @@ void TForm_Main::IntfaceSwitchLanguage() {
     CBox_BatType->setCurrentIndex(BatTypeIdx);
   }
 
-  // 3. Grids of the battery-information page. 4. Parameter grids from the working values.
+  // Grids of the battery-information page, and the parameter grids from the working values.
   CellGridsLayout();
   ParaGridsFill();
 
-  // 5, 6. PCS protocol and history operation lists.
+  // PCS protocol and history operation lists.
   CSEdit_PcsProt->setValue(0);
   {
     const QSignalBlocker blockOp(CBox_HD_MOOC);
@@ -101,12 +103,12 @@ void TForm_Main::IntfaceSwitchLanguage() {
     CBox_PcsCommProt->setCurrentIndex(CBox_PcsCommProt->count() ? 0 : -1);
   }
 
-  // 7. Manual-operation entry range hidden.
+  // Manual-operation entry range hidden.
   Edit_HD_MO_StartEntry->hide();
   Label_HD_MO_TO->hide();
   Edit_HD_MO_EndEntry->hide();
 
-  // 8. Inputs after their labels. 9. Summary labels without values.
+  // Inputs placed after their labels, whose widths change with the language; summary labels without values.
   CtrlPosAdj();
   PackSummaryDisp(1);
 }

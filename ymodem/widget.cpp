@@ -1,4 +1,5 @@
 #include "widget.h"
+#include "QtOwnTranslation.h"
 #include "SerialPortDefaults.h"
 #include "ui_widget.h"
 
@@ -49,6 +50,7 @@ void Widget::init(const QStringList &portNames) {
 
   initIconResource();
   setWindowIcon(QIcon(":/icon.png"));
+  useQtOwnTranslation(true); // the window starts in Chinese
   ui->setupUi(this);
   ui->comPort->addItems(portNames);
   applyDefaultPortSettings(serial);
@@ -296,6 +298,7 @@ void Widget::closeSuccessBox() {
 
 void Widget::on_comboBox_currentIndexChanged(int index) {
   const bool zh = index == 0;
+  useQtOwnTranslation(zh);
   setWindowTitle(zh ? "Brisel  V1.04" : "Brisel V1.04");
   ui->label_10->setText(zh ? "模式：" : "model");
   ui->comboBox_2->setItemText(0, zh ? "手动" : "manual");

@@ -266,6 +266,23 @@ TEST_F(WindowTest, ClosingTheWindowDuringATransferCancelsIt) {
   EXPECT_EQ(pty.read(1000, 5), Bytes(5, 0x18));
 }
 
+// Qt's own buttons and dialogs speak the window's language.
+TEST_F(WindowTest, QtOwnTextsFollowTheLanguage) {
+  auto yesText = [] {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    return box.button(QMessageBox::Yes)->text() + "|" + box.button(QMessageBox::Cancel)->text();
+  };
+  EXPECT_EQ(yesText(), QString::fromUtf8("是(&Y)|取消"));
+  window->failurePrompt()->open();
+  saveShot(window->failurePrompt(), "zh_failure_box");
+  window->failurePrompt()->close();
+  ui->language->setCurrentIndex(1);
+  EXPECT_EQ(yesText(), "&Yes|Cancel");
+  ui->language->setCurrentIndex(0);
+  EXPECT_EQ(yesText(), QString::fromUtf8("是(&Y)|取消"));
+}
+
 TEST_F(WindowTest, TransmitterPortThatCannotOpenCountsAFailure) {
   openPortAndAsk();
   ui->transmitBrowse->click();

@@ -1,0 +1,8 @@
+#pragma once
+// Qt's own texts (standard buttons such as "Yes", "No", "Cancel", the file dialog) follow the
+// window's language: Qt's Chinese catalogue is installed while the window is Chinese.
+
+// Installs (chinese) or removes Qt's Chinese translation for the whole application. False when
+// Chinese was asked for and the catalogue is not installed on this system; Qt's texts then stay
+// English.
+bool useQtOwnTranslation(bool chinese);
