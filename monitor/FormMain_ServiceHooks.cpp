@@ -2,6 +2,7 @@
 #include "MultiMonitor.h"
 
 void TForm_Main::ServiceStateFree() {
+  SetParStateFree();
   UpgradeStateFree();
   HistoryStateFree();
 }

@@ -49,6 +49,15 @@ void TForm_Main::SetParStateDeleter::operator()(SetParState *s) const {
   delete s;
 }
 
+// The filter calls into the window; it must not outlive the window's own part, since the
+// controls still send focus events while the base classes delete them.
+void TForm_Main::SetParStateFree() {
+  if (!SetPar || !SetPar->events)
+    return;
+  delete SetPar->events;
+  SetPar->events = nullptr;
+}
+
 void TForm_Main::SetParSignalsConnect() {
   SetPar.reset(new SetParState);
   SetPar->events = new SetParEventFilter(*this);

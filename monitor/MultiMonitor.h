@@ -477,6 +477,7 @@ public:
 
   // ---- parameter page (FormMain_SetPar*.cpp) ----
   void SetParSignalsConnect();
+  void SetParStateFree(); // FormDestroy: the page's event filter goes before the controls
   void SGrid_ProParaSelectCell(int column, int row);
   void SGrid_AlarmParaSelectCell(int column, int row);
   void SGrid_ProParaEnter();

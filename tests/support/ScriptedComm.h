@@ -43,7 +43,8 @@ public:
     replies.pop_front();
     if (r.size() > 4096)
       r.resize(4096);
-    std::memcpy(buffer, r.data(), r.size());
+    if (!r.empty())
+      std::memcpy(buffer, r.data(), r.size());
     return static_cast<int32_t>(r.size());
   }
   bool CommRecForceExit() override {
