@@ -127,8 +127,11 @@ int main(int argc, char **argv) {
   }
   const double lineLimit = FileSize / (baud / 10.0);
   std::printf("256 KiB at %d baud (8N1), %d ms delay per direction\n", baud, delayMs);
-  std::printf("Brisel time / sb --ymodem -k time: %.3f (aim: at most 1.10)\n", brisel.seconds / sb.seconds);
-  std::printf("Brisel share of the line's limit:   %.1f %%\n", 100.0 * lineLimit / brisel.seconds);
-  std::printf("sb share of the line's limit:       %.1f %%\n", 100.0 * lineLimit / sb.seconds);
+  std::printf("Brisel share of the line's limit: %.1f %%\n", 100.0 * lineLimit / brisel.seconds);
+  std::printf("sb share of the line's limit:     %.1f %%\n", 100.0 * lineLimit / sb.seconds);
+  const double ratio = brisel.seconds / sb.seconds;
+  std::printf(
+      "FIGURE Brisel send of 256 KiB / sb --ymodem -k send, paced line: %.3f (aim: at most 1.10) %s\n", ratio,
+      ratio <= 1.10 ? "met" : "NOT MET");
   return 0;
 }

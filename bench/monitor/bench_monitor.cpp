@@ -2,6 +2,8 @@
 // replies, the displays and the record file, measured through the window's own tick with an
 // instant line (a scripted serial library answering from the pack model). Prints the share of
 // the 200 ms poll tick each part takes.
+// Then the poll goes on for 100 000 exchanges with records on, under an injected clock that
+// moves 200 ms a tick (no waits), and prints how much the resident memory grew meanwhile.
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "PackModel.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -26,10 +29,12 @@ public:
   PackModel model;
   uint8_t cid1 = 0x4A;
   std::string reply;
+  long exchanges = 0;
 
   bool OpenAndSetComm(uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t) override { return true; }
   bool CloseComm() override { return true; }
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    ++exchanges;
     reply.clear();
     if (count >= 9 && bytes[0] == '~') { // ASCII-hex: "~20" ADR CID1 CID2 ...
       const uint8_t adr =
@@ -56,6 +61,17 @@ double usSince(Clock::time_point t) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
 }
 
+// Resident memory of this process in KiB.
+long residentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -63,7 +79,11 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dir;
+  // One clock for the window's date and its tick; the memory run moves it 200 ms a tick.
+  static qint64 clockMs = QDateTime(QDate(2026, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
+  SetTickClock([] { return uint32_t(clockMs); });
   TFormMainEnv env;
+  env.now = [] { return QDateTime::fromMSecsSinceEpoch(clockMs); };
   env.programDir = dir.path();
   env.commLibraryDir = dir.path(); // no library: the instant line stands in
   env.messageBox = [](QMessageBox::Icon, const QString &, const QString &, QMessageBox::StandardButtons) {
@@ -139,7 +159,35 @@ int main(int argc, char **argv) {
   std::printf("publish (displays + record):        %8.1f us per pack = %6.3f %% of a 200 ms tick\n",
               perPackPublish, 100.0 * perPackPublish / tickUs);
   const double step = perPackDecode + perPackPublish;
-  std::printf("publish step (decode, displays, record): %6.3f %% of the tick (aim: below 1 %%) %s\n",
-              100.0 * step / tickUs, step < tickUs / 100 ? "OK" : "ABOVE AIM");
+  std::printf("FIGURE Orvane publish step (decode, displays, record) / 200 ms poll tick: %.3f %% (aim: below "
+              "1 %%) %s\n",
+              100.0 * step / tickUs, step < tickUs / 100 ? "met" : "NOT MET");
+
+  // Memory: records on with 300 records a file, so files are begun again and again.
+  w.CBox_NumOfRF->setCurrentIndex(4);
+  w.CBox_NumOfRFChange();
+  constexpr long kExchanges = 100000, kWarmUp = 10000;
+  auto poll = [&](long until) {
+    while (line.exchanges < until) {
+      clockMs += 200;
+      w.Timer_BatInfoTimer();
+      if (w.TestAdrIdx == 0)
+        QCoreApplication::processEvents(); // the event loop runs between ticks, as in the program
+    }
+  };
+  poll(line.exchanges + kWarmUp);
+  const long startKiB = residentKiB();
+  const QString startFile = w.RecordFileName(15);
+  const uint32_t startRecords = w.RecordLineCnt(15);
+  poll(line.exchanges + kExchanges);
+  const long growthKiB = residentKiB() - startKiB;
+  if (startKiB <= 0 || (w.RecordFileName(15) == startFile && w.RecordLineCnt(15) == startRecords)) {
+    std::fprintf(stderr, "bench_monitor: no resident size, or no records in the memory run\n");
+    return 1;
+  }
+  std::printf(
+      "FIGURE Orvane resident memory growth over 100 000 polled exchanges, 16 packs, records on: %.2f MiB "
+      "(aim: below 1 MiB) %s\n",
+      growthKiB / 1024.0, growthKiB < 1024 ? "met" : "NOT MET");
   return 0;
 }
