@@ -195,15 +195,17 @@ private:
   std::set<xcb_window_t> mapped_;
 };
 
-double median(std::vector<double> v) {
+// The q-quantile (0..1) of v, between neighbours.
+double quantile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  const double at = q * double(v.size() - 1);
+  const size_t i = size_t(at);
+  return i + 1 < v.size() ? v[i] + (at - double(i)) * (v[i + 1] - v[i]) : v[i];
 }
 } // namespace
 
 int main(int argc, char **argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   const Program bare{"bare Qt window", BARE_WINDOW};
   const std::vector<Program> programs{{"Orvane", ORVANE}, {"Keltro", KELTRO}, {"Brisel", BRISEL}};
 
@@ -238,9 +240,12 @@ int main(int argc, char **argv) {
     std::printf("bench_startup: a program did not show its window\n");
     return 1;
   }
-  std::printf("exec to first drawn window, median of %d rounds under Xvfb\n", rounds);
+  std::printf("exec to first drawn window under Xvfb, %d rounds; per-round ratios, quartiles:\n", rounds);
+  for (size_t i = 0; i < programs.size(); ++i)
+    std::printf("  %-7s %.2f .. %.2f\n", programs[i].name, quantile(ratios[i], 0.25),
+                quantile(ratios[i], 0.75));
   for (size_t i = 0; i < programs.size(); ++i) {
-    const double r = median(ratios[i]);
+    const double r = quantile(ratios[i], 0.5);
     std::printf("FIGURE %s start-up / bare Qt window start-up: %.2f (aim: at most %.2f) %s\n",
                 programs[i].name, r, kAim, r <= kAim ? "met" : "NOT MET");
   }
