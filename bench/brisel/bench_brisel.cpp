@@ -118,8 +118,16 @@ int main(int argc, char **argv) {
   f.write(data);
   f.close();
 
-  const Run brisel = timeTransfer(source, baud, delayMs, true);
-  const Run sb = timeTransfer(source, baud, delayMs, false);
+  // lrzsz on a pseudo-terminal now and then gives up on a heavily loaded machine; such a run says
+  // nothing about the speed, so a failed transfer is tried again (at most three times).
+  auto timed = [&](bool useBrisel) {
+    Run run;
+    for (int attempt = 0; attempt < 3 && !run.ok; ++attempt)
+      run = timeTransfer(source, baud, delayMs, useBrisel);
+    return run;
+  };
+  const Run brisel = timed(true);
+  const Run sb = timed(false);
   if (!brisel.ok || !sb.ok) {
     std::printf("bench_brisel: a transfer failed (Brisel %s, sb %s)\n", brisel.ok ? "ok" : "FAILED",
                 sb.ok ? "ok" : "FAILED");
