@@ -157,8 +157,9 @@ int main(int argc, char **argv) {
   const double lineLimitSeconds = file.size() / (bootBaud / 10.0);
   std::printf("128 KiB image (%d-byte file) in %d-byte packets at %d baud (8N1), 2 ms byte interval\n",
               static_cast<int>(file.size()), packetSize, bootBaud);
-  std::printf("packet phase share of the line's limit: %.1f %% (aim: above 90 %%)\n",
-              100.0 * lineLimitSeconds / packetSeconds);
+  const double packetShare = 100.0 * lineLimitSeconds / packetSeconds;
+  std::printf("FIGURE Orvane upgrade packet phase share of the line's limit: %.1f %% (aim: above 90 %%) %s\n",
+              packetShare, packetShare > 90 ? "met" : "NOT MET");
   std::printf("whole run share of the line's limit:    %.1f %%\n", 100.0 * lineLimitSeconds / wholeSeconds);
   bus.stop();
   line.stop();
