@@ -78,8 +78,11 @@ void TForm_Main::FormCreate() {
   BatInfoBusy = false;
 
   // Serial lists and the port list.
+  // Long lists go in at once: one model insertion instead of one per item.
+  QStringList byteIntervals;
   for (int i = 2; i <= 1000; ++i)
-    CBox_ByteInt->addItem(QString::number(i));
+    byteIntervals << QString::number(i);
+  CBox_ByteInt->addItems(byteIntervals);
   CBox_ByteInt->setCurrentIndex(58);
   for (uint32_t rate : BaudTable) {
     CBox_Baud->addItem(QString::number(rate));
@@ -222,10 +225,11 @@ void TForm_Main::FormCreate() {
   GBox_ProPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(0).name()));
 
   // Upgrade device type and address.
-  for (int i = 0; i <= 255; ++i) {
-    CBox_DevType->addItem(QString::number(i));
-    CBox_DevAdr->addItem(QString::number(i));
-  }
+  QStringList bytes;
+  for (int i = 0; i <= 255; ++i)
+    bytes << QString::number(i);
+  CBox_DevType->addItems(bytes);
+  CBox_DevAdr->addItems(bytes);
   CBox_DevType->setCurrentIndex(10);
   CBox_DevAdr->setCurrentIndex(1);
 

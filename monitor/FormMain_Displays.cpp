@@ -74,7 +74,9 @@ void TForm_Main::LCMOS_State(uint8_t on) {
 
 void TForm_Main::BatImageStatusDisp(uint8_t runState, double soc) {
   RunState(runState);
-  const QImage &base = runState == 1 ? ChargePic : runState == 2 ? DischargePic : StandingPic;
+  QImage &base = runState == 1 ? ChargePic : runState == 2 ? DischargePic : StandingPic;
+  if (base.isNull()) // loaded when first shown
+    base = live::batteryPicture(runState == 1 || runState == 2 ? runState : 0);
   Ima_BatStatus->setPixmap(QPixmap::fromImage(live::renderBatteryStatus(base, soc)));
 }
 

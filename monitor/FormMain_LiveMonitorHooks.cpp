@@ -104,10 +104,9 @@ void TForm_Main::LiveViewInit() {
     Live->focusFilter->watch(g.grid, g.flag);
   }
 
-  // The resources are registered by the picture loader; take the three pictures from it.
+  // Only the standing picture shows at start; the charge and discharge pictures are decoded when
+  // first shown (BatImageStatusDisp), which keeps them out of the start-up.
   StandingPic = live::batteryPicture(0);
-  ChargePic = live::batteryPicture(1);
-  DischargePic = live::batteryPicture(2);
   Ima_BatStatus->setPixmap(QPixmap::fromImage(StandingPic));
   REditAlarmInfoDisp(QString());
   REditProtectInfoDisp(QString());
