@@ -137,8 +137,11 @@ int main(int argc, char **argv) {
   const double lineLimit = bytes / (kBaud / 10.0);
   std::printf("%d of %d entries read, %llu bytes over the line at %d baud, 10 ms byte interval\n", entries,
               kEntries, static_cast<unsigned long long>(bytes), kBaud);
-  std::printf("read's share of the line's limit:                       %5.1f %%\n",
-              100.0 * lineLimit / seconds);
+  // Its issue set no aim for this share; the figure is listed for comparison between runs.
+  std::printf(
+      "FIGURE Orvane history read of 5000 entries, share of the line's limit: %.1f %% (aim: none set) "
+      "no aim\n",
+      100.0 * lineLimit / seconds);
   // The terminate request's quiet second is part of every read; shown apart as well.
   std::printf("the same without the 1 s quiet after the terminate:      %5.1f %%\n",
               100.0 * lineLimit / (seconds - 1.0));

@@ -1,0 +1,98 @@
+// A read of 100 000 entries of one app from the simulated history store through the page's read
+// machine, with an instant line (the store answers each request at once, in this process) and an
+// injected clock that moves 10 ms a tick (no waits). Prints how much the resident memory grew
+// from the start of the read to its end, the CSV lines the read collects included.
+#include "AnsiCodec.h"
+#include "CommLink.h"
+#include "DllLoad.h"
+#include "HDConfig.h"
+#include "HDFrame.h"
+#include "HDReader.h"
+#include "SimHistoryDemo.h"
+#include "SimHistoryStore.h"
+
+#include <QByteArray>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+constexpr int kEntries = 100000;
+
+// Hands each request to the store and gives its answer back as the next receive.
+class InstantStoreLine : public ICommApi {
+public:
+  explicit InstantStoreLine(SimHistoryStore &store) : store_(store) {}
+  bool OpenAndSetComm(uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t) override { return true; }
+  bool CloseComm() override { return true; }
+  int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    const auto answer = store_.handle(std::vector<uint8_t>(bytes, bytes + count));
+    reply_ = answer ? *answer : std::vector<uint8_t>();
+    return count;
+  }
+  int32_t CommInputByte(uint8_t *buffer, int32_t) override {
+    std::memcpy(buffer, reply_.data(), reply_.size());
+    const int32_t n = int32_t(reply_.size());
+    reply_.clear();
+    return n;
+  }
+  bool CommRecForceExit() override { return true; }
+
+private:
+  SimHistoryStore &store_;
+  std::vector<uint8_t> reply_;
+};
+
+long residentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace
+
+int main() {
+  SimHistoryStore store(1);
+  simhistory::fillDemoStore(store, kEntries);
+  SimHistoryStore::App packLog = store.app(0);
+  packLog.maxEntries = kEntries;
+  store.setApp(0, packLog);
+
+  HDConfig cfg;
+  const std::vector<QByteArray> lines = HD_CfgLines(QByteArray::fromStdString(simhistory::demoConfigText()));
+  if (!HD_CfgFileParse(lines, HD_CfgAppCnt(lines), HD_CfgDataCnt(lines), cfg)) {
+    std::fprintf(stderr, "bench_history_memory: the demo configuration did not parse\n");
+    return 1;
+  }
+  HD_EscapeTableInit(cfg);
+
+  InstantStoreLine api(store);
+  CommLink link;
+  link.CommDll = &api;
+  link.CommDllOk = true;
+  link.CommConnected = true;
+  HDLine line{link, {}, 1000, false};
+  HDReadMachine reader;
+  uint32_t nowMs = 0;
+
+  const long startKiB = residentKiB();
+  reader.Start(cfg, 0, 1, kEntries, false, nowMs);
+  while (reader.running() && nowMs < 100u * kEntries * 10u) {
+    nowMs += 10;
+    HDReadTick(reader, line, nowMs);
+  }
+  const long growthKiB = residentKiB() - startKiB;
+  if (reader.end != HDReadEnd::Complete || reader.recvEntryCnt != kEntries) {
+    std::fprintf(stderr, "bench_history_memory: the read did not complete (%d entries)\n",
+                 reader.recvEntryCnt);
+    return 1;
+  }
+  std::printf("%d entries read, %d CSV lines collected\n", reader.recvEntryCnt, int(reader.lines.size()));
+  std::printf("FIGURE Orvane resident memory growth over a history read of 100 000 entries: %.2f MiB "
+              "(aim: below 1 MiB) %s\n",
+              growthKiB / 1024.0, growthKiB < 1024 ? "met" : "NOT MET");
+  return 0;
+}
