@@ -8,8 +8,8 @@ constexpr uint32_t StxPacketSize = 1029;
 constexpr uint32_t CanCount = 5;
 } // namespace
 
-Ymodem::Ymodem(uint32_t periodLength, uint32_t maxPeriods, uint32_t maxErrors)
-    : periodLength(periodLength), maxPeriods(maxPeriods), maxErrors(maxErrors) {}
+Ymodem::Ymodem(uint32_t periodLengthSteps, uint32_t silentPeriodLimit, uint32_t repeatedRequestLimit)
+    : periodLength(periodLengthSteps), maxPeriods(silentPeriodLimit), maxErrors(repeatedRequestLimit) {}
 
 uint16_t Ymodem::crc16(const uint8_t *buffer, uint32_t length) {
   uint32_t crc = 0;

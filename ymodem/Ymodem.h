@@ -39,14 +39,15 @@ public:
   static constexpr uint32_t PacketBufferSize = 1029;
   static constexpr uint32_t DataAreaSize = PacketBufferSize - 3;
 
-  Ymodem(uint32_t periodLength = 499, uint32_t maxPeriods = 5, uint32_t maxErrors = 999);
+  Ymodem(uint32_t periodLengthSteps = 499, uint32_t silentPeriodLimit = 5,
+         uint32_t repeatedRequestLimit = 999);
   virtual ~Ymodem() = default;
 
-  void setPeriodLength(uint32_t periodLength) { this->periodLength = periodLength; }
+  void setPeriodLength(uint32_t periodLengthSteps) { periodLength = periodLengthSteps; }
   uint32_t getPeriodLength() const { return periodLength; }
-  void setMaxPeriods(uint32_t maxPeriods) { this->maxPeriods = maxPeriods; }
+  void setMaxPeriods(uint32_t silentPeriodLimit) { maxPeriods = silentPeriodLimit; }
   uint32_t getMaxPeriods() const { return maxPeriods; }
-  void setMaxErrors(uint32_t maxErrors) { this->maxErrors = maxErrors; }
+  void setMaxErrors(uint32_t repeatedRequestLimit) { maxErrors = repeatedRequestLimit; }
   uint32_t getMaxErrors() const { return maxErrors; }
 
   void transmitStep();

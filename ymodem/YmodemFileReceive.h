@@ -29,7 +29,7 @@ private:
   uint32_t establish(uint8_t *buffer, uint32_t *length) override;
   bool openTarget(const QString &path);
   uint32_t transferBlock(uint8_t *buffer, uint32_t *length) override;
-  void reportStatus(Status status) override { emit receiveStatus(status); }
+  void reportStatus(Status reportedStatus) override { emit receiveStatus(reportedStatus); }
   // A batch that ends before the announced size has arrived leaves the file short.
   Status finishedStatus() const override {
     return sizeKnown && fileCount < fileSize ? StatusError : StatusFinish;

@@ -22,9 +22,9 @@ private:
   void engineStep() override { transmitStep(); }
   uint32_t establish(uint8_t *buffer, uint32_t *length) override;
   uint32_t transferBlock(uint8_t *buffer, uint32_t *length) override;
-  void reportStatus(Status status) override { emit transmitStatus(status); }
+  void reportStatus(Status reportedStatus) override { emit transmitStatus(reportedStatus); }
   // After a timeout the file stays open; the next header or a stop closes it.
-  bool closesFileAtEnd(Status status) const override { return status != StatusTimeout; }
+  bool closesFileAtEnd(Status finalStatus) const override { return finalStatus != StatusTimeout; }
 
   qint64 fileSize = 0;
   qint64 fileCount = 0;

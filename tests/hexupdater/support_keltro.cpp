@@ -83,13 +83,13 @@ KeltroEnv TestEnv::make() {
   KeltroEnv env;
   const QStringList names = ports;
   env.availablePorts = [names] { return names; };
-  auto log = this->log;
-  env.makePort = [log] { return std::unique_ptr<SerialLink>(new RecordingLink(log)); };
+  auto linkLog = log;
+  env.makePort = [linkLog] { return std::unique_ptr<SerialLink>(new RecordingLink(linkLog)); };
   env.settingsPath = settingsPath();
   auto answers = dialogAnswers;
   auto dirs = dialogStartDirs;
-  env.openFile = [answers, dirs](QWidget *, const QString &, const QString &dir, const QString &) {
-    dirs->append(dir);
+  env.openFile = [answers, dirs](QWidget *, const QString &, const QString &startDir, const QString &) {
+    dirs->append(startDir);
     return answers->isEmpty() ? QString() : answers->takeFirst();
   };
   auto warned = warnings;

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SenderIgnores,
                                            IgnoredCase{"NakWhileEstablishing", 1, NAK},
                                            IgnoredCase{"CWhileTransferring", 2, C},
                                            IgnoredCase{"AckWhileFinishing", 3, ACK}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(YmodemSender, BlockNumbersWrapAfter255) {
   ScriptedEngine e;
@@ -305,7 +305,7 @@ TEST_P(SenderSilence, RepeatsEachPeriodThenGivesUp) {
 INSTANTIATE_TEST_SUITE_P(Cases, SenderSilence,
                          ::testing::Values(SilenceCase{"NoReceiver", false, Ymodem::StatusTimeout, 0},
                                            SilenceCase{"ReceiverGoesQuiet", true, Ymodem::StatusError, 2}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 class SenderCancel : public ::testing::TestWithParam<std::tuple<int, uint8_t>> {};
 
@@ -332,9 +332,9 @@ TEST_P(SenderCancel, PeerCancelAbortsSilently) {
 INSTANTIATE_TEST_SUITE_P(StagesAndBytes, SenderCancel,
                          ::testing::Combine(::testing::Values(1, 2, 3, 4, 5),
                                             ::testing::Values(CAN, 'A', 'a')),
-                         [](const auto &info) {
-                           const uint8_t byte = std::get<1>(info.param);
-                           return "Stage" + std::to_string(std::get<0>(info.param)) +
+                         [](const auto &paramInfo) {
+                           const uint8_t byte = std::get<1>(paramInfo.param);
+                           return "Stage" + std::to_string(std::get<0>(paramInfo.param)) +
                                   (byte == CAN ? std::string("Can") : std::string("Letter") + char(byte));
                          });
 

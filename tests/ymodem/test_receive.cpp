@@ -76,8 +76,9 @@ TEST_P(FromSb, FileArrivesByteIdentical) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FromSb,
                          ::testing::Values(SbCase{0, false}, SbCase{1100, false}, SbCase{1100, true},
                                            SbCase{5000, false}, SbCase{70000, true}),
-                         [](const auto &info) {
-                           return "Bytes" + std::to_string(info.param.size) + (info.param.oneK ? "OneK" : "");
+                         [](const auto &paramInfo) {
+                           return "Bytes" + std::to_string(paramInfo.param.size) +
+                                  (paramInfo.param.oneK ? "OneK" : "");
                          });
 
 // A sender played on the pty master.
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, ReceiveSizeField,
                                            SizeCase{"NotANumber", "abc", 256, 0},
                                            SizeCase{"Empty", "", 256, 0}, SizeCase{"Zero", "0", 0, 100},
                                            SizeCase{"TooLong", "99999999999999999999", 256, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RawSender, HeaderWithoutTerminatorStaysInside128Bytes) {
   ASSERT_TRUE(sendFile(std::string(128, 'n'), "", {Bytes(128, 1)}));

@@ -220,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransmitWire,
                          ::testing::Values(WireCase{128, {128}, {100}}, WireCase{129, {1024}, {100}},
                                            WireCase{1100, {1024, 128}, {93, 100}},
                                            WireCase{2100, {1024, 1024, 128}, {48, 97, 100}}),
-                         [](const auto &info) { return "Bytes" + std::to_string(info.param.size); });
+                         [](const auto &paramInfo) {
+                           return "Bytes" + std::to_string(paramInfo.param.size);
+                         });
 
 TEST_F(RawReceiver, MissingFileCancelsWithError) {
   start(dir.filePath("absent.bin"));
