@@ -29,7 +29,7 @@ function(add_orvane_tests)
     target_link_libraries(${t} PRIVATE ${helpers} test_main peers_pty ${orvane_test_peers} ${ARGN})
     add_dependencies(${t} Comm)
     project_warnings(${t})
-    gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endforeach()
 endfunction()

@@ -87,7 +87,8 @@ TEST_P(SenderSizes, SendsEveryBlockThenEndsCleanly) {
   EXPECT_TRUE(
       std::all_of(received.begin() + static_cast<long>(n), received.end(), [](uint8_t b) { return b == 0; }));
 }
-INSTANTIATE_TEST_SUITE_P(Sizes, SenderSizes, ::testing::Values(1, 128, 129, 1024, 1100, 3000));
+INSTANTIATE_TEST_SUITE_P(Sizes, SenderSizes, ::testing::Values(1, 128, 129, 1024, 1100, 3000),
+                         [](const auto &paramInfo) { return std::to_string(paramInfo.param) + "Bytes"; });
 
 TEST(YmodemSender, EmptyFileEotWaitsForTheReceiversC) {
   ScriptedEngine e;

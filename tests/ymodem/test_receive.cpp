@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FromSb,
                          ::testing::Values(SbCase{0, false}, SbCase{1100, false}, SbCase{1100, true},
                                            SbCase{5000, false}, SbCase{70000, true}),
                          [](const auto &paramInfo) {
-                           return "Bytes" + std::to_string(paramInfo.param.size) +
-                                  (paramInfo.param.oneK ? "OneK" : "");
+                           return (paramInfo.param.oneK ? "OneK" : "") +
+                                  std::to_string(paramInfo.param.size) + "Bytes";
                          });
 
 // A sender played on the pty master.
@@ -187,7 +187,7 @@ TEST_P(ReceiveSizeField, DecidesTheBytesWritten) {
   EXPECT_EQ(rec.progress.back(), GetParam().lastProgress);
 }
 INSTANTIATE_TEST_SUITE_P(Fields, ReceiveSizeField,
-                         ::testing::Values(SizeCase{"Number", "200", 200, 100},
+                         ::testing::Values(SizeCase{"NumberAlone", "200", 200, 100},
                                            SizeCase{"NumberThenMore", "200 14172275 100644", 200, 100},
                                            SizeCase{"NotANumber", "abc", 256, 0},
                                            SizeCase{"Empty", "", 256, 0}, SizeCase{"Zero", "0", 0, 100},

@@ -96,7 +96,8 @@ TEST_P(ToRb, FileArrivesByteIdenticalAndBothSidesFinish) {
     EXPECT_TRUE(rec.progress.empty());
   }
 }
-INSTANTIATE_TEST_SUITE_P(Sizes, ToRb, ::testing::Values(0, 1, 128, 129, 1024, 1100, 257 * 1024 + 5));
+INSTANTIATE_TEST_SUITE_P(Sizes, ToRb, ::testing::Values(0, 1, 128, 129, 1024, 1100, 257 * 1024 + 5),
+                         [](const auto &paramInfo) { return std::to_string(paramInfo.param) + "Bytes"; });
 
 TEST_F(ToRb, RbCancellingEndsInAbort) {
   const QString path = makeSource(200 * 1024);
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TransmitWire,
                                            WireCase{1100, {1024, 128}, {93, 100}},
                                            WireCase{2100, {1024, 1024, 128}, {48, 97, 100}}),
                          [](const auto &paramInfo) {
-                           return "Bytes" + std::to_string(paramInfo.param.size);
+                           return std::to_string(paramInfo.param.size) + "Bytes";
                          });
 
 TEST_F(RawReceiver, MissingFileCancelsWithError) {
