@@ -11,7 +11,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+void TForm_Main::DevCmdStateDeleter::operator()(DevCmdState *s) const {
+  delete s;
+}
+
 void TForm_Main::DevCmdSignalsConnect() {
+  DevCmds.reset(new DevCmdState);
   const std::pair<QPushButton *, void (TForm_Main::*)()> buttons[] = {
       {But_WriteFullCap, &TForm_Main::But_WriteFullCapClick},
       {But_WriteRemainCap, &TForm_Main::But_WriteRemainCapClick},

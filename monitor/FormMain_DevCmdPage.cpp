@@ -91,6 +91,6 @@ void DevCmdClick(TForm_Main &w, DevCmd cmd) {
   };
   page.clearDevMaInfo = [&w] { w.REdit_DevMaInfo->clear(); };
   page.codec = &w.Codec();
-  page.waitCapMs = w.DevCmdWaitCapMs;
+  page.waitCapMs = w.DevCmds->waitCapMs;
   DevCmdRun(w, cmd, page);
 }

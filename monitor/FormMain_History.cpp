@@ -75,7 +75,7 @@ void TForm_Main::HistoryStateFree() {
     return;
   // A read cut short by closing the window keeps what it collected, as a stop does.
   if (History->reader.running())
-    HDReadStopAndSave();
+    HDReadStopAndSave(*this);
   History->Timer_StoreInfo->stop();
   History->Timer_HD_Coll->stop();
 }
@@ -93,7 +93,7 @@ void TForm_Main::But_HD_OpenCfgFileClick() {
   if (path.isEmpty())
     return;
   if (History->reader.running())
-    HDReadStopAndSave();
+    HDReadStopAndSave(*this);
   HDConfig loaded;
   const HDCfgOpenResult result = HDCfgFileOpen(*this, path, Codec(), loaded);
   if (!result.ok)

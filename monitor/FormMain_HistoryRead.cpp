@@ -31,45 +31,80 @@ int32_t leadingInt(const QString &text) {
     v = qMin<int64_t>(v * 10 + (text[i].unicode() - '0'), INT32_MAX);
   return static_cast<int32_t>(negative ? -v : v);
 }
+
+void HD_RBEStopDisp(TForm_Main &w) {
+  w.But_HD_RBEStart->setText(w.Tr("开始", "Start"));
+  w.CBox_TargetAdrH->setEnabled(true);
+  w.CBox_HD_AppID->setEnabled(true);
+}
+
+void HD_ConsumeTimeDisp(TForm_Main &w, uint32_t ms) {
+  const QString text =
+      w.Tr("耗时: ", "Time consuming: ") + QString::asprintf("%.3f", ms * 0.001) + QStringLiteral(" s");
+  QLabel *label = w.Label_HD_ConsumeTime;
+  label->setText(text);
+  label->resize(qMax(10 * w.Codec().byteLength(text), label->width()), label->height());
+}
+
+void HDCsvSave(TForm_Main &w) {
+  HDReadMachine &m = w.History->reader;
+  HD_CsvFileSave(w, m.lines, w.History->csvFolder, w.RtdsWithAdrFlg, w.RtdsTgtAdr, m.app);
+}
+
+// A read ended by itself: its message, the buttons, the file.
+void HDReadFinish(TForm_Main &w) {
+  HDReadMachine &m = w.History->reader;
+  HD_RBEStopDisp(w);
+  switch (m.end) {
+  case HDReadEnd::Complete:
+    w.PBar_HD_ERP->setValue(w.PBar_HD_ERP->maximum());
+    w.ServiceReport(MsgPane::HDInfo, w.Tr("读取历史数据完成!", "Read historical data complete!"),
+                    MsgKind::Orange);
+    HDCsvSave(w);
+    return;
+  case HDReadEnd::GaveUp:
+    w.ServiceReport(
+        MsgPane::HDInfo,
+        w.Tr("读取历史数据失败: %1 次请求无应答，只完成接收 %2 个条目!",
+             "Read historical data failed: no answer to %1 requests, only %2 entries are received!")
+            .arg(m.timings.tries)
+            .arg(m.recvEntryCnt),
+        MsgKind::Red);
+    break;
+  case HDReadEnd::SendFailed:
+    ServiceReportStatus(w, MsgPane::HDInfo, ServiceStatus::SendFailed, MsgKind::Red);
+    w.ServiceReport(MsgPane::HDInfo,
+                    w.Tr("读取历史数据失败，只完成接收 %1 个条目!",
+                         "Read historical data failed, only %1 entries are received!")
+                        .arg(m.recvEntryCnt),
+                    MsgKind::Red);
+    break;
+  case HDReadEnd::None:
+    return;
+  }
+  if (m.lines.size() > 1)
+    HDCsvSave(w); // what was collected is kept
+}
 } // namespace
 
-void TForm_Main::HD_RBEStopDisp() {
-  But_HD_RBEStart->setText(Tr("开始", "Start"));
-  CBox_TargetAdrH->setEnabled(true);
-  CBox_HD_AppID->setEnabled(true);
-}
-
-void TForm_Main::HD_ConsumeTimeDisp(uint32_t ms) {
-  const QString text =
-      Tr("耗时: ", "Time consuming: ") + QString::asprintf("%.3f", ms * 0.001) + QStringLiteral(" s");
-  Label_HD_ConsumeTime->setText(text);
-  Label_HD_ConsumeTime->resize(qMax(10 * Codec().byteLength(text), Label_HD_ConsumeTime->width()),
-                               Label_HD_ConsumeTime->height());
-}
-
-void TForm_Main::HDCsvSave() {
-  HDReadMachine &m = History->reader;
-  HD_CsvFileSave(*this, m.lines, History->csvFolder, RtdsWithAdrFlg, RtdsTgtAdr, m.app);
-}
-
-void TForm_Main::HDReadStopAndSave() {
-  HDReadMachine &m = History->reader;
-  HD_RBEStopDisp();
-  ServiceReport(
-      MsgPane::HDInfo,
-      Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!").arg(m.recvEntryCnt),
-      MsgKind::Red);
+void HDReadStopAndSave(TForm_Main &w) {
+  HDReadMachine &m = w.History->reader;
+  HD_RBEStopDisp(w);
+  w.ServiceReport(MsgPane::HDInfo,
+                  w.Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!")
+                      .arg(m.recvEntryCnt),
+                  MsgKind::Red);
   m.Stop();
   if (m.recvEntryCnt > 0)
-    HDCsvSave();
-  History->Timer_HD_Coll->stop();
+    HDCsvSave(w);
+  w.History->Timer_HD_Coll->stop();
 }
 
 void TForm_Main::But_HD_RBEStartClick() {
   HDReadMachine &m = History->reader;
   if (m.running()) {
     StopBatInfoReopenComm();
-    HDReadStopAndSave();
+    HDReadStopAndSave(*this);
     return;
   }
   if (ServiceReportStatus(*this, MsgPane::HDInfo, ServiceOpen(*this), MsgKind::Red))
@@ -87,14 +122,14 @@ void TForm_Main::But_HD_RBEStartClick() {
   m.Start(History->cfg, static_cast<uint16_t>(app), leadingInt(Edit_HD_EF->text()),
           leadingInt(Edit_HD_TO->text()), LanguageFlg, GetTickCnt());
   PBar_HD_ERP->setValue(0);
-  HD_ConsumeTimeDisp(0);
+  HD_ConsumeTimeDisp(*this, 0);
   History->Timer_HD_Coll->start(10);
 }
 
 void TForm_Main::Timer_HD_CollTimer() {
   HDReadMachine &m = History->reader;
   const uint32_t now = GetTickCnt();
-  HD_ConsumeTimeDisp(now - m.startTick);
+  HD_ConsumeTimeDisp(*this, now - m.startTick);
   History->Timer_HD_Coll->stop();
   if (!m.running()) {
     CBox_TargetAdrH->setEnabled(true);
@@ -111,42 +146,9 @@ void TForm_Main::Timer_HD_CollTimer() {
     PBar_HD_ERP->setValue(static_cast<int>(qMin<uint64_t>(percent, 100)));
   }
   if (!m.running())
-    HDReadFinish();
+    HDReadFinish(*this);
   else if (m.timerOn())
     History->Timer_HD_Coll->start(10);
-}
-
-void TForm_Main::HDReadFinish() {
-  HDReadMachine &m = History->reader;
-  HD_RBEStopDisp();
-  switch (m.end) {
-  case HDReadEnd::Complete:
-    PBar_HD_ERP->setValue(PBar_HD_ERP->maximum());
-    ServiceReport(MsgPane::HDInfo, Tr("读取历史数据完成!", "Read historical data complete!"),
-                  MsgKind::Orange);
-    HDCsvSave();
-    return;
-  case HDReadEnd::GaveUp:
-    ServiceReport(MsgPane::HDInfo,
-                  Tr("读取历史数据失败: %1 次请求无应答，只完成接收 %2 个条目!",
-                     "Read historical data failed: no answer to %1 requests, only %2 entries are received!")
-                      .arg(m.timings.tries)
-                      .arg(m.recvEntryCnt),
-                  MsgKind::Red);
-    break;
-  case HDReadEnd::SendFailed:
-    ServiceReportStatus(*this, MsgPane::HDInfo, ServiceStatus::SendFailed, MsgKind::Red);
-    ServiceReport(MsgPane::HDInfo,
-                  Tr("读取历史数据失败，只完成接收 %1 个条目!",
-                     "Read historical data failed, only %1 entries are received!")
-                      .arg(m.recvEntryCnt),
-                  MsgKind::Red);
-    break;
-  case HDReadEnd::None:
-    return;
-  }
-  if (m.lines.size() > 1)
-    HDCsvSave(); // what was collected is kept
 }
 
 void TForm_Main::But_HD_OCExecuteClick() {

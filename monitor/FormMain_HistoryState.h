@@ -39,3 +39,5 @@ class TForm_Main;
 HDLine HistoryLine(TForm_Main &w);
 // The five store-information boxes.
 void HDStoreInfoShow(TForm_Main &w, const HDStoreInfo &info);
+// A running read stops at the user's request and keeps what it collected.
+void HDReadStopAndSave(TForm_Main &w);

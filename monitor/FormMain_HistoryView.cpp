@@ -24,6 +24,81 @@ constexpr int kRowHeightPx = 28;
 constexpr int kPxPerChar = 8;
 constexpr int kMinColumnPx = 40;
 constexpr int kBarColumnPx = 260; // the password, source and address column of the bar
+
+void HD_GridClear(TForm_Main &w) {
+  w.SGrid_HistoricalData->clearContents();
+}
+
+void HD_SectionListFill(TForm_Main &w, int entries) {
+  const QSignalBlocker block(w.CBox_DispSeciton);
+  w.CBox_DispSeciton->clear();
+  if (entries <= 0)
+    return;
+  const int sections = HD_SectionCount(entries);
+  for (int s = 0; s < sections; ++s) {
+    int first = 0, last = 0;
+    HD_SectionBounds(s, entries, first, last);
+    w.CBox_DispSeciton->addItem(QString::number(first) + QChar(0x2192) + QString::number(last));
+  }
+  w.CBox_DispSeciton->setCurrentIndex(0);
+}
+
+void HD_SectionDisp(TForm_Main &w, int section) {
+  HD_GridClear(w);
+  const QList<QByteArray> &lines = w.History->viewerLines;
+  if (lines.size() < 2)
+    return;
+  const int entries = lines.size() - 1;
+  if (section < 0 || section >= HD_SectionCount(entries))
+    return;
+  QTableWidget *g = w.SGrid_HistoricalData;
+  QFont cellFont(QString::fromUtf8("宋体")); // the font the cells are drawn in
+  cellFont.setPointSize(10);
+  const QFontMetrics metrics(cellFont);
+  // 8 px per character, or what the grid's font needs where that is more.
+  auto widthOf = [&](const QByteArray &bytes) {
+    return qMax(kPxPerChar * bytes.size(), metrics.horizontalAdvance(w.Codec().decode(bytes)) + 8);
+  };
+  const QList<QByteArray> header = HD_CsvFields(lines[0]);
+  int fieldCount = header.size();
+  int first = 0, last = 0;
+  HD_SectionBounds(section, entries, first, last);
+  g->setRowCount(fieldCount + 1);
+  g->setColumnCount(last - first + 2);
+  setGridCellText(g, 0, 0, w.Tr("序号", "Num"));
+  int width = kMinColumnPx;
+  for (int r = 0; r < fieldCount; ++r) {
+    setGridCellText(g, r + 1, 0, w.Codec().decode(header[r]));
+    width = qMax(width, widthOf(header[r]));
+  }
+  g->setColumnWidth(0, width);
+  // Each row is as high as the section's tallest cell needs, so no joined text is cut.
+  QVector<int> rowHeight(fieldCount + 1, kRowHeightPx);
+  for (int j = first; j <= last; ++j) {
+    const int c = j - first + 1;
+    const QList<QByteArray> fields = HD_CsvFields(lines[j]);
+    fieldCount = qMin(fieldCount, static_cast<int>(fields.size())); // a short line shortens the rest
+    setGridCellText(g, 0, c, QString::number(j));
+    width = kMinColumnPx;
+    for (int r = 0; r < fieldCount; ++r) {
+      const QByteArray &field = fields[r];
+      const QList<QByteArray> pieces = field.split('|');
+      const int bars = pieces.size() - 1;
+      if (bars == 0) {
+        width = qMax(width, widthOf(field));
+      } else {
+        for (int p = 0; p < bars; ++p) // every piece followed by a '|'
+          width = qMax(width, widthOf(pieces[p]));
+      }
+      // Joined bit texts show one per line.
+      setGridCellText(g, r + 1, c, w.Codec().decode(field).replace(QLatin1Char('|'), QChar(0x0D)));
+      rowHeight[r + 1] = qMax(rowHeight[r + 1], kRowHeightPx * qMax(1, bars));
+    }
+    g->setColumnWidth(c, width);
+  }
+  for (int r = 1; r < rowHeight.size(); ++r)
+    g->setRowHeight(r, rowHeight[r]);
+}
 } // namespace
 
 void TForm_Main::HistoryLayout() {
@@ -68,9 +143,9 @@ void TForm_Main::But_HD_OpenHDFileClick() {
   if (path.isEmpty())
     return;
   if (History->reader.running())
-    HDReadStopAndSave();
+    HDReadStopAndSave(*this);
   History->viewerLines.clear();
-  HD_GridClear();
+  HD_GridClear(*this);
   QFile f(path);
   if (f.open(QIODevice::ReadOnly))
     History->viewerLines = HD_CsvRecords(f.readAll());
@@ -78,87 +153,12 @@ void TForm_Main::But_HD_OpenHDFileClick() {
     ServiceReport(MsgPane::Status,
                   Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
                   MsgKind::Red);
-  HD_SectionListFill(History->viewerLines.size() - 1);
-  HD_SectionDisp(0);
-}
-
-void TForm_Main::HD_SectionListFill(int entries) {
-  const QSignalBlocker block(CBox_DispSeciton);
-  CBox_DispSeciton->clear();
-  if (entries <= 0)
-    return;
-  const int sections = HD_SectionCount(entries);
-  for (int s = 0; s < sections; ++s) {
-    int first = 0, last = 0;
-    HD_SectionBounds(s, entries, first, last);
-    CBox_DispSeciton->addItem(QString::number(first) + QChar(0x2192) + QString::number(last));
-  }
-  CBox_DispSeciton->setCurrentIndex(0);
+  HD_SectionListFill(*this, History->viewerLines.size() - 1);
+  HD_SectionDisp(*this, 0);
 }
 
 void TForm_Main::CBox_DispSecitonChange() {
   const int s = CBox_DispSeciton->currentIndex();
   if (s >= 0 && s < CBox_DispSeciton->count())
-    HD_SectionDisp(s);
-}
-
-void TForm_Main::HD_GridClear() {
-  SGrid_HistoricalData->clearContents();
-}
-
-void TForm_Main::HD_SectionDisp(int section) {
-  HD_GridClear();
-  const QList<QByteArray> &lines = History->viewerLines;
-  if (lines.size() < 2)
-    return;
-  const int entries = lines.size() - 1;
-  if (section < 0 || section >= HD_SectionCount(entries))
-    return;
-  QTableWidget *g = SGrid_HistoricalData;
-  QFont cellFont(QString::fromUtf8("宋体")); // the font the cells are drawn in
-  cellFont.setPointSize(10);
-  const QFontMetrics metrics(cellFont);
-  // 8 px per character, or what the grid's font needs where that is more.
-  auto widthOf = [&](const QByteArray &bytes) {
-    return qMax(kPxPerChar * bytes.size(), metrics.horizontalAdvance(Codec().decode(bytes)) + 8);
-  };
-  const QList<QByteArray> header = HD_CsvFields(lines[0]);
-  int fieldCount = header.size();
-  int first = 0, last = 0;
-  HD_SectionBounds(section, entries, first, last);
-  g->setRowCount(fieldCount + 1);
-  g->setColumnCount(last - first + 2);
-  setGridCellText(g, 0, 0, Tr("序号", "Num"));
-  int width = kMinColumnPx;
-  for (int r = 0; r < fieldCount; ++r) {
-    setGridCellText(g, r + 1, 0, Codec().decode(header[r]));
-    width = qMax(width, widthOf(header[r]));
-  }
-  g->setColumnWidth(0, width);
-  // Each row is as high as the section's tallest cell needs, so no joined text is cut.
-  QVector<int> rowHeight(fieldCount + 1, kRowHeightPx);
-  for (int j = first; j <= last; ++j) {
-    const int c = j - first + 1;
-    const QList<QByteArray> fields = HD_CsvFields(lines[j]);
-    fieldCount = qMin(fieldCount, static_cast<int>(fields.size())); // a short line shortens the rest
-    setGridCellText(g, 0, c, QString::number(j));
-    width = kMinColumnPx;
-    for (int r = 0; r < fieldCount; ++r) {
-      const QByteArray &field = fields[r];
-      const QList<QByteArray> pieces = field.split('|');
-      const int bars = pieces.size() - 1;
-      if (bars == 0) {
-        width = qMax(width, widthOf(field));
-      } else {
-        for (int p = 0; p < bars; ++p) // every piece followed by a '|'
-          width = qMax(width, widthOf(pieces[p]));
-      }
-      // Joined bit texts show one per line.
-      setGridCellText(g, r + 1, c, Codec().decode(field).replace(QLatin1Char('|'), QChar(0x0D)));
-      rowHeight[r + 1] = qMax(rowHeight[r + 1], kRowHeightPx * qMax(1, bars));
-    }
-    g->setColumnWidth(c, width);
-  }
-  for (int r = 1; r < rowHeight.size(); ++r)
-    g->setRowHeight(r, rowHeight[r]);
+    HD_SectionDisp(*this, s);
 }

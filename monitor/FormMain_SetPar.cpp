@@ -23,6 +23,34 @@ namespace {
 // The selected parameter's marker: column 0 of the selected row in white on green.
 const QColor kSelectedRowFill(0x00, 0xBB, 0x00);
 
+// Row 0 holds the column headings and is not a parameter row.
+void ParaSelectRow(TForm_Main &w, ParTable page, int column, int row) {
+  QTableWidget *grid = ParaGrid(w, page);
+  const PARADEFINE *def = parRow(page, row - 1);
+  if (!def || column < 0 || column >= grid->columnCount() || row >= grid->rowCount())
+    return;
+  w.ProParaSelRow = page == ParTable::Protect ? row : 0;
+  w.AlarmParaSelRow = page == ParTable::Alarm ? row : 0;
+  const bool parameter = def->kind == 1;
+  ParSelection &selection = w.SetPar->selection;
+  if (parameter) {
+    selection.page = page;
+    selection.tableRow = row - 1;
+  }
+  selection.valid = parameter;
+  w.Label_SetValue->setVisible(parameter);
+  w.Edit_SetValue->setVisible(parameter);
+  // Alarm parameters are not read one by one.
+  w.But_ParOprSingleRead->setVisible(parameter && page == ParTable::Protect);
+  w.But_ParOprSingleWrite->setVisible(parameter);
+  if (parameter)
+    w.Edit_SetValue->setText(gridCellText(grid, row, 2));
+  w.SGrid_ProPara->viewport()->update();
+  w.SGrid_AlarmPara->viewport()->update();
+  w.Label_SetItem->setText(w.Tr("设置项: ", "Set Item: ") + parName(*def, w.LanguageFlg));
+  w.Label_SetItem->adjustSize();
+}
+
 } // namespace
 
 SetParEventFilter::SetParEventFilter(TForm_Main &window) : QObject(&window), window_(window) {}
@@ -70,8 +98,8 @@ void TForm_Main::SetParSignalsConnect() {
     QTableWidget *grid;
     const bool *focus;
     const int *selectedRow;
-  } grids[] = {{SGrid_ProPara, &ProParaFocusFlg, &ProParaSelRow},
-               {SGrid_AlarmPara, &AlarmParaFocusFlg, &AlarmParaSelRow}};
+  } grids[] = {{SGrid_ProPara, &SetPar->proParaFocus, &ProParaSelRow},
+               {SGrid_AlarmPara, &SetPar->alarmParaFocus, &AlarmParaSelRow}};
   for (const auto &g : grids) {
     auto *delegate = new GridCellDelegate(g.focus, {}, g.grid);
     const int *selectedRow = g.selectedRow;
@@ -106,70 +134,38 @@ void TForm_Main::SetParSignalsConnect() {
   connect(PMenu_ParSetClear, &QAction::triggered, this, [this] { PMenu_ParSetClearClick(); });
 }
 
-const ParSelection &TForm_Main::CurParaInfo() const {
-  return SetPar->selection;
-}
-
-QTableWidget *TForm_Main::ParaGrid(ParTable page) const {
-  return page == ParTable::Protect ? SGrid_ProPara : SGrid_AlarmPara;
+QTableWidget *ParaGrid(const TForm_Main &w, ParTable page) {
+  return page == ParTable::Protect ? w.SGrid_ProPara : w.SGrid_AlarmPara;
 }
 
 void TForm_Main::SGrid_ProParaSelectCell(int column, int row) {
-  ParaSelectRow(ParTable::Protect, column, row);
+  ParaSelectRow(*this, ParTable::Protect, column, row);
 }
 
 void TForm_Main::SGrid_AlarmParaSelectCell(int column, int row) {
-  ParaSelectRow(ParTable::Alarm, column, row);
-}
-
-// Row 0 holds the column headings and is not a parameter row.
-void TForm_Main::ParaSelectRow(ParTable page, int column, int row) {
-  QTableWidget *grid = ParaGrid(page);
-  const PARADEFINE *def = parRow(page, row - 1);
-  if (!def || column < 0 || column >= grid->columnCount() || row >= grid->rowCount())
-    return;
-  ProParaSelRow = page == ParTable::Protect ? row : 0;
-  AlarmParaSelRow = page == ParTable::Alarm ? row : 0;
-  const bool parameter = def->kind == 1;
-  ParSelection &selection = SetPar->selection;
-  if (parameter) {
-    selection.page = page;
-    selection.tableRow = row - 1;
-  }
-  selection.valid = parameter;
-  Label_SetValue->setVisible(parameter);
-  Edit_SetValue->setVisible(parameter);
-  // Alarm parameters are not read one by one.
-  But_ParOprSingleRead->setVisible(parameter && page == ParTable::Protect);
-  But_ParOprSingleWrite->setVisible(parameter);
-  if (parameter)
-    Edit_SetValue->setText(gridCellText(grid, row, 2));
-  SGrid_ProPara->viewport()->update();
-  SGrid_AlarmPara->viewport()->update();
-  Label_SetItem->setText(Tr("设置项: ", "Set Item: ") + parName(*def, LanguageFlg));
-  Label_SetItem->adjustSize();
+  ParaSelectRow(*this, ParTable::Alarm, column, row);
 }
 
 void TForm_Main::SGrid_ProParaEnter() {
-  ProParaFocusFlg = true;
+  SetPar->proParaFocus = true;
 }
 
 void TForm_Main::SGrid_ProParaExit() {
-  ProParaFocusFlg = false;
+  SetPar->proParaFocus = false;
 }
 
 void TForm_Main::SGrid_AlarmParaEnter() {
-  AlarmParaFocusFlg = true;
+  SetPar->alarmParaFocus = true;
 }
 
 void TForm_Main::SGrid_AlarmParaExit() {
-  AlarmParaFocusFlg = false;
+  SetPar->alarmParaFocus = false;
 }
 
 void TForm_Main::Edit_SetValueChange() {
   const ParSelection &selection = SetPar->selection;
   if (selection.valid)
-    setGridCellText(ParaGrid(selection.page), selection.tableRow + 1, 2, Edit_SetValue->text());
+    setGridCellText(ParaGrid(*this, selection.page), selection.tableRow + 1, 2, Edit_SetValue->text());
 }
 
 // Digits, the decimal point and the minus sign are typed; keys that type nothing (arrows, Home,

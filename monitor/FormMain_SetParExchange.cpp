@@ -10,40 +10,43 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+namespace {
 // The item index of the target list is the address.
-uint8_t TForm_Main::ParaTargetAddress() const {
-  return static_cast<uint8_t>(CBox_TgtAdrPar->currentIndex() < 0 ? 0 : CBox_TgtAdrPar->currentIndex());
+uint8_t ParaTargetAddress(const TForm_Main &w) {
+  return static_cast<uint8_t>(w.CBox_TgtAdrPar->currentIndex() < 0 ? 0 : w.CBox_TgtAdrPar->currentIndex());
 }
+} // namespace
 
 void TForm_Main::But_ParOprSingleReadClick() {
   // The text goes into the edit, and from there into the grid.
   if (const std::optional<QString> text =
-          ParSingleRead(*this, ParaTargetAddress(), SetPar->selection, ParReplyWaitMs))
+          ParSingleRead(*this, ParaTargetAddress(*this), SetPar->selection, SetPar->replyWaitMs))
     Edit_SetValue->setText(*text);
 }
 
 void TForm_Main::But_ParOprSingleWriteClick() {
-  ParSingleWrite(*this, ParaTargetAddress(), SetPar->selection, Edit_SetValue->text(), ParReplyWaitMs);
+  ParSingleWrite(*this, ParaTargetAddress(*this), SetPar->selection, Edit_SetValue->text(),
+                 SetPar->replyWaitMs);
 }
 
 void TForm_Main::But_ProtectParWholeReadClick() {
   ParWholeRead(
-      *this, ParTable::Protect, ParaTargetAddress(), ParReplyWaitMs,
+      *this, ParTable::Protect, ParaTargetAddress(*this), SetPar->replyWaitMs,
       [this](int tableRow, const QString &text) { setGridCellText(SGrid_ProPara, tableRow + 1, 2, text); });
 }
 
 void TForm_Main::But_AlarmParWholeReadClick() {
   ParWholeRead(
-      *this, ParTable::Alarm, ParaTargetAddress(), ParReplyWaitMs,
+      *this, ParTable::Alarm, ParaTargetAddress(*this), SetPar->replyWaitMs,
       [this](int tableRow, const QString &text) { setGridCellText(SGrid_AlarmPara, tableRow + 1, 2, text); });
 }
 
 void TForm_Main::But_ProtectParWholeWriteClick() {
-  ParWholeWrite(*this, ParTable::Protect, ParaTargetAddress(), ParReplyWaitMs,
+  ParWholeWrite(*this, ParTable::Protect, ParaTargetAddress(*this), SetPar->replyWaitMs,
                 [this](int tableRow) { return gridCellText(SGrid_ProPara, tableRow + 1, 2); });
 }
 
 void TForm_Main::But_AlarmParWholeWriteClick() {
-  ParWholeWrite(*this, ParTable::Alarm, ParaTargetAddress(), ParReplyWaitMs,
+  ParWholeWrite(*this, ParTable::Alarm, ParaTargetAddress(*this), SetPar->replyWaitMs,
                 [this](int tableRow) { return gridCellText(SGrid_AlarmPara, tableRow + 1, 2); });
 }

@@ -2,6 +2,7 @@
 // exported.
 #include "MultiMonitor.h"
 
+#include "FormMain_SetParState.h"
 #include "GridCellDelegate.h"
 #include "ParFile.h"
 
@@ -36,7 +37,7 @@ void TForm_Main::But_ParExportClick() {
   if (chosen.isEmpty())
     return;
   const bool written = ParFileWrite(ParExportPath(chosen), Codec(), [this](ParTable table, int tableRow) {
-    return gridCellText(ParaGrid(table), tableRow + 1, 2);
+    return gridCellText(ParaGrid(*this, table), tableRow + 1, 2);
   });
   if (!written)
     HintInfoDisp(Tr("参数文件导出失败!", "Parameter file export failed!"), 0);

@@ -14,14 +14,8 @@ void TForm_Main::UpgradePageDeleter::operator()(UpgradePage *s) const {
   delete s;
 }
 
-TForm_Main::UpgradePage &TForm_Main::UpgradeState() {
-  if (!Upgrade)
-    Upgrade.reset(new UpgradePage);
-  return *Upgrade;
-}
-
 void TForm_Main::UpgradeSignalsConnect() {
-  UpgradeState();
+  Upgrade.reset(new UpgradePage);
   connect(But_SaveFileErrPr, &QPushButton::clicked, this, [this] { But_SaveFileErrPrClick(); });
   connect(But_FileLoad, &QPushButton::clicked, this, [this] { But_FileLoadClick(); });
   connect(CBox_Type, &QCheckBox::clicked, this, [this] { CBox_TypeClick(); });
@@ -50,7 +44,7 @@ void TForm_Main::Edit_PrUpPwdKeyUp() {
 }
 
 void TForm_Main::TimeConsumeDisp() {
-  const uint32_t elapsedMs = ServiceTick() - UpgradeState().UpgradeStartTick;
+  const uint32_t elapsedMs = ServiceTick() - Upgrade->UpgradeStartTick;
   Label_TimeConsume->setText(TimeConsumeText(elapsedMs, LanguageFlg));
 }
 

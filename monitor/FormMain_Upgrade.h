@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <cstdint>
 
-struct TForm_Main::UpgradePage {
+struct UpgradePage {
   QByteArray UpgradeFileBuf; // the loaded ".binc" file as read; valid while plan.UpgradeFileSize > 0
   UpgradePlan plan;
   uint32_t UpgradeStartTick = 0;

@@ -73,7 +73,7 @@ void TForm_Main::But_FileLoadClick() {
     return;
   Edit_File->setText(path);
   ServiceGate();
-  UpgradePage &st = UpgradeState();
+  UpgradePage &st = *Upgrade;
   st.UpgradeFileBuf.clear();
   st.plan.UpgradeFileSize = 0;
 

@@ -23,7 +23,7 @@ public:
   explicit UpgradePageView(TForm_Main &w) : w_(w) {}
 
   void TimeConsumeDisp(uint32_t startTick) override {
-    w_.UpgradeState().UpgradeStartTick = startTick;
+    w_.Upgrade->UpgradeStartTick = startTick;
     w_.TimeConsumeDisp();
     w_.Label_TimeConsume->repaint();
     w_.REdit_ProUpgrade->viewport()->repaint();
@@ -53,7 +53,7 @@ private:
 
 // Runs one boot-loader run with the page's settings; the hourglass shows while it holds the window.
 bool bootRunOnPage(TForm_Main &w, BootRunKind kind) {
-  TForm_Main::UpgradePage &st = w.UpgradeState();
+  UpgradePage &st = *w.Upgrade;
   st.UpgradeDevType = static_cast<uint8_t>(w.CBox_DevType->currentIndex());
   st.UpgradeDevAdr = static_cast<uint8_t>(w.CBox_DevAdr->currentIndex());
   BootRunSettings settings;
@@ -85,13 +85,13 @@ bool bootRunOnPage(TForm_Main &w, BootRunKind kind) {
 } // namespace
 
 void TForm_Main::But_GetBootParClick() {
-  if (UpgradeState().running)
+  if (Upgrade->running)
     return;
   bootRunOnPage(*this, BootRunKind::BootInfo);
 }
 
 void TForm_Main::But_UpdateClick() {
-  if (UpgradeState().running)
+  if (Upgrade->running)
     return;
   PrcBar_Update->setValue(0);
   QWidget *const locked[] = {But_Update, ChBox_DevAdr, CBox_DevAdr, CBox_DevType};

@@ -54,9 +54,9 @@ class QTimer;
 class TDllLoad;
 class AnsiCodec;
 namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeState.h)
-enum class ParTable;                        // protection or alarm table (ParTables.h)
-struct ParSelection;                        // the selected parameter (ParOperations.h)
 struct SetParState;                         // parameter page state (FormMain_SetParState.h)
+struct DevCmdState;                         // configuration page commands' state (FormMain_DevCmd.h)
+struct UpgradePage;                         // upgrade page state (FormMain_Upgrade.h)
 struct HistoryState;                        // history page state (FormMain_HistoryState.h)
 
 enum class FileDialogKind { Open, Save };
@@ -462,7 +462,9 @@ public:
   // ---- service operations ----
   // The service pages' operations live in service/ and reach the window through ServiceHost,
   // implemented in FormMain_ServiceHost.cpp. Each page's handlers live in a file of their own
-  // and connect their signals from the page's *SignalsConnect(), called by ConnectSignals.
+  // and connect their signals from the page's *SignalsConnect(), called by ConnectSignals. Each
+  // page's state (its helpers' data, focus flags, the waits tests shorten) is behind one
+  // pointer made by its *SignalsConnect(); its helpers are free functions in its own files.
   CommLink &ServiceLink() override;
   void ServiceGate() override;
   bool ServiceReopen(uint32_t baud) override;
@@ -475,7 +477,7 @@ public:
   bool ParCfgFileLoad();         // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
   void ServiceStateFree();       // FormDestroy: upgrade image and history tables
 
-  // ---- parameter page (FormMain_SetPar*.cpp) ----
+  // ---- parameter page (FormMain_SetPar*.cpp; state in FormMain_SetParState.h) ----
   void SetParSignalsConnect();
   void SetParStateFree(); // FormDestroy: the page's event filter goes before the controls
   void SGrid_ProParaSelectCell(int column, int row);
@@ -496,22 +498,11 @@ public:
   void PMenu_ParSetClearClick();
   void But_ParImportClick();
   void But_ParExportClick();
-  const ParSelection &CurParaInfo() const;
-  bool ProParaFocusFlg = false;
-  bool AlarmParaFocusFlg = false;
-  int32_t ParReplyWaitMs = 1000; // receive wait of every parameter exchange (tests shorten it)
-
-private:
-  void ParaSelectRow(ParTable page, int column, int row);
-  QTableWidget *ParaGrid(ParTable page) const;
-  uint8_t ParaTargetAddress() const;
   struct SetParStateDeleter { void operator()(SetParState *s) const; };
   std::unique_ptr<SetParState, SetParStateDeleter> SetPar;
-
-public:
   // ---- end parameter page ----
 
-  // ---- configuration page commands (FormMain_DevCmd.cpp) ----
+  // ---- configuration page commands (FormMain_DevCmd*.cpp; state in FormMain_DevCmd.h) ----
   void DevCmdSignalsConnect();
   // Binary frame.
   void But_WriteFullCapClick();
@@ -551,10 +542,11 @@ public:
   void But_SysRebootClick();
   void CBox_PcsCommProtChange();
   void Edit_CalDataPwdKeyUp();
-  int32_t DevCmdWaitCapMs = 0; // > 0: the commands wait no longer than this (tests)
+  struct DevCmdStateDeleter { void operator()(DevCmdState *s) const; };
+  std::unique_ptr<DevCmdState, DevCmdStateDeleter> DevCmds;
   // ---- end configuration page commands ----
 
-  // ---- upgrade page (FormMain_Upgrade*.cpp) ----
+  // ---- upgrade page (FormMain_Upgrade*.cpp; state in FormMain_Upgrade.h) ----
   void UpgradeSignalsConnect();
   void UpgradeStateFree();
   void But_SaveFileErrPrClick();
@@ -565,14 +557,8 @@ public:
   void But_UpdateClick();
   void But_StopUpdateClick();
   void TimeConsumeDisp();
-  struct UpgradePage; // the loaded file, packet fields, run fields (FormMain_Upgrade.h)
-  UpgradePage &UpgradeState();
-
-private:
   struct UpgradePageDeleter { void operator()(UpgradePage *s) const; };
   std::unique_ptr<UpgradePage, UpgradePageDeleter> Upgrade;
-
-public:
   // ---- end upgrade page ----
 
   // ---- history page (FormMain_History*.cpp; state in FormMain_HistoryState.h) ----
@@ -588,22 +574,11 @@ public:
   void RBut_FromFileClick();
   void But_HD_OpenHDFileClick();
   void CBox_DispSecitonChange();
-  void HD_SectionListFill(int entries);
-  void HD_SectionDisp(int section);
-  void HD_GridClear();
-  void HD_RBEStopDisp();
-  void HD_ConsumeTimeDisp(uint32_t ms);
   void HistoryLayout(); // places the page's views (PageCtrl_ConfigResize)
   void Timer_StoreInfoTimer();
   void Timer_HD_CollTimer();
   struct HistoryStateDeleter { void operator()(HistoryState *s) const; };
   std::unique_ptr<HistoryState, HistoryStateDeleter> History;
-
-private:
-  void HDReadFinish();          // a read ended by itself: its message, the buttons, the file
-  void HDReadStopAndSave();     // a running read stops at the user's request
-  void HDCsvSave();
-public:
   // ---- end history page ----
   // ---- end service operations ----
 };

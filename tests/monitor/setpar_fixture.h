@@ -4,6 +4,7 @@
 // answered from `dialogAnswer`; the receive wait is shortened so silent rows cost little.
 #include "window_fixture.h"
 
+#include "FormMain_SetParState.h"
 #include "ParamStore.h"
 #include "PtyPair.h"
 #include "SimBms.h"
@@ -56,7 +57,7 @@ protected:
       w->CBox_Language->setCurrentIndex(1);
       w->CBox_LanguageChange();
     }
-    w->ParReplyWaitMs = kParTestWaitMs;
+    w->SetPar->replyWaitMs = kParTestWaitMs;
     w->Timer_Start->stop(); // connected below, not by a saved port
     if (!connect)
       return;

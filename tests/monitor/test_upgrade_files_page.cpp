@@ -88,7 +88,7 @@ TEST(UpgradeFilesPage, BinInputBecomesABincBesideIt) {
   rig.load("empty.binc");
   EXPECT_EQ(rig.lastLog(), "The upgrade file is too short (under 16 bytes)!");
   EXPECT_EQ(lastLineColor(w.REdit_ProUpgrade), kRed);
-  EXPECT_EQ(w.UpgradeState().plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(w.Upgrade->plan.UpgradeFileSize, 0u);
 
   // An output that cannot be written is reported in red.
   ASSERT_TRUE(QDir(rig.env.dir.path()).mkdir("blocked.binc"));
@@ -134,7 +134,7 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   rig.load("app.binc");
   EXPECT_EQ(rig.dialogFilters.last(), "*.binc (*.binc)");
   EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
-  EXPECT_EQ(w.UpgradeState().UpgradeFileBuf.mid(12, 3000), image);
+  EXPECT_EQ(w.Upgrade->UpgradeFileBuf.mid(12, 3000), image);
   EXPECT_EQ(w.Label_ProjNum->text(), "Project subdivision number: WXKR    ");
   EXPECT_EQ(w.Label_HwVer->text(), "Hardware version number: FFFF");
   EXPECT_EQ(w.Label_BootFileSize->text(), "File size: 3014 bytes");
@@ -147,7 +147,7 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   rig.env.writeFile("bad.binc", bad);
   rig.load("bad.binc");
   EXPECT_EQ(rig.lastLog(), "Program data verification error!");
-  EXPECT_EQ(w.UpgradeState().plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(w.Upgrade->plan.UpgradeFileSize, 0u);
   EXPECT_EQ(w.Label_BootFileSize->text(), "File size: 3014 bytes");
   EXPECT_EQ(w.Edit_File->text(), rig.env.path("bad.binc"));
 
@@ -172,7 +172,7 @@ TEST(UpgradeFilesPage, ElapsedTimeLabelAcrossTheTickWrap) {
   UpgradeRig rig(SimBoot::Settings(), false);
   uint32_t now = 0xFFFFFF00u;
   SetTickClock([&] { return now; });
-  rig.w->UpgradeState().UpgradeStartTick = now;
+  rig.w->Upgrade->UpgradeStartTick = now;
   rig.w->TimeConsumeDisp();
   EXPECT_EQ(rig.w->Label_TimeConsume->text(), "Time consuming: 0.000 s");
   now += 12345;

@@ -2,6 +2,7 @@
 // Comm library over a pseudo-terminal to simulated packs that keep what they are told.
 #include "window_fixture.h"
 
+#include "FormMain_DevCmd.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimDevice.h"
@@ -53,7 +54,7 @@ protected:
     w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
     w->But_ConnectClick();
     ASSERT_TRUE(w->CommConnected);
-    w->DevCmdWaitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
+    w->DevCmds->waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
   }
 
   QString status() const { return hintWithoutStamp(*w).mid(QStringLiteral("Status: ").size()); }

@@ -259,7 +259,7 @@ TEST_F(SetParTest, SelectingRowsShowsTheSingleControlsAndMarksTheRow) {
 
   w->SGrid_ProParaSelectCell(2, gridRow(pro, "CELL_OV_Start"));
   EXPECT_EQ(single(), "1111");
-  EXPECT_TRUE(w->CurParaInfo().valid);
+  EXPECT_TRUE(w->SetPar->selection.valid);
   EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_OV_Start");
   EXPECT_EQ(w->ProParaSelRow, 2);
   EXPECT_EQ(pixelAt(pro, 2, 0), QColor(0, 0xBB, 0));
@@ -268,13 +268,13 @@ TEST_F(SetParTest, SelectingRowsShowsTheSingleControlsAndMarksTheRow) {
   // A heading: the controls hide, the label still names it.
   w->SGrid_ProParaSelectCell(1, 1);
   EXPECT_EQ(single(), "0000");
-  EXPECT_FALSE(w->CurParaInfo().valid);
+  EXPECT_FALSE(w->SetPar->selection.valid);
   EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_Vol_Protect");
 
   // An alarm row: no single read; the other grid's mark goes.
   w->SGrid_AlarmParaSelectCell(1, gridRow(alarm, "CELL_OV_Delay"));
   EXPECT_EQ(single(), "1101");
-  EXPECT_EQ(w->CurParaInfo().page, ParTable::Alarm);
+  EXPECT_EQ(w->SetPar->selection.page, ParTable::Alarm);
   EXPECT_EQ(w->Edit_SetValue->text(), "2000");
   EXPECT_EQ(w->ProParaSelRow, 0);
   EXPECT_EQ(w->AlarmParaSelRow, 3);

@@ -38,7 +38,7 @@ struct UpgradeRig {
     };
     w = std::make_unique<TForm_Main>(e);
     w->Timer_Time->stop();
-    w->UpgradeState().replyWaitMs = 150;
+    w->Upgrade->replyWaitMs = 150;
     if (savedPort)
       connected = QTest::qWaitFor([&] { return w->CommConnected; }, 5000);
   }
