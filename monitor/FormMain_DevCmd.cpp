@@ -104,11 +104,10 @@ void TForm_Main::CBox_PcsCommProtChange() {
     CSEdit_PcsProt->setValue(PcsCommProtList[row].id);
 }
 
-// The command groups show only while the box holds the unlock password. The password has six
-// digits, so any other text is rejected without the (slow) hash.
+// The command groups show only while the box holds the unlock password (any text but six digits
+// is rejected without the slow hash).
 void TForm_Main::Edit_CalDataPwdKeyUp() {
-  const QString typed = Edit_CalDataPwd->text();
-  const bool unlocked = UnlockPassword::isWellFormed(typed) && UnlockPassword::matches(ProgramDir(), typed);
+  const bool unlocked = UnlockPassword::matches(ProgramDir(), Edit_CalDataPwd->text());
   for (QWidget *c : std::initializer_list<QWidget *>{
            GBox_CfgCap, GBox_SnCode, GBox_PcbBarCode, GBox_MosCtrl, GBox_Buzz, But_Sleep, GBox_CurSampCoeff,
            GBox_CellCntSet, GBox_ShuntParCfg, GBox_HeatTempCtrl, GBox_HeaterControl, GBox_ZeroStatistics,

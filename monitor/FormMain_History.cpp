@@ -60,8 +60,7 @@ void TForm_Main::HistorySignalsConnect() {
   // Frames are dumped only while the box holds the unlock password; checked once per change, as
   // the check is deliberately slow.
   connect(Edit_HisDataPwd, &QLineEdit::textChanged, this, [this](const QString &typed) {
-    History->dumpPasswordOk =
-        UnlockPassword::isWellFormed(typed) && UnlockPassword::matches(ProgramDir(), typed);
+    History->dumpPasswordOk = UnlockPassword::matches(ProgramDir(), typed);
   });
 
   SGrid_HistoricalData->setItemDelegate(new GridCellDelegate(

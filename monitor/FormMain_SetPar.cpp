@@ -184,8 +184,7 @@ bool TForm_Main::Edit_SetValueKeyDown(const QString &typed) {
 // The service controls show only while the box holds the unlock password; any other text (one
 // character more included) hides them again.
 void TForm_Main::Edit_SetParPwdKeyUp() {
-  const QString typed = Edit_SetParPwd->text();
-  SetParUnlockFlg = UnlockPassword::isWellFormed(typed) && UnlockPassword::matches(ProgramDir(), typed);
+  SetParUnlockFlg = UnlockPassword::matches(ProgramDir(), Edit_SetParPwd->text());
   for (QWidget *control :
        std::initializer_list<QWidget *>{GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite,
                                         But_AlarmParWholeWrite, But_ResFacSet})

@@ -38,9 +38,7 @@ void TForm_Main::CBox_TypeClick() {
 
 // Shows the creation group only while the box holds the unlock password.
 void TForm_Main::Edit_PrUpPwdKeyUp() {
-  const QString typed = Edit_PrUpPwd->text();
-  GBox_FileCreate->setVisible(UnlockPassword::isWellFormed(typed) &&
-                              UnlockPassword::matches(ProgramDir(), typed));
+  GBox_FileCreate->setVisible(UnlockPassword::matches(ProgramDir(), Edit_PrUpPwd->text()));
 }
 
 void TForm_Main::TimeConsumeDisp() {
