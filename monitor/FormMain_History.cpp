@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,16 +20,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
-
-HDFocusFlag::HDFocusFlag(QObject *watched, bool *flag, QObject *parent) : QObject(parent), flag_(flag) {
-  watched->installEventFilter(this);
-}
-
-bool HDFocusFlag::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-    *flag_ = event->type() == QEvent::FocusIn;
-  return QObject::eventFilter(watched, event);
-}
 
 void TForm_Main::HistoryStateDeleter::operator()(HistoryState *s) const {
   delete s;
@@ -66,7 +55,7 @@ void TForm_Main::HistorySignalsConnect() {
   SGrid_HistoricalData->setItemDelegate(new GridCellDelegate(
       &HDGridFocusFlg, [](int, int, const QColor &) { return QColor(Qt::black); }, SGrid_HistoricalData));
   SGrid_HistoricalData->setShowGrid(false);
-  new HDFocusFlag(SGrid_HistoricalData, &HDGridFocusFlg, this);
+  (new FocusFlagFilter(this))->watch(SGrid_HistoricalData, &HDGridFocusFlg);
 }
 
 void TForm_Main::HistoryStateFree() {

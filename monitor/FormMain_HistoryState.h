@@ -7,20 +7,9 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 class QTimer;
-
-// Sets a flag while the watched widget has the input focus.
-class HDFocusFlag : public QObject {
-public:
-  HDFocusFlag(QObject *watched, bool *flag, QObject *parent);
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-  bool *flag_;
-};
 
 struct HistoryState {
   HDConfig cfg;                      // the configuration in use (valid while HDCfgLoadFlg)

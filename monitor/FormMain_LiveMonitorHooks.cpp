@@ -7,7 +7,6 @@
 #include "MultiMonitor.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -17,21 +16,6 @@
 #include <QTimer>
 
 namespace live {
-
-void FocusFlagFilter::watch(QObject *grid, bool *flag) {
-  watched_.append(qMakePair(grid, flag));
-  grid->installEventFilter(this);
-}
-
-bool FocusFlagFilter::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-    for (const auto &w : watched_)
-      if (w.first == watched)
-        *w.second = event->type() == QEvent::FocusIn;
-  }
-  return QObject::eventFilter(watched, event);
-}
-
 namespace {
 
 // The sequence list: the item text at the top left, red for the address being polled, green
@@ -86,7 +70,7 @@ void TForm_Main::LiveViewInit() {
   MinCellRow = 3;
 
   // One cell drawing for every grid of the page; each adds its own text colour rule.
-  Live->focusFilter = new live::FocusFlagFilter(this);
+  auto *focusFilter = new FocusFlagFilter(this);
   const struct {
     QTableWidget *grid;
     bool *flag;
@@ -101,7 +85,7 @@ void TForm_Main::LiveViewInit() {
   for (const auto &g : grids) {
     g.grid->setItemDelegate(new GridCellDelegate(g.flag, g.rule, g.grid));
     g.grid->setShowGrid(false);
-    Live->focusFilter->watch(g.grid, g.flag);
+    focusFilter->watch(g.grid, g.flag);
   }
 
   // Only the standing picture shows at start; the charge and discharge pictures are decoded when

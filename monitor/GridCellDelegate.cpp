@@ -1,6 +1,7 @@
 #include "GridCellDelegate.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
@@ -93,4 +94,18 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
   painter->drawLine(r.right(), r.bottom(), r.right(), r.top() - 1);
   painter->restore();
+}
+
+void FocusFlagFilter::watch(QObject *grid, bool *flag) {
+  watched_.append(qMakePair(grid, flag));
+  grid->installEventFilter(this);
+}
+
+bool FocusFlagFilter::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    for (const auto &w : watched_)
+      if (w.first == watched)
+        *w.second = event->type() == QEvent::FocusIn;
+  }
+  return QObject::eventFilter(watched, event);
 }

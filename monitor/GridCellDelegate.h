@@ -2,8 +2,11 @@
 // The cell drawing every grid of Orvane shares: striped data cells, green heading cells (row 0 and
 // column 0), a light-blue selected cell while the grid has focus, centred CR-separated lines and
 // the grid lines on the bottom and right edges. Each grid adds only its own text-colour rule.
-// Also the cell-text access the live view's grids share.
+// Also the cell-text access the live view's grids share, and the filter that keeps the grids'
+// focus flags.
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -48,4 +51,17 @@ private:
   const bool *focusFlag_;
   TextColorRule rule_;
   CellColorRule cellRule_;
+};
+
+// Raises and clears grids' focus flags (the delegates' focusFlag) on focus in and out.
+class FocusFlagFilter : public QObject {
+public:
+  explicit FocusFlagFilter(QObject *parent) : QObject(parent) {}
+  void watch(QObject *grid, bool *flag);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  QList<QPair<QObject *, bool *>> watched_;
 };
