@@ -21,7 +21,7 @@ BootRun::BootRun(const BootRunSettings &settings, UpgradePlan &plan, const QByte
     : settings_(settings), plan_(plan), file_(file) {}
 
 void BootRun::say(const char *zh, const char *en, MsgKind kind) {
-  events_.messages.emplace_back(QString::fromUtf8(settings_.chinese ? zh : en), kind);
+  events_.messages.emplace_back(ServiceText(settings_.chinese, zh, en), kind);
 }
 
 BootRunEvents BootRun::takeEvents() {

@@ -4,6 +4,7 @@
 
 #include "AnsiCodec.h"
 #include "IntToText.h"
+#include "ServiceHost.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ QString zeroEnded(const DevCmdContext &c, const uint8_t *b, int max) {
   while (n < max && b[n] != 0)
     ++n;
   return c.codec.decode(QByteArray(reinterpret_cast<const char *>(b), n));
-}
-
-QString pick(const DevCmdContext &c, const char *zh, const char *en) {
-  return QString::fromUtf8(c.chinese ? zh : en);
 }
 
 } // namespace
@@ -76,13 +73,16 @@ void heatOffTempEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &
 // numbers), communication software version (major, minor).
 void devMaInfoEffect(const uint8_t *b, int, const DevCmdContext &c, DevEffect &e) {
   e.paneLines = {
-      {pick(c, "电池生产厂商信息: ", "Battery manufacturer information: ") + zeroEnded(c, b, 20),
+      {ServiceText(c.chinese, "电池生产厂商信息: ", "Battery manufacturer information: ") +
+           zeroEnded(c, b, 20),
        MsgKind::Green},
-      {pick(c, "电池型号: ", "Battery model: ") + zeroEnded(c, b + 20, 2), MsgKind::Blue},
-      {pick(c, "BMS生产厂商: ", "BMS Manufacturer: ") + zeroEnded(c, b + 22, 20), MsgKind::Green},
-      {pick(c, "BMS型号: ", "BMS model: ") + IntToText(b[42]) + IntToText(b[43]), MsgKind::Blue},
-      {pick(c, "BMS通信软件版本号: V", "BMS Communication software version number: V") + IntToText(b[44]) +
-           QLatin1Char('.') + IntToText(b[45]),
+      {ServiceText(c.chinese, "电池型号: ", "Battery model: ") + zeroEnded(c, b + 20, 2), MsgKind::Blue},
+      {ServiceText(c.chinese, "BMS生产厂商: ", "BMS Manufacturer: ") + zeroEnded(c, b + 22, 20),
+       MsgKind::Green},
+      {ServiceText(c.chinese, "BMS型号: ", "BMS model: ") + IntToText(b[42]) + IntToText(b[43]),
+       MsgKind::Blue},
+      {ServiceText(c.chinese, "BMS通信软件版本号: V", "BMS Communication software version number: V") +
+           IntToText(b[44]) + QLatin1Char('.') + IntToText(b[45]),
        MsgKind::Green},
   };
 }

@@ -1,5 +1,7 @@
 #include "DevCmdTable.h"
 
+#include "ServiceHost.h"
+
 #include <algorithm>
 
 using namespace devcmd;
@@ -21,13 +23,12 @@ bool DevAccept::accepts(const uint8_t *bytes, int n) const {
 }
 
 QString DevCapacityWarningTitle(bool chinese) {
-  return QString::fromUtf8(chinese ? "警告" : "Warning");
+  return ServiceText(chinese, "警告", "Warning");
 }
 
 QString DevCapacityWarningText(bool chinese) {
-  return QString::fromUtf8(chinese
-                               ? "总容量和标称容量最好设成一样!"
-                               : "It is best to set the total capacity and nominal capacity to be the same!");
+  return ServiceText(chinese, "总容量和标称容量最好设成一样!",
+                     "It is best to set the total capacity and nominal capacity to be the same!");
 }
 
 namespace {

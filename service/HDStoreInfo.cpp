@@ -11,12 +11,8 @@ bool isReply(const HDReply &r, uint8_t code) {
   return r.valid && r.command == kHDCmdRequest && r.data.size() == 8 && r.data[0] == code;
 }
 
-QString pick(bool chinese, const char *zh, const char *en) {
-  return QString::fromUtf8(chinese ? zh : en);
-}
-
 QString unknown(bool chinese) {
-  return pick(chinese, "未知状态", "Unknown state");
+  return ServiceText(chinese, "未知状态", "Unknown state");
 }
 } // namespace
 
@@ -35,9 +31,9 @@ std::optional<HDStoreInfo> HDStoreInfo::from(const HDReply &reply) {
 QString HDLockStatusText(uint8_t status, bool chinese) {
   switch (status) {
   case 0:
-    return pick(chinese, "未锁定", "Unlocked");
+    return ServiceText(chinese, "未锁定", "Unlocked");
   case 1:
-    return pick(chinese, "锁定", "Locked");
+    return ServiceText(chinese, "锁定", "Locked");
   default:
     return unknown(chinese);
   }
@@ -46,9 +42,9 @@ QString HDLockStatusText(uint8_t status, bool chinese) {
 QString HDTransferStatusText(uint8_t status, bool chinese) {
   switch (status) {
   case 0:
-    return pick(chinese, "未传输", "Not transmitted");
+    return ServiceText(chinese, "未传输", "Not transmitted");
   case 1:
-    return pick(chinese, "传输", "Transmission");
+    return ServiceText(chinese, "传输", "Transmission");
   default:
     return unknown(chinese);
   }
@@ -57,13 +53,13 @@ QString HDTransferStatusText(uint8_t status, bool chinese) {
 QString HDEraseStatusText(uint8_t status, bool chinese) {
   switch (status) {
   case 0:
-    return pick(chinese, "未进行擦除", "Not erased");
+    return ServiceText(chinese, "未进行擦除", "Not erased");
   case 1:
-    return pick(chinese, "擦除请求", "Erase request");
+    return ServiceText(chinese, "擦除请求", "Erase request");
   case 2:
-    return pick(chinese, "擦除中", "Erasing");
+    return ServiceText(chinese, "擦除中", "Erasing");
   case 3:
-    return pick(chinese, "擦除完成", "Erase complete");
+    return ServiceText(chinese, "擦除完成", "Erase complete");
   default:
     return unknown(chinese);
   }

@@ -24,7 +24,7 @@ QString ServiceStatusText(ServiceStatus status, bool chinese) {
   case ServiceStatus::NoReply:
     return QString();
   }
-  return QString::fromUtf8(chinese ? zh : en);
+  return ServiceText(chinese, zh, en);
 }
 
 bool ServiceReportStatus(ServiceHost &host, MsgPane pane, ServiceStatus status, MsgKind kind) {

@@ -33,12 +33,17 @@ public:
   virtual bool ServiceReopen(uint32_t baud) = 0;
   virtual bool ServiceChinese() const = 0;
   virtual void ServiceReport(MsgPane pane, const QString &text, MsgKind kind) = 0;
-  virtual uint32_t ServiceTick() const = 0;      // millisecond tick (wraps at 2^32)
-  virtual QDateTime ServiceNow() const = 0;      // local wall clock
-  virtual QString ServiceFolder() const = 0;     // the program's folder, with a trailing '/'
+  virtual uint32_t ServiceTick() const = 0;  // millisecond tick (wraps at 2^32)
+  virtual QDateTime ServiceNow() const = 0;  // local wall clock
+  virtual QString ServiceFolder() const = 0; // the program's folder, with a trailing '/'
 };
+
+// The text of the chosen language (UTF-8 in the source).
+inline QString ServiceText(bool chinese, const char *zh, const char *en) {
+  return QString::fromUtf8(chinese ? zh : en);
+}
 
 // The text of the host's language.
 inline QString ServiceText(const ServiceHost &host, const char *zh, const char *en) {
-  return QString::fromUtf8(host.ServiceChinese() ? zh : en);
+  return ServiceText(host.ServiceChinese(), zh, en);
 }

@@ -1,20 +1,15 @@
 #include "UpgradeFileTexts.h"
 
 #include "IntToText.h"
-
-namespace {
-QString pick(bool chinese, const char *zh, const char *en) {
-  return QString::fromUtf8(chinese ? zh : en);
-}
-} // namespace
+#include "ServiceHost.h"
 
 QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese) {
   switch (status) {
   case UpgradeHeaderStatus::ProjNumLength:
-    return pick(chinese, "项目细分号长度不能为0，且不能超过8 !",
-                "The length of project subdivision number cannot be 0 and cannot exceed 8!");
+    return ServiceText(chinese, "项目细分号长度不能为0，且不能超过8 !",
+                       "The length of project subdivision number cannot be 0 and cannot exceed 8!");
   case UpgradeHeaderStatus::HwVerFormat:
-    return pick(chinese, "硬件版本号格式不正确!", "Incorrect format of hardware version number!");
+    return ServiceText(chinese, "硬件版本号格式不正确!", "Incorrect format of hardware version number!");
   case UpgradeHeaderStatus::Ok:
     break;
   }
@@ -24,14 +19,15 @@ QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese) {
 QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese) {
   switch (status) {
   case UpgradeLoadStatus::CannotOpen:
-    return pick(chinese, "升级文件无法打开!", "The upgrade file cannot be opened!");
+    return ServiceText(chinese, "升级文件无法打开!", "The upgrade file cannot be opened!");
   case UpgradeLoadStatus::TooShort:
-    return pick(chinese, "升级文件太短(少于16字节)!", "The upgrade file is too short (under 16 bytes)!");
+    return ServiceText(chinese, "升级文件太短(少于16字节)!",
+                       "The upgrade file is too short (under 16 bytes)!");
   case UpgradeLoadStatus::CrcError:
-    return pick(chinese, "程序数据校验错误!", "Program data verification error!");
+    return ServiceText(chinese, "程序数据校验错误!", "Program data verification error!");
   case UpgradeLoadStatus::TooManyPackets:
-    return pick(chinese, "升级文件需要超过65535包, 无法发送!",
-                "The upgrade file needs more than 65535 packets and cannot be sent!");
+    return ServiceText(chinese, "升级文件需要超过65535包, 无法发送!",
+                       "The upgrade file needs more than 65535 packets and cannot be sent!");
   case UpgradeLoadStatus::Ok:
     break;
   }
@@ -39,11 +35,11 @@ QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese) {
 }
 
 QString UpgradeLoadedText(bool chinese) {
-  return pick(chinese, "程序数据校验正确!", "Program data verification is correct!");
+  return ServiceText(chinese, "程序数据校验正确!", "Program data verification is correct!");
 }
 
 QString UpgradeEffectiveLengthText(int bytes, bool chinese) {
-  return pick(chinese, "有效数据长度: ", "Effective data length: ") + IntToText(bytes);
+  return ServiceText(chinese, "有效数据长度: ", "Effective data length: ") + IntToText(bytes);
 }
 
 QString UpgradeWriteFailedText(const QString &fileName, bool chinese) {
@@ -54,15 +50,16 @@ QString UpgradeWriteFailedText(const QString &fileName, bool chinese) {
 
 QString UpgradeProjNumText(const QString &projNum, bool showable, bool chinese) {
   if (!showable)
-    return pick(chinese, "项目细分号: 非法字符", "Project subdivision number: Illegal character");
-  return pick(chinese, "项目细分号: ", "Project subdivision number: ") + projNum;
+    return ServiceText(chinese, "项目细分号: 非法字符", "Project subdivision number: Illegal character");
+  return ServiceText(chinese, "项目细分号: ", "Project subdivision number: ") + projNum;
 }
 
 QString UpgradeHwVerText(uint16_t hardwareVersion, bool chinese) {
-  return pick(chinese, "硬件版本号: ", "Hardware version number: ") +
+  return ServiceText(chinese, "硬件版本号: ", "Hardware version number: ") +
          QString::asprintf("%04X", hardwareVersion);
 }
 
 QString UpgradeBootVerText(uint32_t bootVersion, bool chinese) {
-  return pick(chinese, "Boot版本号: ", "Boot version number: ") + QString::asprintf("%08X", bootVersion);
+  return ServiceText(chinese, "Boot版本号: ", "Boot version number: ") +
+         QString::asprintf("%08X", bootVersion);
 }
