@@ -11,11 +11,7 @@ struct UpgradePage {
   QByteArray UpgradeFileBuf; // the loaded ".binc" file as read; valid while plan.UpgradeFileSize > 0
   UpgradePlan plan;
   uint32_t UpgradeStartTick = 0;
-  uint8_t UpgradeDevType = 0;
-  uint8_t UpgradeDevAdr = 0;
-  uint16_t UpgradeRetryCnt = 0;
   int32_t replyWaitMs = 2000; // wait for each boot-loader reply (tests shorten it)
-  bool running = false;       // a run holds the window
 };
 
 // The file information labels after the packet size was set.

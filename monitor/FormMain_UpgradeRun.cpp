@@ -52,10 +52,8 @@ private:
 };
 
 // Runs one boot-loader run with the page's settings; the hourglass shows while it holds the window.
-bool bootRunOnPage(TForm_Main &w, BootRunKind kind) {
+void bootRunOnPage(TForm_Main &w, BootRunKind kind) {
   UpgradePage &st = *w.Upgrade;
-  st.UpgradeDevType = static_cast<uint8_t>(w.CBox_DevType->currentIndex());
-  st.UpgradeDevAdr = static_cast<uint8_t>(w.CBox_DevAdr->currentIndex());
   BootRunSettings settings;
   settings.kind = kind;
   settings.chinese = w.LanguageFlg;
@@ -66,33 +64,25 @@ bool bootRunOnPage(TForm_Main &w, BootRunKind kind) {
 
   UpgradeLine line;
   line.link = &w.Link;
-  line.devType = st.UpgradeDevType;
-  line.devAdr = st.UpgradeDevAdr;
+  line.devType = static_cast<uint8_t>(w.CBox_DevType->currentIndex());
+  line.devAdr = static_cast<uint8_t>(w.CBox_DevAdr->currentIndex());
   line.withAdr = settings.withAdr;
   line.replyWaitMs = st.replyWaitMs;
   line.frameLog = [&w](const QString &text, int logKind) { w.REditCommFrameDisp(text, logKind); };
 
   UpgradePageView view(w);
   BootRun run(settings, st.plan, st.UpgradeFileBuf);
-  st.running = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = BootRunExecute(w, view, line, run, settings, st.plan);
+  BootRunExecute(w, view, line, run, settings, st.plan);
   QApplication::restoreOverrideCursor();
-  st.running = false;
-  st.UpgradeRetryCnt = run.retryCnt();
-  return ok;
 }
 } // namespace
 
 void TForm_Main::But_GetBootParClick() {
-  if (Upgrade->running)
-    return;
   bootRunOnPage(*this, BootRunKind::BootInfo);
 }
 
 void TForm_Main::But_UpdateClick() {
-  if (Upgrade->running)
-    return;
   PrcBar_Update->setValue(0);
   QWidget *const locked[] = {But_Update, ChBox_DevAdr, CBox_DevAdr, CBox_DevType};
   for (QWidget *control : locked)
