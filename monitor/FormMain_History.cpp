@@ -7,7 +7,6 @@
 #include "AnsiCodec.h"
 #include "GridCellDelegate.h"
 #include "HDCfgOpen.h"
-#include "ServiceExchange.h"
 #include "UnlockPassword.h"
 
 #include <QCheckBox>
@@ -106,13 +105,8 @@ void TForm_Main::But_HD_OpenCfgFileClick() {
 }
 
 void TForm_Main::CBox_HD_AppIDChange() {
-  if (ServiceReportStatus(*this, MsgPane::HDInfo, ServiceOpen(*this), MsgKind::Red))
-    return;
-  if (!HDCfgLoadFlg) {
-    HDCfgNotOpenReport(*this);
-    return;
-  }
-  History->Timer_StoreInfo->start(100);
+  if (HDReady(*this, HDCfgLoadFlg))
+    History->Timer_StoreInfo->start(100);
 }
 
 void HDStoreInfoShow(TForm_Main &w, const HDStoreInfo &info) {

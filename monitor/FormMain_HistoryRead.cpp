@@ -107,12 +107,8 @@ void TForm_Main::But_HD_RBEStartClick() {
     HDReadStopAndSave(*this);
     return;
   }
-  if (ServiceReportStatus(*this, MsgPane::HDInfo, ServiceOpen(*this), MsgKind::Red))
+  if (!HDReady(*this, HDCfgLoadFlg))
     return;
-  if (!HDCfgLoadFlg) {
-    HDCfgNotOpenReport(*this);
-    return;
-  }
   CBox_TargetAdrH->setEnabled(false);
   CBox_HD_AppID->setEnabled(false);
   But_HD_RBEStart->setText(Tr("停止", "Stop"));
@@ -153,12 +149,8 @@ void TForm_Main::Timer_HD_CollTimer() {
 
 void TForm_Main::But_HD_OCExecuteClick() {
   const int item = CBox_HD_MOOC->currentIndex();
-  if (ServiceReportStatus(*this, MsgPane::HDInfo, ServiceOpen(*this), MsgKind::Red))
+  if (!HDReady(*this, HDCfgLoadFlg))
     return;
-  if (!HDCfgLoadFlg) {
-    HDCfgNotOpenReport(*this);
-    return;
-  }
   if (item < 0)
     return;
   const uint8_t app = static_cast<uint8_t>(CBox_HD_AppID->currentIndex());

@@ -1,5 +1,6 @@
 #include "HDCfgOpen.h"
 
+#include "ServiceExchange.h"
 #include "ServiceHost.h"
 
 #include <QFile>
@@ -78,4 +79,14 @@ void HDEscapeFileReport(ServiceHost &host, bool found) {
 
 void HDCfgNotOpenReport(ServiceHost &host) {
   report(host, "未打开配置文件!", "The configuration file is not open!", MsgKind::Red);
+}
+
+bool HDReady(ServiceHost &host, bool configLoaded) {
+  if (ServiceReportStatus(host, MsgPane::HDInfo, ServiceOpen(host), MsgKind::Red))
+    return false;
+  if (!configLoaded) {
+    HDCfgNotOpenReport(host);
+    return false;
+  }
+  return true;
 }

@@ -25,3 +25,7 @@ void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes);
 void HDEscapeFileReport(ServiceHost &host, bool found);
 // "The configuration file is not open!"
 void HDCfgNotOpenReport(ServiceHost &host);
+
+// The opening of the history page's exchanges: library, command gate and port (their failure
+// texts to the history log), then a configuration in use. True when the page may talk.
+bool HDReady(ServiceHost &host, bool configLoaded);
