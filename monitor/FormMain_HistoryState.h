@@ -18,7 +18,7 @@ struct HistoryState {
   QList<QByteArray> viewerLines;     // the file shown by the viewer, header first
   QTimer *Timer_StoreInfo = nullptr; // 100 ms while a store-information pass runs
   QTimer *Timer_HD_Coll = nullptr;   // 10 ms while a read runs
-  int32_t waitMs = 1000;             // wait for every history reply
+  int32_t waitMs = kHDReplyWaitMs;   // wait for every history reply (tests shorten it)
   QString csvFolder;                 // where CSV files go; empty: the process's current folder
   bool dumpPasswordOk = false;       // the password box holds the unlock password
 };

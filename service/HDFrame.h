@@ -17,6 +17,7 @@ constexpr int kHDMaxRequestData = 512;
 constexpr int kHDMinFrame = 8;   // a received frame shorter than this is no frame
 constexpr int kHDMaxFrame = 512; // nor is a longer one
 constexpr int kHDRequestData = 8;
+constexpr int32_t kHDReplyWaitMs = 1000; // wait for a history reply
 
 // Sub-commands of a request (data byte 0).
 enum HDSubCmd : uint8_t {
@@ -64,7 +65,7 @@ std::vector<uint8_t> HDRequest(std::initializer_list<uint8_t> head);
 struct HDLine {
   CommLink &link;
   HDAddressing adr;
-  int32_t waitMs = 1000;
+  int32_t waitMs = kHDReplyWaitMs;
   bool dump = false;
 };
 

@@ -14,6 +14,7 @@ constexpr int kUpgradeMaxPktData = kUpgradeFrameMax - 9 - 2; // packet bytes tha
 constexpr uint8_t kUpgradeCmdHandshake = 0xA1;
 constexpr uint8_t kUpgradeCmdPacket = 0xA2;
 constexpr uint8_t kUpgradeCmdBootInfo = 0xA3;
+constexpr int32_t kUpgradeReplyWaitMs = 2000; // wait for a boot-loader reply's first byte
 
 // The line of a boot-loader run: the link, the frame options and where frames are logged.
 struct UpgradeLine {
@@ -21,7 +22,7 @@ struct UpgradeLine {
   uint8_t devType = 0;
   uint8_t devAdr = 0;
   bool withAdr = true;
-  int32_t replyWaitMs = 2000; // wait for a reply's first byte
+  int32_t replyWaitMs = kUpgradeReplyWaitMs;
   // "TX:" / "RX:" frame lines; called only while the link's frame log is on.
   std::function<void(const QString &line, int kind)> frameLog;
 };
