@@ -39,16 +39,9 @@ protected:
   void openWindow(bool chinese = false) {
     w = env.window();
     ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
-    if (chinese) {
-      w->CBox_Language->setCurrentIndex(1);
-      w->CBox_LanguageChange();
-    }
-    const int port = w->CBox_Port->findText(QStringLiteral("COM3"));
-    ASSERT_GE(port, 0);
-    w->CBox_Port->setCurrentIndex(port);
-    w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
-    w->But_ConnectClick();
-    ASSERT_TRUE(w->CommConnected);
+    if (chinese)
+      chooseChinese(*w);
+    ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
     w->PollTtWaitMs = 150;
     w->PollVersionWaitMs = 150;
     for (QTimer *t : w->findChildren<QTimer *>())

@@ -53,20 +53,13 @@ protected:
     };
     w = std::make_unique<TForm_Main>(e);
     ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
-    if (chinese) {
-      w->CBox_Language->setCurrentIndex(1);
-      w->CBox_LanguageChange();
-    }
+    if (chinese)
+      chooseChinese(*w);
     w->SetPar->replyWaitMs = kParTestWaitMs;
     w->Timer_Start->stop(); // connected below, not by a saved port
     if (!connect)
       return;
-    const int port = w->CBox_Port->findText(QStringLiteral("COM3"));
-    ASSERT_GE(port, 0);
-    w->CBox_Port->setCurrentIndex(port);
-    w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
-    w->But_ConnectClick();
-    ASSERT_TRUE(w->CommConnected);
+    ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
   }
 
   void unlock() {

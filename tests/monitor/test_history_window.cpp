@@ -126,10 +126,8 @@ protected:
     };
     w = std::make_unique<TForm_Main>(e);
     ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
-    if (chinese) {
-      w->CBox_Language->setCurrentIndex(1);
-      w->CBox_LanguageChange();
-    }
+    if (chinese)
+      chooseChinese(*w);
     w->CBox_Port->setCurrentIndex(w->CBox_Port->findText(QStringLiteral("COM3")));
     w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
     w->But_ConnectClick();

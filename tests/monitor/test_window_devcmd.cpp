@@ -44,16 +44,9 @@ protected:
     ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
-    if (chinese) {
-      w->CBox_Language->setCurrentIndex(1);
-      w->CBox_LanguageChange();
-    }
-    const int port = w->CBox_Port->findText(QStringLiteral("COM4"));
-    ASSERT_GE(port, 0);
-    w->CBox_Port->setCurrentIndex(port);
-    w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
-    w->But_ConnectClick();
-    ASSERT_TRUE(w->CommConnected);
+    if (chinese)
+      chooseChinese(*w);
+    ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM4")));
     w->DevCmds->waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
   }
 

@@ -5,12 +5,14 @@
 #include "MultiMonitor.h"
 #include "PortMap.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVector>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +99,23 @@ inline QString hintWithoutStamp(const TForm_Main &w) {
   const QString t = w.Label_Hint->text();
   const int i = t.lastIndexOf(QLatin1String(" ["));
   return i >= 0 ? t.left(i) : t;
+}
+
+// Chooses Chinese in the language box, as a user does.
+inline void chooseChinese(TForm_Main &w) {
+  w.CBox_Language->setCurrentIndex(1);
+  w.CBox_LanguageChange();
+}
+
+// Connects to `port` (e.g. "COM3") with 5 ms of quiet ending a reply. Fails the test (call it
+// inside ASSERT_NO_FATAL_FAILURE) when the port is not listed or does not open.
+inline void connectPort(TForm_Main &w, const QString &port) {
+  const int item = w.CBox_Port->findText(port);
+  ASSERT_GE(item, 0);
+  w.CBox_Port->setCurrentIndex(item);
+  w.CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
+  w.But_ConnectClick();
+  ASSERT_TRUE(w.CommConnected);
 }
 
 inline QColor labelColor(const QLabel *label) {
