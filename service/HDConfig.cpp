@@ -161,26 +161,27 @@ std::vector<QByteArray> HD_CfgLines(const QByteArray &fileBytes) {
   return lines;
 }
 
-int HD_CfgAppCnt(const std::vector<QByteArray> &lines) {
+namespace {
+// The lines outside every "#if 0" block that `matches` accepts.
+template <class Match> int topLevelCount(const std::vector<QByteArray> &lines, Match matches) {
   int depth = 0, count = 0;
   for (const QByteArray &line : lines) {
     if (skipDepthLine(line, depth))
       continue;
-    if (depth == 0 && startsWith(line, ";RTDS_APP"))
+    if (depth == 0 && matches(line))
       ++count;
   }
   return count;
 }
+} // namespace
+
+int HD_CfgAppCnt(const std::vector<QByteArray> &lines) {
+  return topLevelCount(lines, [](const QByteArray &line) { return startsWith(line, ";RTDS_APP"); });
+}
 
 int HD_CfgDataCnt(const std::vector<QByteArray> &lines) {
-  int depth = 0, count = 0;
-  for (const QByteArray &line : lines) {
-    if (skipDepthLine(line, depth))
-      continue;
-    if (depth == 0 && startsWith(line, "@") && !startsWith(line, "@end"))
-      ++count;
-  }
-  return count;
+  return topLevelCount(
+      lines, [](const QByteArray &line) { return startsWith(line, "@") && !startsWith(line, "@end"); });
 }
 
 bool HD_CfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataCnt, HDConfig &out) {
