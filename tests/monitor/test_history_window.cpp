@@ -165,6 +165,13 @@ protected:
       QThread::msleep(5);
     w->Timer_HD_CollTimer();
   }
+  // Ticks the read until it has received `entries` entries (or maxTicks ran out); returns the
+  // count received.
+  int readUntil(int entries, int maxTicks) {
+    for (int i = 0; i < maxTicks && w->History->reader.recvEntryCnt < entries; ++i)
+      readTick();
+    return w->History->reader.recvEntryCnt;
+  }
   void runRead(int maxTicks = 20000) {
     for (int i = 0; i < maxTicks && w->History->Timer_HD_Coll->isActive(); ++i)
       readTick();
@@ -286,9 +293,7 @@ TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   loadConfig();
   w->History->csvFolder = csvDir.path() + QStringLiteral("/absent/folder");
   startRead(0, 1, 437);
-  for (int i = 0; i < 200 && w->History->reader.recvEntryCnt < 5; ++i)
-    readTick();
-  const int received = w->History->reader.recvEntryCnt;
+  const int received = readUntil(5, 200);
   ASSERT_GT(received, 0);
   w->But_HD_RBEStartClick(); // Stop
   EXPECT_FALSE(w->History->reader.running());
@@ -408,8 +413,7 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
     w->show();
     loadConfig();
     startRead(0, 1, 437);
-    for (int i = 0; i < 2000 && w->History->reader.recvEntryCnt < 150; ++i)
-      readTick();
+    readUntil(150, 2000);
     QApplication::processEvents();
     const QImage reading = w->grab().toImage();
     EXPECT_FALSE(reading.isNull());
@@ -436,9 +440,7 @@ TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) 
   openWindow();
   loadConfig();
   startRead(0, 1, 437);
-  for (int i = 0; i < 400 && w->History->reader.recvEntryCnt < 5; ++i)
-    readTick();
-  const int received = w->History->reader.recvEntryCnt;
+  const int received = readUntil(5, 400);
   ASSERT_GE(received, 5);
   w->But_HD_OpenCfgFileClick();
   EXPECT_FALSE(w->History->reader.running());
@@ -451,9 +453,7 @@ TEST_F(HistoryWindowTest, ClosingTheWindowDuringAReadSavesWhatItGot) {
   openWindow();
   loadConfig();
   startRead(0, 1, 437);
-  for (int i = 0; i < 400 && w->History->reader.recvEntryCnt < 5; ++i)
-    readTick();
-  const int received = w->History->reader.recvEntryCnt;
+  const int received = readUntil(5, 400);
   ASSERT_GE(received, 5);
   w->FormDestroy();
   expectPackLogFile(csvDir.path(), 1, received);
