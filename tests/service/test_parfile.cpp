@@ -2,6 +2,7 @@
 #include "../platform/QtGTestPrint.h"
 #include "AnsiCodec.h"
 #include "ParFile.h"
+#include "ParRowNamed.h"
 #include "ProfileIni.h"
 
 #include <QDir>
@@ -9,18 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
-
-int rowIndex(ParTable table, const char *nameEn) {
-  for (int i = 0; i < parRowCount(table); ++i) {
-    if (std::strcmp(parRow(table, i)->nameEn, nameEn) == 0)
-      return i;
-  }
-  ADD_FAILURE() << "no row " << nameEn;
-  return 0;
-}
 
 QStringList defaults(ParTable table) {
   QStringList v;

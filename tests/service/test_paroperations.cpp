@@ -2,26 +2,17 @@
 #include "../platform/QtGTestPrint.h"
 #include "FakeServiceHost.h"
 #include "ParOperations.h"
+#include "ParRowNamed.h"
 #include "ScriptedComm.h"
 #include "SimBms.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-int rowIndex(ParTable table, const char *nameEn) {
-  for (int i = 0; i < parRowCount(table); ++i) {
-    if (std::strcmp(parRow(table, i)->nameEn, nameEn) == 0)
-      return i;
-  }
-  ADD_FAILURE() << "no row " << nameEn;
-  return 0;
-}
 
 ParSelection selected(ParTable table, const char *nameEn) {
   ParSelection s;

@@ -1,10 +1,10 @@
 // Parameter commands: request bytes, reply acceptance and the whole-read walk.
 #include "ParRequests.h"
+#include "ParRowNamed.h"
 #include "ServiceExchange.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,12 +12,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const PARADEFINE &rowNamed(ParTable table, const char *nameEn) {
-  for (int i = 0; i < parRowCount(table); ++i) {
-    if (std::strcmp(parRow(table, i)->nameEn, nameEn) == 0)
-      return *parRow(table, i);
-  }
-  ADD_FAILURE() << "no row " << nameEn;
-  return *parRow(table, 0);
+  return *parRow(table, rowIndex(table, nameEn));
 }
 
 TEST(ParRequests, RequestBytesOfSingleAndWholeOperations) {

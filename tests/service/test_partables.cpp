@@ -1,4 +1,5 @@
 #include "../platform/QtGTestPrint.h"
+#include "ParRowNamed.h"
 #include "ParTables.h"
 
 #include <QSet>
@@ -12,14 +13,6 @@ namespace {
 
 QString u(const char *utf8) {
   return QString::fromUtf8(utf8);
-}
-
-int findRow(ParTable table, const char *nameEn) {
-  for (int i = 0; i < parRowCount(table); ++i) {
-    if (std::strcmp(parRow(table, i)->nameEn, nameEn) == 0)
-      return i;
-  }
-  return -1;
 }
 
 TEST(ParTables, RowCountsAndBounds) {
@@ -168,7 +161,7 @@ TEST(ParTables, RawNumberToShownText) {
   scale10.scale = 10;
   PARADEFINE scale2 = ProParaTab[1];
   scale2.scale = 2;
-  const int shortCircuit = findRow(ParTable::Protect, "ShortCircuit_Delay");
+  const int shortCircuit = parRowIndex(ParTable::Protect, "ShortCircuit_Delay");
   struct Case {
     const PARADEFINE *row;
     quint32 raw;
@@ -196,12 +189,12 @@ TEST(ParTables, RawNumberToShownText) {
 }
 
 TEST(ParTables, ValueTextToRawNumber) {
-  const PARADEFINE &cellOv = *parRow(ParTable::Protect, findRow(ParTable::Protect, "CELL_OV_Start"));
-  const PARADEFINE &envOt = *parRow(ParTable::Protect, findRow(ParTable::Protect, "ENV_OT_Start"));
-  const PARADEFINE &packOv = *parRow(ParTable::Protect, findRow(ParTable::Protect, "PACK_OV_Start"));
-  const PARADEFINE &delay = *parRow(ParTable::Protect, findRow(ParTable::Protect, "CELL_OV_Delay"));
+  const PARADEFINE &cellOv = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "CELL_OV_Start"));
+  const PARADEFINE &envOt = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "ENV_OT_Start"));
+  const PARADEFINE &packOv = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "PACK_OV_Start"));
+  const PARADEFINE &delay = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "CELL_OV_Delay"));
   const PARADEFINE &shortCircuit =
-      *parRow(ParTable::Protect, findRow(ParTable::Protect, "ShortCircuit_Delay"));
+      *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "ShortCircuit_Delay"));
   struct Case {
     const PARADEFINE *row;
     const char *text;
