@@ -5,6 +5,7 @@
 #include "AnsiCodec.h"
 #include "HDCfgOpen.h"
 #include "HDCsvFile.h"
+#include "HDManualCommand.h"
 #include "ServiceExchange.h"
 #include "Tick.h"
 
@@ -154,20 +155,10 @@ void TForm_Main::But_HD_OCExecuteClick() {
   if (item < 0)
     return;
   const uint8_t app = static_cast<uint8_t>(CBox_HD_AppID->currentIndex());
-  const std::vector<uint8_t> request = item == 0   ? HDRequest({kHDErase, app})
-                                       : item == 1 ? HDRequest({kHDErase, 0xFF})
-                                                   : HDRequest({kHDSelectApp, app});
   CBox_TargetAdrH->setEnabled(false);
   CBox_HD_AppID->setEnabled(false);
   HDLine line = HistoryLine(*this);
-  if (HD_RS485FormatSend(line, request)) {
-    if (HD_RS485FormatReceive(line).any())
-      ServiceReport(MsgPane::HDInfo, Tr("手动命令执行成功!", "Manual command execution successfully!"),
-                    MsgKind::Green);
-    else
-      ServiceReport(MsgPane::HDInfo, Tr("手动命令执行失败!", "Manual command execution failed!"),
-                    MsgKind::Red);
-  }
+  HDManualCommand(*this, line, item, app);
   const bool reading = History->reader.running();
   CBox_TargetAdrH->setEnabled(!reading);
   CBox_HD_AppID->setEnabled(!reading);
