@@ -78,12 +78,8 @@ void TForm_Main::But_FileLoadClick() {
   st.plan.UpgradeFileSize = 0;
 
   QByteArray file;
-  UpgradeLoadStatus status = UpgradeFileLoad(path, file);
   UpgradePlan plan;
-  plan.UpgradeFileSize = static_cast<uint32_t>(file.size());
-  if (status == UpgradeLoadStatus::Ok &&
-      UpgradePktSet(plan, kUpgradeLoadPktSize) == PktSetResult::TooManyPackets)
-    status = UpgradeLoadStatus::TooManyPackets;
+  const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan);
   if (status != UpgradeLoadStatus::Ok) {
     REditProUpgradeDisp(UpgradeLoadStatusText(status, LanguageFlg), 0);
     return;

@@ -6,6 +6,20 @@ uint32_t UpgradePktsNeeded(uint32_t fileSize, uint16_t packetSize) {
   return fileSize / packetSize + (fileSize % packetSize ? 1 : 0);
 }
 
+UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, UpgradePlan &plan) {
+  plan = UpgradePlan();
+  const UpgradeLoadStatus status = UpgradeFileLoad(path, file);
+  if (status != UpgradeLoadStatus::Ok)
+    return status;
+  plan.UpgradeFileSize = static_cast<uint32_t>(file.size());
+  if (UpgradePktSet(plan, kUpgradeLoadPktSize) == PktSetResult::TooManyPackets) {
+    file.clear();
+    plan = UpgradePlan();
+    return UpgradeLoadStatus::TooManyPackets;
+  }
+  return UpgradeLoadStatus::Ok;
+}
+
 PktSetResult UpgradePktSet(UpgradePlan &plan, uint16_t packetSize) {
   if (packetSize == 0)
     return PktSetResult::Unchanged;

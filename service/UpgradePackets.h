@@ -1,6 +1,9 @@
 #pragma once
 // The loaded upgrade file's division into packets, and the texts of the file information labels
 // and of the elapsed-time label.
+#include "UpgradeFile.h"
+
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -27,6 +30,10 @@ PktSetResult UpgradePktSet(UpgradePlan &plan, uint16_t packetSize);
 
 // Packets needed for the plan's file at packetSize (packetSize > 0).
 uint32_t UpgradePktsNeeded(uint32_t fileSize, uint16_t packetSize);
+
+// Loads and checks a ".binc" file (UpgradeFileLoad) and divides it at the load's packet size:
+// TooManyPackets when it would need more than 65535. file and plan hold it only when Ok.
+UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, UpgradePlan &plan);
 
 struct UpgradePlanTexts {
   QString fileSize, totalPkt, currentPkt, pktByteCnt;

@@ -1,5 +1,6 @@
 // Upgrade files: the hex helpers, the ".binc" bytes, Intel HEX input (files made by srec_cat,
-// images compared with objcopy's), loading checks, the packetiser and the elapsed-time text.
+// images compared with objcopy's), loading checks, the packetiser, loading into packets and the
+// elapsed-time text.
 #include "IntToText.h"
 #include "UpgradeFile.h"
 #include "UpgradeHexFile.h"
@@ -236,6 +237,33 @@ TEST(UpgradePackets, PacketiserCases) {
   const UpgradePlanTexts zh = UpgradePlanLabels(plan, true);
   EXPECT_EQ(zh.fileSize, QString::fromUtf8("文件大小: 1000 字节"));
   EXPECT_EQ(zh.currentPkt, QString::fromUtf8("当前包号: 0"));
+}
+
+// A load divides the file at 128 bytes a packet; a file that would need more than 65535 packets
+// is refused whole.
+TEST(UpgradePackets, LoadPlansTheFileOrRefusesOneNeedingTooManyPackets) {
+  QTemporaryDir dir;
+  const QByteArray header = UpgradeHeaderMake("WXKR", "FFFF").bytes;
+  const auto write = [&](const QString &name, int imageSize) {
+    QFile f(dir.filePath(name));
+    return f.open(QIODevice::WriteOnly) && f.write(UpgradeFileBytes(header, pseudoRandom(imageSize, 3))) > 0;
+  };
+  ASSERT_TRUE(write("fits.binc", 1000));
+  ASSERT_TRUE(write("huge.binc", 65535 * 128)); // with header and CRC past 65535 packets
+
+  QByteArray file;
+  UpgradePlan plan;
+  EXPECT_EQ(UpgradePlanLoad(dir.filePath("fits.binc"), file, plan), UpgradeLoadStatus::Ok);
+  EXPECT_EQ(file.size(), 1014);
+  EXPECT_EQ(plan.UpgradeFileSize, 1014u);
+  EXPECT_EQ(plan.UpgradePktSize, 128);
+  EXPECT_EQ(plan.UpgradePktCnt, 8);
+  EXPECT_EQ(plan.UpgradeLastPktSize, 118);
+
+  EXPECT_EQ(UpgradePlanLoad(dir.filePath("huge.binc"), file, plan), UpgradeLoadStatus::TooManyPackets);
+  EXPECT_TRUE(file.isEmpty());
+  EXPECT_EQ(plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(UpgradePlanLoad(dir.filePath("absent.binc"), file, plan), UpgradeLoadStatus::CannotOpen);
 }
 
 TEST(UpgradePackets, ElapsedTimeText) {
