@@ -64,25 +64,23 @@ bool DevCmdRun(ServiceHost &host, DevCmd cmd, const DevCmdPage &page) {
   if (ServiceReportStatus(host, MsgPane::Status, ServiceOpen(host), MsgKind::Red))
     return false;
 
-  if (row.clearsDevMaInfo && page.clearDevMaInfo)
+  if (row.clearsDevMaInfo)
     page.clearDevMaInfo();
   const bool chinese = host.ServiceChinese();
-  if (row.capacityWarning && page.warn)
+  if (row.capacityWarning)
     page.warn(DevCapacityWarningTitle(chinese), DevCapacityWarningText(chinese));
 
   DevFields in;
   for (DevField f : kAllFields)
-    in[f] = page.read ? page.read(f) : QString();
-  const AnsiCodec fallbackCodec(true);
-  const DevCmdContext ctx{in, page.codec ? *page.codec : fallbackCodec, clicked, chinese};
+    in[f] = page.read(f);
+  const DevCmdContext ctx{in, *page.codec, clicked, chinese};
 
   const DevRequest request =
       row.request ? row.request(ctx) : DevRequest{true, row.fixedBytes, nullptr, nullptr, {}};
   const auto address = LeadingWholeNumber(ctx.field(row.address));
   if (!request.send || !address || *address < 0 || *address > 0xFF) {
     for (const auto &reset : request.reset)
-      if (page.write)
-        page.write(reset.first, reset.second);
+      page.write(reset.first, reset.second);
     if (request.noticeEn)
       report(host, request.noticeZh, request.noticeEn, MsgKind::Red);
     else
@@ -102,8 +100,7 @@ bool DevCmdRun(ServiceHost &host, DevCmd cmd, const DevCmdPage &page) {
     return false;
   }
   for (const auto &field : effect.fields)
-    if (page.write)
-      page.write(field.first, field.second);
+    page.write(field.first, field.second);
   for (const DevPaneLine &line : effect.paneLines)
     host.ServiceReport(MsgPane::DevMaInfo, line.text, line.kind);
   report(host, row.okZh, row.okEn, MsgKind::Green);

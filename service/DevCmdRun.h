@@ -17,7 +17,7 @@ class AnsiCodec;
 class ServiceHost;
 
 // What a command needs of the page besides the host: its controls, the modal warning box and
-// the manufacturer pane's clearing.
+// the manufacturer pane's clearing. Every member but waitCapMs must be set.
 struct DevCmdPage {
   std::function<QString(DevField)> read;
   std::function<void(DevField, const QString &)> write;
