@@ -48,6 +48,17 @@ protected:
     bms("C");
     ASSERT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 2000));
   }
+  // Opens the port and starts sending the chosen file; returns once the header is on its way,
+  // with what the window sent so far read away.
+  void startTransfer() {
+    ASSERT_NO_FATAL_FAILURE(openPortAndAsk());
+    ui->transmitBrowse->click();
+    ui->transmitButton->click();
+    bms("C");
+    ASSERT_TRUE(waitUntil([&] { return pty.read(0).size() > 0; }, 2000)); // header on its way
+    spinFor(50);
+    pty.drain();
+  }
 };
 
 struct TextRow {
@@ -238,13 +249,7 @@ TEST_F(WindowTest, FailedTransferCountsAndTheNextTwoClicksReopen) {
 }
 
 TEST_F(WindowTest, CancelSendsFiveCanAndCountsAFailure) {
-  openPortAndAsk();
-  ui->transmitBrowse->click();
-  ui->transmitButton->click();
-  bms("C");
-  ASSERT_TRUE(waitUntil([&] { return pty.read(0).size() > 0; }, 2000)); // header on its way
-  spinFor(50);
-  pty.drain();
+  ASSERT_NO_FATAL_FAILURE(startTransfer());
   ui->transmitButton->click();
   EXPECT_EQ(readWhileRunning(pty, 5, 2000), Bytes(5, 0x18));
   ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 3000));
@@ -255,13 +260,7 @@ TEST_F(WindowTest, CancelSendsFiveCanAndCountsAFailure) {
 // Closing the window in the middle of a transfer tells the board with the cancel sequence
 // rather than leaving it waiting in silence.
 TEST_F(WindowTest, ClosingTheWindowDuringATransferCancelsIt) {
-  openPortAndAsk();
-  ui->transmitBrowse->click();
-  ui->transmitButton->click();
-  bms("C");
-  ASSERT_TRUE(waitUntil([&] { return pty.read(0).size() > 0; }, 2000)); // header on its way
-  spinFor(50);
-  pty.drain();
+  ASSERT_NO_FATAL_FAILURE(startTransfer());
   window.reset();
   EXPECT_EQ(pty.read(1000, 5), Bytes(5, 0x18));
 }
