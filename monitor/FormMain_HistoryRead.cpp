@@ -49,7 +49,7 @@ void HD_ConsumeTimeDisp(TForm_Main &w, uint32_t ms) {
 
 void HDCsvSave(TForm_Main &w) {
   HDReadMachine &m = w.History->reader;
-  HD_CsvFileSave(w, m.lines, w.History->csvFolder, w.RtdsWithAdrFlg, w.RtdsTgtAdr, m.app);
+  HD_CsvFileSave(w, m.lines, w.RtdsWithAdrFlg, w.RtdsTgtAdr, m.app);
 }
 
 // A read ended by itself: its message, the buttons, the file.
@@ -117,7 +117,7 @@ void TForm_Main::But_HD_RBEStartClick() {
   HDCsvMemo->clear();
   const int app = CBox_HD_AppID->currentIndex();
   m.Start(History->cfg, static_cast<uint16_t>(app), leadingInt(Edit_HD_EF->text()),
-          leadingInt(Edit_HD_TO->text()), LanguageFlg, GetTickCnt());
+          leadingInt(Edit_HD_TO->text()), LanguageFlg, GetTickCnt(), History->csvFolder);
   PBar_HD_ERP->setValue(0);
   HD_ConsumeTimeDisp(*this, 0);
   History->Timer_HD_Coll->start(10);

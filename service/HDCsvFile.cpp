@@ -1,10 +1,10 @@
 #include "HDCsvFile.h"
 
+#include "HDCsvLines.h"
 #include "ServiceHost.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &when) {
   const QDate d = when.date();
@@ -16,26 +16,19 @@ QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &
   return QString::asprintf("RTDS_App%d", app) + stamp;
 }
 
-bool HD_CsvFileSave(ServiceHost &host, QList<QByteArray> &lines, const QString &folder, bool withAddress,
-                    int address, int app) {
-  const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
-  const QString path = QDir::toNativeSeparators(
-      QFileInfo(dir.filePath(HD_CsvFileName(withAddress, address, app, host.ServiceNow())))
-          .absoluteFilePath());
-  QSaveFile f(path);
-  bool ok = f.open(QIODevice::WriteOnly);
-  for (int i = 0; ok && i < lines.size(); ++i)
-    ok = f.write(lines[i]) == lines[i].size() && f.write("\r\n", 2) == 2;
-  ok = ok && f.commit();
-  if (!ok) {
+bool HD_CsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int address, int app) {
+  const QString name = HD_CsvFileName(withAddress, address, app, host.ServiceNow());
+  const QString path =
+      QDir::toNativeSeparators(QFileInfo(QDir(lines.folder()).filePath(name)).absoluteFilePath());
+  QString error;
+  if (!lines.saveAs(name, error)) {
     host.ServiceReport(MsgPane::HDInfo,
                        ServiceText(host, "采集信息未能存到 %1 文件中: %2",
                                    "The collected information could not be saved in %1 file: %2")
-                           .arg(path, f.errorString()),
+                           .arg(path, error),
                        MsgKind::Red);
     return false;
   }
-  lines.clear();
   host.ServiceReport(MsgPane::HDInfo,
                      ServiceText(host, "采集信息已经存到 %1 文件中。",
                                  "The collected information has been saved in %1 file.")

@@ -7,17 +7,17 @@
 #include <QString>
 #include <cstdint>
 
+class HDCsvLines;
 class ServiceHost;
 
 // "RTDS_Adr%d_App%d(%d-%02d-%02d-%02d-%02d-%02d).csv" with the address option on, else
 // "RTDS_App%d(...).csv", stamped with `when`.
 QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &when);
 
-// Writes `lines` with CR LF line ends to `folder` (empty: the process's current folder) under
-// HD_CsvFileName, logs the saved message with the file's full path and clears the lines. A file
-// that cannot be written is reported in red and the lines are kept. True when saved.
-bool HD_CsvFileSave(ServiceHost &host, QList<QByteArray> &lines, const QString &folder, bool withAddress,
-                    int address, int app);
+// Saves `lines` with CR LF line ends in their folder under HD_CsvFileName, logs the saved message
+// with the file's full path and clears the lines. A file that cannot be written is reported in
+// red and the lines are kept. True when saved.
+bool HD_CsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int address, int app);
 
 // The records of a CSV file: lines ended by LF or CR LF, a quoted field may hold line breaks.
 QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes);

@@ -9,12 +9,12 @@ constexpr int kBlockHeader = 6; // id, sequence, rest length, marker, two unused
 } // namespace
 
 void HDReadMachine::Start(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese,
-                          uint32_t nowMs) {
+                          uint32_t nowMs, const QString &csvFolder) {
   cfg_ = &cfg;
   app = readApp;
   entryFrom = from;
   entryTo = to;
-  lines.clear();
+  lines.reset(csvFolder);
   lines.append(HD_CsvHeader(cfg, readApp, chinese));
   recvEntryCnt = 0;
   tryCnt = 0;

@@ -4,11 +4,12 @@
 // range, then acknowledge block after block until the store answers an acknowledgement with
 // its store information. Each new entry becomes one CSV line.
 #include "HDConfig.h"
+#include "HDCsvLines.h"
 #include "HDFrame.h"
 #include "HDStoreInfo.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -54,10 +55,12 @@ public:
   uint8_t nextSeq = 0;
   int32_t entryFrom = 0, entryTo = 0;
   HDReadEnd end = HDReadEnd::None;
-  QList<QByteArray> lines; // CSV lines, the header first
+  HDCsvLines lines; // CSV lines, the header first
 
-  // Begins a read of `app` over entries [from, to]; the header line is the first line.
-  void Start(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese, uint32_t nowMs);
+  // Begins a read of `app` over entries [from, to]; the header line is the first line. The CSV
+  // file is to go to `csvFolder` (empty: the process's current folder).
+  void Start(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese, uint32_t nowMs,
+             const QString &csvFolder = QString());
   // Ends a running read at the user's request (the lines stay).
   void Stop();
   bool running() const { return state != kHDStateIdle; }

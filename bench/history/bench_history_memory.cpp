@@ -1,7 +1,7 @@
 // A read of 100 000 entries of one app from the simulated history store through the page's read
 // machine, with an instant line (the store answers each request at once, in this process) and an
 // injected clock that moves 10 ms a tick (no waits). Prints how much the resident memory grew
-// from the start of the read to its end, the CSV lines the read collects included.
+// from the start of the read to the end of its save, the CSV lines the read collects included.
 #include "AnsiCodec.h"
 #include "CommLink.h"
 #include "DllLoad.h"
@@ -12,6 +12,9 @@
 #include "SimHistoryStore.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -78,19 +81,33 @@ int main() {
   HDReadMachine reader;
   uint32_t nowMs = 0;
 
+  QTemporaryDir folder; // where the CSV file goes, as the page's folder
   const long startKiB = residentKiB();
-  reader.Start(cfg, 0, 1, kEntries, false, nowMs);
+  reader.Start(cfg, 0, 1, kEntries, false, nowMs, folder.path());
   while (reader.running() && nowMs < 100u * kEntries * 10u) {
     nowMs += 10;
     HDReadTick(reader, line, nowMs);
   }
+  const int collected = reader.lines.size();
+  QString error;
+  const bool saved = reader.lines.saveAs(QStringLiteral("RTDS_App0.csv"), error);
   const long growthKiB = residentKiB() - startKiB;
-  if (reader.end != HDReadEnd::Complete || reader.recvEntryCnt != kEntries) {
-    std::fprintf(stderr, "bench_history_memory: the read did not complete (%d entries)\n",
-                 reader.recvEntryCnt);
+  if (reader.end != HDReadEnd::Complete || reader.recvEntryCnt != kEntries || !saved) {
+    std::fprintf(stderr,
+                 "bench_history_memory: the read did not complete (%d entries) or was not saved (%s)\n",
+                 reader.recvEntryCnt, qPrintable(error));
     return 1;
   }
-  std::printf("%d entries read, %d CSV lines collected\n", reader.recvEntryCnt, int(reader.lines.size()));
+  // The file holds the header and one line per entry.
+  QFile csv(QDir(folder.path()).filePath(QStringLiteral("RTDS_App0.csv")));
+  int fileLines = 0;
+  if (csv.open(QIODevice::ReadOnly))
+    while (!csv.atEnd())
+      fileLines += csv.readLine().endsWith("\r\n") ? 1 : 0;
+  std::printf("%d entries read, %d CSV lines collected, %d lines in the saved file\n", reader.recvEntryCnt,
+              collected, fileLines);
+  if (fileLines != kEntries + 1)
+    return 1;
   std::printf("FIGURE Orvane resident memory growth over a history read of 100 000 entries: %.2f MiB "
               "(aim: below 1 MiB) %s\n",
               growthKiB / 1024.0, growthKiB < 1024 ? "met" : "NOT MET");
