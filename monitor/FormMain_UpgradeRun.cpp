@@ -15,18 +15,29 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
 class UpgradePageView : public BootRunView {
 public:
-  explicit UpgradePageView(TForm_Main &w) : w_(w) {}
+  explicit UpgradePageView(TForm_Main &w) : w_(w) {
+    logChanged_ = QObject::connect(w_.REdit_ProUpgrade->document(), &QTextDocument::contentsChanged,
+                                   [this] { logDirty_ = true; });
+  }
+  ~UpgradePageView() override { QObject::disconnect(logChanged_); }
+  UpgradePageView(const UpgradePageView &) = delete;
+  UpgradePageView &operator=(const UpgradePageView &) = delete;
 
   void TimeConsumeDisp(uint32_t startTick) override {
     w_.Upgrade->UpgradeStartTick = startTick;
     w_.TimeConsumeDisp();
     w_.Label_TimeConsume->repaint();
-    w_.REdit_ProUpgrade->viewport()->repaint();
+    // The log is repainted only when a message was added; most packets add none.
+    if (logDirty_) {
+      logDirty_ = false;
+      w_.REdit_ProUpgrade->viewport()->repaint();
+    }
   }
   void PlanDisp(const UpgradePlan &plan) override {
     UpgradePlanLabelsDisp(w_, plan);
@@ -49,6 +60,8 @@ public:
 
 private:
   TForm_Main &w_;
+  QMetaObject::Connection logChanged_;
+  bool logDirty_ = true;
 };
 
 // Runs one boot-loader run with the page's settings; the hourglass shows while it holds the window.

@@ -10,11 +10,16 @@ namespace {
 void logFrame(const UpgradeLine &line, const char *mark, const uint8_t *bytes, int count, int kind) {
   if (!line.link->CommFrameDispEn || !line.frameLog)
     return;
-  QString text = QString::fromLatin1(mark);
-  text.reserve(3 + 3 * count);
-  for (int i = 0; i < count; ++i)
-    text += QString::asprintf(" %02X", bytes[i]);
-  line.frameLog(text, kind);
+  // " %02X" per byte, written directly: a packet frame has over a thousand bytes.
+  static const char kHex[] = "0123456789ABCDEF";
+  QByteArray text(mark);
+  text.reserve(text.size() + 3 * count);
+  for (int i = 0; i < count; ++i) {
+    text += ' ';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 0x0F];
+  }
+  line.frameLog(QString::fromLatin1(text), kind);
 }
 } // namespace
 
