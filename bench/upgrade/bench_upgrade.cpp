@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -44,31 +46,61 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs) {
 // Forwards to the real library and notes when the packet phase starts and ends.
 class TimingLine : public ICommApi {
 public:
-  explicit TimingLine(ICommApi &real) : real_(real) { clock.start(); }
+  TimingLine(ICommApi &real, const PacedLine &line) : real_(real), line_(line) { clock.start(); }
   bool OpenAndSetComm(uint8_t p, uint32_t b, uint8_t d, uint8_t pa, uint8_t s, int32_t i) override {
     return real_.OpenAndSetComm(p, b, d, pa, s, i);
   }
   bool CloseComm() override { return real_.CloseComm(); }
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
     lastWasPacket = count > 4 && bytes[4] == 0xA2;
+    const qint64 at = clock.nsecsElapsed();
     if (lastWasPacket && firstPacketNs < 0)
-      firstPacketNs = clock.nsecsElapsed();
-    return real_.CommOutputByte(bytes, count);
+      firstPacketNs = at;
+    sentAtNs_ = steadyNs();
+    const int32_t n = real_.CommOutputByte(bytes, count);
+    if (lastWasPacket) {
+      ++packets;
+      inLibraryNs += clock.nsecsElapsed() - at;
+    }
+    return n;
   }
   int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
+    const qint64 at = clock.nsecsElapsed();
     const int32_t n = real_.CommInputByte(buffer, waitMs);
-    if (lastWasPacket)
+    if (lastWasPacket) {
       lastPacketReplyNs = clock.nsecsElapsed();
+      inLibraryNs += lastPacketReplyNs - at;
+      const int64_t replyIn = line_.lastReadFromBNs(), replyOut = line_.lastWriteToANs();
+      if (n > 0 && replyIn > sentAtNs_ && replyOut >= replyIn) {
+        ++timedReplies;
+        requestAndTurnNs += replyIn - sentAtNs_;
+        replyOnLineNs += replyOut - replyIn;
+        replyQuietNs += steadyNs() - replyOut;
+      }
+    }
     return n;
   }
   bool CommRecForceExit() override { return real_.CommRecForceExit(); }
 
   QElapsedTimer clock;
   qint64 firstPacketNs = -1, lastPacketReplyNs = -1;
+  qint64 inLibraryNs = 0; // packet phase time spent sending and waiting for replies
+  int packets = 0;
+  // Each packet's exchange in three parts: from the send until the boot loader's reply reaches the
+  // line, the reply on the line, and from its last byte until the library returns it.
+  int timedReplies = 0;
+  int64_t requestAndTurnNs = 0, replyOnLineNs = 0, replyQuietNs = 0;
   bool lastWasPacket = false;
 
 private:
+  static int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
   ICommApi &real_;
+  const PacedLine &line_;
+  int64_t sentAtNs_ = 0;
 };
 } // namespace
 
@@ -87,7 +119,9 @@ int main(int argc, char **argv) {
   const int bootSide = ::open(bootLine.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   PacedLine line(productLine.masterFd(), bootSide, bootBaud);
   SimBms bus(bootLine);
-  bus.setRequestGapMs(2);
+  // The boot loader takes a frame by its length field and answers once it is whole, as boot
+  // loaders do, rather than after a quiet time of its own.
+  bus.setRequestGapMs(0);
   SimBoot::Settings settings;
   settings.packetSize = static_cast<uint16_t>(packetSize);
   settings.appBaud = 0; // the relay runs at one rate; the product's rates are checked in the tests
@@ -135,7 +169,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   w.But_FileLoadClick();
-  TimingLine timing(*w.Link.CommDll);
+  TimingLine timing(*w.Link.CommDll, line);
   w.Link.CommDll = &timing;
   QElapsedTimer whole;
   whole.start();
@@ -160,6 +194,25 @@ int main(int argc, char **argv) {
   const double packetShare = 100.0 * lineLimitSeconds / packetSeconds;
   std::printf("FIGURE Orvane upgrade packet phase share of the line's limit: %.1f %% (aim: above 90 %%) %s\n",
               packetShare, packetShare > 90 ? "met" : "NOT MET");
+  // Where a packet's time goes: in the library (the bytes on the line, the boot loader's turn,
+  // the quiet that ends a reply) or in the window between one reply and the next packet.
+  const double linePerPacketMs = file.size() / (bootBaud / 10.0) * 1000.0 / std::max(timing.packets, 1);
+  const double libraryPerPacketMs = timing.inLibraryNs / 1e6 / std::max(timing.packets, 1);
+  const double windowPerPacketMs = (timing.lastPacketReplyNs - timing.firstPacketNs - timing.inLibraryNs) /
+                                   1e6 / std::max(timing.packets, 1);
+  std::printf("per packet (%d): %.2f ms of file bytes at the line's limit, %.2f ms in the library, "
+              "%.2f ms in the window\n",
+              timing.packets, linePerPacketMs, libraryPerPacketMs, windowPerPacketMs);
+  if (timing.timedReplies > 0) {
+    const double k = 1e6 * timing.timedReplies;
+    std::printf(
+        "per packet: %.2f ms from the send until the reply reaches the line (the request's %.2f ms on "
+        "the line, then the boot loader's turn), %.2f ms for the reply on the line, %.2f ms from its "
+        "last byte until the library returns it\n",
+        timing.requestAndTurnNs / k,
+        1000.0 * (file.size() + 11.0 * timing.packets) / timing.packets / (bootBaud / 10.0),
+        timing.replyOnLineNs / k, timing.replyQuietNs / k);
+  }
   std::printf("whole run share of the line's limit:    %.1f %%\n", 100.0 * lineLimitSeconds / wholeSeconds);
   bus.stop();
   line.stop();

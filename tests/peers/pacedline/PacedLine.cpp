@@ -1,5 +1,6 @@
 #include "PacedLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -20,6 +21,7 @@ struct Direction {
   Nanos byteTime;
   Nanos delay;
   std::atomic<uint64_t> *counter;
+  std::atomic<int64_t> *lastWrite;                         // may be null
   std::deque<std::pair<Clock::time_point, uint8_t>> queue; // due time, byte
   Clock::time_point lineFree{};
 
@@ -47,6 +49,8 @@ struct Direction {
     counter->fetch_add(out.size());
     ssize_t n = ::write(to, out.data(), out.size());
     const size_t taken = n > 0 ? static_cast<size_t>(n) : 0;
+    if (taken > 0 && lastWrite)
+      lastWrite->store(std::chrono::duration_cast<Nanos>(Clock::now().time_since_epoch()).count());
     counter->fetch_sub(out.size() - taken);
     for (size_t i = 0; i < taken; ++i)
       queue.pop_front();
@@ -55,11 +59,14 @@ struct Direction {
     return taken == out.size();
   }
 
-  int msToNext(Clock::time_point now) const {
+  // When the relay next has to write: bytes go out in batches of up to a millisecond, but the
+  // last byte queued goes out when it is due, so the end of a frame is not held back (a reply
+  // that waits for the end of a request would otherwise pay up to a millisecond each way).
+  bool nextWrite(Clock::time_point &at) const {
     if (queue.empty())
-      return -1;
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(queue.front().first - now).count();
-    return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+      return false;
+    at = std::min(queue.front().first + std::chrono::milliseconds(1), queue.back().first);
+    return true;
   }
 };
 } // namespace
@@ -98,25 +105,28 @@ void PacedLine::stop() {
 void PacedLine::run() {
   const Nanos byteTime = baud_ > 0 ? Nanos(10'000'000'000LL / baud_) : Nanos(0);
   Direction dirs[2] = {
-      {fdA_, fdB_, byteTime, std::chrono::milliseconds(delayAtoBMs_), &aToB_, {}, {}},
-      {fdB_, fdA_, byteTime, std::chrono::milliseconds(delayBtoAMs_), &bToA_, {}, {}},
+      {fdA_, fdB_, byteTime, std::chrono::milliseconds(delayAtoBMs_), &aToB_, nullptr, {}, {}},
+      {fdB_, fdA_, byteTime, std::chrono::milliseconds(delayBtoAMs_), &bToA_, &lastWriteA_, {}, {}},
   };
   uint8_t buffer[4096];
   while (running_.load()) {
     auto now = Clock::now();
     bool blocked[2] = {false, false};
-    int timeoutMs = 100;
+    Clock::time_point wake = now + std::chrono::milliseconds(100);
     for (int d = 0; d < 2; ++d) {
       blocked[d] = !dirs[d].deliver(now);
-      int next = blocked[d] ? -1 : dirs[d].msToNext(now);
-      if (next >= 0 && next < timeoutMs)
-        timeoutMs = next;
+      Clock::time_point next;
+      if (!blocked[d] && dirs[d].nextWrite(next) && next < wake)
+        wake = next;
     }
+    const auto left = std::chrono::duration_cast<Nanos>(wake - now).count();
+    const timespec timeout{static_cast<time_t>(std::max<int64_t>(left, 0) / 1000000000),
+                           static_cast<long>(std::max<int64_t>(left, 0) % 1000000000)};
     // Direction 0 writes to B, direction 1 to A: a blocked writer waits for room.
     const short eventsA = static_cast<short>(POLLIN | (blocked[1] ? POLLOUT : 0));
     const short eventsB = static_cast<short>(POLLIN | (blocked[0] ? POLLOUT : 0));
     pollfd fds[3] = {{fdA_, eventsA, 0}, {fdB_, eventsB, 0}, {wakeFds_[0], POLLIN, 0}};
-    int r = ::poll(fds, 3, timeoutMs);
+    int r = ::ppoll(fds, 3, &timeout, nullptr);
     if (r < 0 && errno != EINTR)
       break;
     if (r <= 0)
@@ -128,8 +138,11 @@ void PacedLine::run() {
       if (!(fds[d].revents & POLLIN))
         continue;
       ssize_t n = ::read(dirs[d].from, buffer, sizeof buffer);
-      if (n > 0)
+      if (n > 0) {
         dirs[d].take(buffer, static_cast<size_t>(n), now);
+        if (d == 1)
+          lastReadB_.store(std::chrono::duration_cast<Nanos>(now.time_since_epoch()).count());
+      }
     }
     // A master whose slave is not held open reads EIO (POLLHUP): avoid spinning on it.
     if ((fds[0].revents | fds[1].revents) & (POLLHUP | POLLERR))

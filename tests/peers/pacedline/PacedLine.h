@@ -19,6 +19,10 @@ public:
 
   uint64_t bytesAtoB() const { return aToB_.load(); }
   uint64_t bytesBtoA() const { return bToA_.load(); }
+  // When bytes last came in from B and last went out to A (steady clock, nanoseconds since its
+  // epoch): benchmarks split a reply's time into the far end's turn and the line's.
+  int64_t lastReadFromBNs() const { return lastReadB_.load(); }
+  int64_t lastWriteToANs() const { return lastWriteA_.load(); }
   int baud() const { return baud_; }
 
 private:
@@ -34,4 +38,6 @@ private:
   std::atomic<bool> running_{false};
   std::atomic<uint64_t> aToB_{0};
   std::atomic<uint64_t> bToA_{0};
+  std::atomic<int64_t> lastReadB_{0};
+  std::atomic<int64_t> lastWriteA_{0};
 };

@@ -171,10 +171,13 @@ std::optional<std::vector<uint8_t>> SimBoot::onChunk(const std::vector<uint8_t> 
   std::vector<uint8_t> chunk = pending_;
   chunk.insert(chunk.end(), piece.begin(), piece.end());
   pending_.clear();
-  if (chunk.size() < 2 || chunk[0] != 'Z' || chunk[1] != 'V')
-    return std::nullopt;
   const size_t head = settings_.withAdr ? 7 : 6;
-  if (chunk.size() < head)
+  // The first bytes of a frame, cut before its length field: wait for the rest.
+  if (chunk.size() < head && !chunk.empty() && chunk[0] == 'Z' && (chunk.size() < 2 || chunk[1] == 'V')) {
+    pending_ = chunk;
+    return none;
+  }
+  if (chunk.size() < head || chunk[0] != 'Z' || chunk[1] != 'V')
     return std::nullopt;
   const size_t length = chunk[head - 2] | chunk[head - 1] << 8;
   const bool mine = chunk[2] == settings_.devType && (!settings_.withAdr || chunk[3] == settings_.devAdr) &&
