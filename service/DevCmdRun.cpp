@@ -20,7 +20,7 @@ constexpr DevField kAllFields[] = {
 // INFO buffer of an ASCII-hex reply; a reply with more INFO is no valid frame.
 constexpr int kTtInfoCapacity = 256;
 
-void report(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
+void statusReport(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
   host.ServiceReport(MsgPane::Status, ServiceText(host, zh, en), kind);
 }
 
@@ -82,9 +82,9 @@ bool DevCmdRun(ServiceHost &host, DevCmd cmd, const DevCmdPage &page) {
     for (const auto &reset : request.reset)
       page.write(reset.first, reset.second);
     if (request.noticeEn)
-      report(host, request.noticeZh, request.noticeEn, MsgKind::Red);
+      statusReport(host, request.noticeZh, request.noticeEn, MsgKind::Red);
     else
-      report(host, row.failZh, row.failEn, MsgKind::Red);
+      statusReport(host, row.failZh, row.failEn, MsgKind::Red);
     return false;
   }
 
@@ -96,13 +96,13 @@ bool DevCmdRun(ServiceHost &host, DevCmd cmd, const DevCmdPage &page) {
   if (ServiceReportStatus(host, MsgPane::Status, status, MsgKind::Red))
     return false;
   if (!accepted) {
-    report(host, row.failZh, row.failEn, MsgKind::Red);
+    statusReport(host, row.failZh, row.failEn, MsgKind::Red);
     return false;
   }
   for (const auto &field : effect.fields)
     page.write(field.first, field.second);
   for (const DevPaneLine &line : effect.paneLines)
     host.ServiceReport(MsgPane::DevMaInfo, line.text, line.kind);
-  report(host, row.okZh, row.okEn, MsgKind::Green);
+  statusReport(host, row.okZh, row.okEn, MsgKind::Green);
   return true;
 }

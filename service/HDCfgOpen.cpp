@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 namespace {
-void report(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
+void hdInfoReport(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
   host.ServiceReport(MsgPane::HDInfo, ServiceText(host, zh, en), kind);
 }
 
@@ -15,7 +15,7 @@ void report(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
 bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &lines) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
-    report(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!", MsgKind::Red);
+    hdInfoReport(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!", MsgKind::Red);
     return false;
   }
   lines = HD_CfgLines(f.readAll());
@@ -41,7 +41,7 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
   HDConfig cfg;
   // Tables are sized by the counts: a file beyond the bounds is refused like an invalid line.
   if (appCnt > kHDMaxApps || dataCnt > kHDMaxItems || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
-    report(host, "错误: 配置文件错误:读取app数目，data数目!",
+    hdInfoReport(host, "错误: 配置文件错误:读取app数目，data数目!",
            "Error: Configuration file error:read app number，data number!", MsgKind::Red);
     return result;
   }
@@ -70,15 +70,15 @@ void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes) {
 
 void HDEscapeFileReport(ServiceHost &host, bool found) {
   if (found)
-    report(host, "转义配置文件(EscapeSeq.ini)存在!",
+    hdInfoReport(host, "转义配置文件(EscapeSeq.ini)存在!",
            "The configuration file (EscapeSeq.ini) used for escape exists!", MsgKind::Green);
   else
-    report(host, "转义配置文件(EscapeSeq.ini)不存在!",
+    hdInfoReport(host, "转义配置文件(EscapeSeq.ini)不存在!",
            "The configuration file (EscapeSeq.ini) used for escape does not exist!", MsgKind::Green);
 }
 
 void HDCfgNotOpenReport(ServiceHost &host) {
-  report(host, "未打开配置文件!", "The configuration file is not open!", MsgKind::Red);
+  hdInfoReport(host, "未打开配置文件!", "The configuration file is not open!", MsgKind::Red);
 }
 
 bool HDReady(ServiceHost &host, bool configLoaded) {

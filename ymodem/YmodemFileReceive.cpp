@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr uint32_t HeaderFieldSize = 128;
-
 // Unsigned decimal of the size field up to its first blank; false when it is no number.
 bool parseSize(const QByteArray &field, qint64 *size) {
   const int blank = field.indexOf(' ');
@@ -69,7 +67,7 @@ bool YmodemFileReceive::openTarget(const QString &path) {
 // Header block: name up to the first 0x00, then the size field up to the next 0x00, both
 // bounded to the 128-byte data field.
 uint32_t YmodemFileReceive::establish(uint8_t *buffer, uint32_t *length) {
-  const uint32_t field = *length < HeaderFieldSize ? *length : HeaderFieldSize;
+  const uint32_t field = *length < uint32_t(HeaderFieldSize) ? *length : uint32_t(HeaderFieldSize);
   const QByteArray header(reinterpret_cast<const char *>(buffer), static_cast<int>(field));
   int nameEnd = header.indexOf('\0');
   if (nameEnd < 0)

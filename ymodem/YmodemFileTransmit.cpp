@@ -2,10 +2,6 @@
 
 #include <QFileInfo>
 
-namespace {
-constexpr int HeaderFieldSize = 128;
-} // namespace
-
 YmodemFileTransmit::YmodemFileTransmit(QObject *parent) : YmodemSerialAdapter(parent) {
   qRegisterMetaType<Ymodem::Status>("YmodemFileTransmit::Status");
 }

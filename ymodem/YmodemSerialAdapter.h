@@ -26,6 +26,9 @@ public:
 protected:
   explicit YmodemSerialAdapter(QObject *parent = nullptr);
 
+  // The header block's field for the file name and size, both ways.
+  static constexpr int HeaderFieldSize = 128;
+
   // Resets progress and status, opens the port and starts stepping; false when the port
   // cannot be opened.
   bool startTransfer();
