@@ -2,6 +2,8 @@
 
 #include "SimBms.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint8_t kRequest = 0xA4;
 constexpr uint8_t kBlock = 0xA5;
@@ -41,9 +43,14 @@ std::vector<uint8_t> SimHistoryStore::frame(std::optional<uint8_t> address, uint
 }
 
 std::vector<uint8_t> SimHistoryStore::entry(uint32_t seconds, const std::vector<uint8_t> &items) {
-  std::vector<uint8_t> e = {uint8_t(seconds >> 24), uint8_t(seconds >> 16), uint8_t(seconds >> 8),
-                            uint8_t(seconds)};
-  e.insert(e.end(), items.begin(), items.end());
+  // Sized once and filled in place: appending a range to a vector made from a short braced list
+  // draws a false -Warray-bounds from GCC 12 at -O2 and above.
+  std::vector<uint8_t> e(4 + items.size());
+  e[0] = uint8_t(seconds >> 24);
+  e[1] = uint8_t(seconds >> 16);
+  e[2] = uint8_t(seconds >> 8);
+  e[3] = uint8_t(seconds);
+  std::copy(items.begin(), items.end(), e.begin() + 4);
   return e;
 }
 
@@ -114,8 +121,11 @@ std::vector<uint8_t> SimHistoryStore::block(size_t position) const {
   const App &a = apps_.at(transferApp_);
   const std::vector<uint8_t> &e = a.entries[position];
   const uint8_t rest = static_cast<uint8_t>(e.size() + 3); // marker, two unused bytes, the entry
-  std::vector<uint8_t> d = {static_cast<uint8_t>(blockIndex_ + 1), 0, rest, 0xFC, 0, 0};
-  d.insert(d.end(), e.begin(), e.end());
+  std::vector<uint8_t> d(6 + e.size()); // sized once, as in entry()
+  d[0] = static_cast<uint8_t>(blockIndex_ + 1);
+  d[2] = rest;
+  d[3] = 0xFC;
+  std::copy(e.begin(), e.end(), d.begin() + 6);
   return d;
 }
 
