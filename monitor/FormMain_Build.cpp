@@ -131,12 +131,9 @@ void TForm_Main::BuildWindow() {
   TabSheet_ProgramUpgrade = page("TabSheet_ProgramUpgrade");
   Split_Main->addWidget(PageCtrl_Config);
 
+  // The service pages' controls come later (ServicePagesEnsure).
   BuildConfigPage();
   BuildBatInfoPage();
-  BuildSetParPage();
-  BuildHistoryPage();
-  BuildCalibrationPage();
-  BuildUpgradePage();
   BuildBottomPanel();
 
   Split_Main->setStretchFactor(0, 1);

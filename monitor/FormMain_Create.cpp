@@ -128,13 +128,7 @@ void TForm_Main::FormCreate() {
     }
   }
 
-  // History address option.
-  {
-    const QSignalBlocker block(ChBox_RtdsWithAdr);
-    ChBox_RtdsWithAdr->setChecked(RtdsWithAdrFlg);
-  }
-  Label_TargetAdrH->setVisible(RtdsWithAdrFlg);
-  CBox_TargetAdrH->setVisible(RtdsWithAdrFlg);
+  // History address option (the history page shows it when built).
   RtdsTgtAdr = 1;
 
   // Run-time labels of the status and information boxes.
@@ -155,22 +149,14 @@ void TForm_Main::FormCreate() {
   statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(1), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
-  // Hidden history CSV store (made with the history page).
-  HDCsvMemo->hide();
-
   // Address lists.
   for (int i = 1; i <= 16; ++i)
     CBox_PacksNumber->addItem(QString::number(i));
   CBox_PacksNumber->setCurrentIndex(0);
-  for (QComboBox *list : {CBox_StartAdr, CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH}) {
-    for (int a = 0; a <= 15; ++a)
-      list->addItem(QString::number(a));
-    list->setCurrentIndex(1);
-  }
+  for (int a = 0; a <= 15; ++a)
+    CBox_StartAdr->addItem(QString::number(a));
+  CBox_StartAdr->setCurrentIndex(1);
   But_SingleAddition->hide();
-  for (int n = 12; n <= 24; ++n)
-    CBox_CellCnt->addItem(QString::number(n));
-  CBox_CellCnt->setCurrentIndex(0);
 
   // Test sequence.
   TestSeqInit();
@@ -202,36 +188,9 @@ void TForm_Main::FormCreate() {
   RecvForbidFlg = false;
   BatInfoStopFlg = false;
 
-  // Parameter page: single-parameter inputs hidden until a row is chosen.
-  Label_SetValue->hide();
-  Edit_SetValue->hide();
-  But_ParOprSingleRead->hide();
-  But_ParOprSingleWrite->hide();
+  // No parameter selected; service controls locked (the pages hide them when built).
   ProParaSelRow = AlarmParaSelRow = 0;
-
-  // History file controls hidden until "From file" is chosen.
-  But_HD_OpenHDFile->hide();
-  Label_HD_DispSection->hide();
-  CBox_DispSeciton->hide();
-
-  // Locked service controls.
   SetParUnlockFlg = false;
-
-  // Service controls hidden until the unlock password is typed.
-  ServiceControlsHide();
-
-  // Caption colours of the parameter groups.
-  GBox_AlarmPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(3).name()));
-  GBox_ProPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(0).name()));
-
-  // Upgrade device type and address.
-  QStringList bytes;
-  for (int i = 0; i <= 255; ++i)
-    bytes << QString::number(i);
-  CBox_DevType->addItems(bytes);
-  CBox_DevAdr->addItems(bytes);
-  CBox_DevType->setCurrentIndex(10);
-  CBox_DevAdr->setCurrentIndex(1);
 
   // The work grids come with the battery-information page; the record page starts hidden.
   PageCtrl_BatInfo->setTabVisible(kRecordTabIndex, false);
@@ -265,6 +224,10 @@ void TForm_Main::FormCreate() {
   // Every text in the chosen language, then the CID1 of the chosen battery type.
   IntfaceSwitchLanguage();
   CBox_BatTypeChange();
+
+  // The service pages now, unless they wait for the first frame or their tab.
+  if (!Env.deferServicePages)
+    ServicePagesEnsure();
 
   Timer_Time->start();
 }

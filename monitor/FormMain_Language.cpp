@@ -17,6 +17,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Sets the caption of a control of any kind the tables name.
@@ -53,7 +56,7 @@ void setCell(QTableWidget *grid, int row, int col, const QString &text) { cellIt
 
 void TForm_Main::IntfaceSwitchLanguage() {
   useQtOwnTranslation(LanguageFlg); // Qt's own buttons and dialogs in the same language
-  // Captions, state-dependent texts, hints.
+  // Captions, state-dependent texts, hints (controls not built yet are skipped).
   setWindowTitle(QStringLiteral("Orvane_V2.7.3"));
   for (int t = 0; t < kCaptionTableCount; ++t) {
     const CaptionTable &table = kCaptionTables[t];
@@ -65,9 +68,6 @@ void TForm_Main::IntfaceSwitchLanguage() {
   }
   CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
   But_ConnectStateDisp();
-  CBox_Type->setText(CBox_Type->isChecked() ? Tr("Hex 文件", "Hex file") : Tr("Bin 文件", "Bin file"));
-  Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
-  Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
 
   // Battery types: the type in use stays selected (and so does its CID1).
   if (CBox_BatType->currentIndex() >= 0)
@@ -82,8 +82,23 @@ void TForm_Main::IntfaceSwitchLanguage() {
     CBox_BatType->setCurrentIndex(BatTypeIdx);
   }
 
-  // Grids of the battery-information page, and the parameter grids from the working values.
+  // Grids of the battery-information page; the service pages' grids, lists and texts once built
+  // (a page built later takes the language it finds).
   CellGridsLayout();
+  if (servicePagesBuilt_)
+    ServicePagesLanguage();
+
+  // Inputs placed after their labels, whose widths change with the language; summary labels without values.
+  CtrlPosAdj();
+  PackSummaryDisp(1);
+}
+
+void TForm_Main::ServicePagesLanguage() {
+  CBox_Type->setText(CBox_Type->isChecked() ? Tr("Hex 文件", "Hex file") : Tr("Bin 文件", "Bin file"));
+  Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
+  Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
+
+  // The parameter grids from the working values.
   ParaGridsFill();
 
   // PCS protocol and history operation lists.
@@ -107,10 +122,21 @@ void TForm_Main::IntfaceSwitchLanguage() {
   Edit_HD_MO_StartEntry->hide();
   Label_HD_MO_TO->hide();
   Edit_HD_MO_EndEntry->hide();
+}
 
-  // Inputs placed after their labels, whose widths change with the language; summary labels without values.
-  CtrlPosAdj();
-  PackSummaryDisp(1);
+void TForm_Main::ServiceCaptionsApply() {
+  const QWidget *sheets[] = {TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData,
+                             TabSheet_ProgramUpgrade};
+  for (int t = 0; t < kCaptionTableCount; ++t) {
+    const CaptionTable &table = kCaptionTables[t];
+    for (int i = 0; i < table.count; ++i) {
+      const CaptionRow &row = table.rows[i];
+      QWidget *w = findChild<QWidget *>(QString::fromLatin1(row.control));
+      if (w && std::any_of(std::begin(sheets), std::end(sheets),
+                           [w](const QWidget *sheet) { return sheet->isAncestorOf(w); }))
+        setCaption(w, Tr(row.zh, row.en));
+    }
+  }
 }
 
 void TForm_Main::CBox_LanguageChange() {

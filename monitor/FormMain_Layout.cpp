@@ -43,6 +43,27 @@ void TForm_Main::CtrlPosAdj() {
       {Label_NumOfRF, CBox_NumOfRF},
       {Label_PacksNumber, CBox_PacksNumber},
       {Label_StartAdr, CBox_StartAdr},
+  };
+  for (const auto &p : pairs)
+    p.control->move(GetCtrlLeft(p.label), p.control->y());
+
+  Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
+
+  // Labels that later show values grow to their box's right edge, so a value written into them
+  // is not cut off at the width of the caption alone.
+  for (QLabel *display : {Label_BmsSN, Label_CurAdr}) {
+    const int room = display->parentWidget()->width() - display->x() - 6;
+    display->resize(qMax(display->sizeHint().width(), room), display->height());
+  }
+  if (servicePagesBuilt_)
+    ServiceCtrlPosAdj();
+}
+
+void TForm_Main::ServiceCtrlPosAdj() {
+  const struct {
+    QWidget *label;
+    QWidget *control;
+  } pairs[] = {
       {Label_SetParPassword, Edit_SetParPwd},
       {Label_TgtAdrPar, CBox_TgtAdrPar},
       {Label_SetValue, Edit_SetValue},
@@ -88,13 +109,9 @@ void TForm_Main::CtrlPosAdj() {
   for (const auto &p : pairs)
     p.control->move(GetCtrlLeft(p.label), p.control->y());
 
-  Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
-
-  // Labels that later show values grow to their box's right edge, so a value written into them
-  // is not cut off at the width of the caption alone.
   for (QLabel *display : {Label_BootFileSize, Label_TotalPkt, Label_PktByteCnt, Label_CurrentPkt, Label_ProjNum,
                           Label_HwVer, Label_GetBootVer, Label_GetHwVer, Label_GetProjNum, Label_SetItem,
-                          Label_BmsTime, Label_HD_ConsumeTime, Label_BmsSN, Label_CurAdr}) {
+                          Label_BmsTime, Label_HD_ConsumeTime}) {
     const int room = display->parentWidget()->width() - display->x() - 6;
     display->resize(qMax(display->sizeHint().width(), room), display->height());
   }

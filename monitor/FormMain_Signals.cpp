@@ -28,10 +28,13 @@ void TForm_Main::ConnectSignals() {
   connect(Timer_Time, &QTimer::timeout, this, &TForm_Main::Timer_TimeTimer);
   connect(Timer_BatInfo, &QTimer::timeout, this, [this] { Timer_BatInfoTimer(); });
   connect(Timer_ClrBatInfo, &QTimer::timeout, this, [this] { Timer_ClrBatInfoTimer(); });
-  SetParSignalsConnect();
-  DevCmdSignalsConnect();
-  UpgradeSignalsConnect();
-  HistorySignalsConnect();
+  // A service page chosen before its controls were built gets them now (the pages connect
+  // their own signals when they are built).
+  connect(PageCtrl_Config, &QTabWidget::currentChanged, this, [this](int page) {
+    const QWidget *sheet = PageCtrl_Config->widget(page);
+    if (sheet && sheet != TabSheet_Config && sheet != TabSheet_BatInfo)
+      ServicePagesEnsure();
+  });
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event) {

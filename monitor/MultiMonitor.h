@@ -13,6 +13,9 @@
 // - fileDialog: answers every file dialog the window asks (ShowFileDialog): the chosen path, or
 //   empty for a cancelled dialog.
 // - englishOs: forces the "system runs in English" answer (-1 asks the environment).
+// - deferServicePages: the service pages are built after the window's first frame, or when one
+//   of their tabs is chosen first, instead of at the end of FormCreate (the program sets it, to
+//   start faster). Their controls are null until ServicePagesEnsure() has run.
 // - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
 // Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer, Timer_StartTimer, ...) are
 // public and may be called directly; the QTimer members can be stopped to keep them quiet.
@@ -72,6 +75,7 @@ struct TFormMainEnv {
   std::function<QString(FileDialogKind kind, const QString &title, const QString &folder, const QString &filter)>
       fileDialog;
   int englishOs = -1;
+  bool deferServicePages = false;
 };
 
 // A round indicator (the MOS and run state lamps).
@@ -207,6 +211,11 @@ public:
   void ParaGridsFill();
   void CellGridsLayout();
   void ServiceControlsHide();
+  // The parameter, history, service configuration and upgrade pages: built once, in the current
+  // language, locked, with FormCreate's settings; code that reaches their controls from outside
+  // the pages calls this first.
+  void ServicePagesEnsure();
+  bool ServicePagesBuilt() const { return servicePagesBuilt_; }
 
   // ---- controls: main frame ----
   QTabWidget *PageCtrl_Config = nullptr;
@@ -363,6 +372,7 @@ public slots:
   void Timer_TimeTimer();
 
 protected:
+  bool event(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -377,8 +387,13 @@ private:
   void BuildUpgradePage();
   void BuildBottomPanel();
   void ConnectSignals();
+  void ServicePagesInit();     // FormCreate's settings of the service pages' controls
+  void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
+  void ServiceCaptionsApply(); // the caption tables' rows of the service pages' controls
+  void ServiceCtrlPosAdj();    // CtrlPosAdj for the service pages
   std::unique_ptr<AnsiCodec> codec_;
   bool destroyed_ = false;
+  bool servicePagesBuilt_ = false;
 
 public:
   // ---- live monitor ----

@@ -1,0 +1,181 @@
+// Service pages built after start-up (the program's way: after the first frame, or when their
+// tab is chosen first) look and behave as pages built in FormCreate: same controls, captions,
+// lists, places and visibility, in the language and lock state of the moment, and the same
+// picture on the screen. Pictures of both windows when ORVANE_SCREENSHOT_DIR is set.
+#include "window_fixture.h"
+
+#include "UnlockPassword.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("135790");
+
+// Everything a user can see of one control, as text.
+QString describe(QWidget *w) {
+  QStringList d;
+  d << w->metaObject()->className() << (w->isVisible() ? "shown" : "hidden")
+    << QString::asprintf("%d,%d %dx%d", w->x(), w->y(), w->width(), w->height()) << w->toolTip()
+    << w->styleSheet() << (w->isEnabled() ? "enabled" : "disabled");
+  if (auto *l = qobject_cast<QLabel *>(w))
+    d << l->text();
+  if (auto *b = qobject_cast<QAbstractButton *>(w))
+    d << b->text() << (b->isChecked() ? "checked" : "unchecked");
+  if (auto *g = qobject_cast<QGroupBox *>(w))
+    d << g->title();
+  if (auto *e = qobject_cast<QLineEdit *>(w))
+    d << e->text() << QString::number(e->maxLength()) << QString::number(int(e->echoMode()));
+  if (auto *s = qobject_cast<QSpinBox *>(w))
+    d << s->text();
+  if (auto *c = qobject_cast<QComboBox *>(w)) {
+    d << QString::number(c->currentIndex());
+    for (int i = 0; i < c->count(); ++i)
+      d << c->itemText(i);
+  }
+  if (auto *t = qobject_cast<QTableWidget *>(w)) {
+    d << QString::asprintf("%dx%d", t->rowCount(), t->columnCount());
+    for (int r = 0; r < t->rowCount(); ++r)
+      for (int c = 0; c < t->columnCount(); ++c)
+        d << (t->item(r, c) ? t->item(r, c)->text() : QString());
+  }
+  return d.join(QLatin1Char('|'));
+}
+
+// Every named control of the page that shows, by name.
+std::map<QString, QString> shownPage(TForm_Main &w) {
+  std::map<QString, QString> all;
+  for (QWidget *c : w.PageCtrl_Config->currentWidget()->findChildren<QWidget *>())
+    if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")))
+      all[c->objectName()] = describe(c);
+  return all;
+}
+
+struct ShownWindow {
+  WindowEnv env;
+  std::unique_ptr<TForm_Main> w;
+
+  explicit ShownWindow(bool later) {
+    writeSettings();
+    EXPECT_EQ(UnlockPassword::store(env.dir.path(), kPassword, 64), UnlockPassword::StoreResult::Ok);
+    TFormMainEnv e = env.env();
+    e.deferServicePages = later;
+    w = std::make_unique<TForm_Main>(e);
+    w->Timer_Time->stop();
+    w->Timer_Start->stop();
+    w->resize(w->minimumSize());
+  }
+  // Saved settings the service pages take: the history address option, the Chinese language.
+  void writeSettings() {
+    env.writeFile(QStringLiteral("Config.zvini"),
+                  "[SystemPar]\r\nLanguage=1\r\nRtdsWithAdrFlg=1\r\nBatteryType=1\r\n");
+  }
+  void show() {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  }
+  void language(bool chinese) {
+    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->CBox_LanguageChange();
+  }
+  void unlock() {
+    w->Edit_SetParPwd->setText(kPassword);
+    w->Edit_SetParPwdKeyUp();
+    w->Edit_CalDataPwd->setText(kPassword);
+    w->Edit_CalDataPwdKeyUp();
+    w->Edit_PrUpPwd->setText(kPassword);
+  }
+};
+
+// The page that shows in both windows: its controls, and its picture.
+void expectSameShownPage(ShownWindow &early, ShownWindow &later, const char *when) {
+  const int index = early.w->PageCtrl_Config->currentIndex();
+  ASSERT_EQ(later.w->PageCtrl_Config->currentIndex(), index);
+  QTest::qWait(20);
+  {
+    const auto a = shownPage(*early.w), b = shownPage(*later.w);
+    ASSERT_EQ(a.size(), b.size()) << when;
+    for (const auto &control : a) {
+      ASSERT_EQ(b.count(control.first), 1u) << when << ": " << control.first.toStdString();
+      EXPECT_EQ(b.at(control.first).toStdString(), control.second.toStdString()) << when;
+    }
+    // The pages (the status line below blinks on its own timer).
+    const QImage pa = early.w->PageCtrl_Config->grab().toImage(),
+                 pb = later.w->PageCtrl_Config->grab().toImage();
+    EXPECT_TRUE(pa == pb) << when << ": page " << index << " draws differently";
+    const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+      const QString name = shots + QString::asprintf("/later_%s_page%d_", when, index);
+      pa.save(name + QStringLiteral("early.png"));
+      pb.save(name + QStringLiteral("later.png"));
+    }
+  }
+}
+
+void expectSamePages(ShownWindow &early, ShownWindow &later, const char *when) {
+  for (QWidget *page : {early.w->TabSheet_SetPar, early.w->TabSheet_HistroyData,
+                        early.w->TabSheet_CalibrationData, early.w->TabSheet_ProgramUpgrade}) {
+    const int index = early.w->PageCtrl_Config->indexOf(page);
+    early.w->PageCtrl_Config->setCurrentIndex(index);
+    later.w->PageCtrl_Config->setCurrentIndex(index);
+    expectSameShownPage(early, later, when);
+  }
+}
+
+} // namespace
+
+// The later pages are built when their tab is first chosen, after a language switch; then
+// unlocked and switched back, they stay the same as the early ones at every step.
+TEST(ServicePagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
+  ShownWindow early(false), later(true);
+  EXPECT_TRUE(early.w->ServicePagesBuilt());
+  EXPECT_FALSE(later.w->ServicePagesBuilt());
+  EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
+  EXPECT_EQ(later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")), nullptr);
+  // The saved settings and the rest of the window do not wait for the pages.
+  EXPECT_TRUE(later.w->LanguageFlg);
+  EXPECT_TRUE(later.w->RtdsWithAdrFlg);
+  EXPECT_EQ(later.w->CBox_BatType->currentIndex(), 1);
+
+  for (ShownWindow *s : {&early, &later})
+    s->language(false);
+  EXPECT_FALSE(later.w->ServicePagesBuilt());
+  // Shown, its first frame not yet drawn: the tab builds the pages into a page that shows.
+  later.w->show();
+  later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_ProgramUpgrade);
+  ASSERT_TRUE(later.w->ServicePagesBuilt());
+  early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_ProgramUpgrade);
+  for (ShownWindow *s : {&early, &later})
+    s->show();
+  expectSameShownPage(early, later, "english_first");
+  expectSamePages(early, later, "english");
+
+  for (ShownWindow *s : {&early, &later})
+    s->unlock();
+  expectSamePages(early, later, "english_unlocked");
+  for (ShownWindow *s : {&early, &later})
+    s->language(true);
+  expectSamePages(early, later, "chinese_unlocked");
+}
+
+// Nobody choosing a tab: the pages come right after the first frame, in Chinese and locked.
+TEST(ServicePagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
+  ShownWindow early(false), later(true);
+  for (ShownWindow *s : {&early, &later})
+    s->show();
+  for (int i = 0; i < 200 && !later.w->ServicePagesBuilt(); ++i)
+    QTest::qWait(10);
+  ASSERT_TRUE(later.w->ServicePagesBuilt());
+  EXPECT_TRUE(later.w->LanguageFlg);
+  expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
+  expectSamePages(early, later, "chinese");
+}
