@@ -23,10 +23,14 @@ TEST(DllLoad, ProgramFolderComesBeforeTheSystemSearch) {
   const std::string here = QCoreApplication::applicationDirPath().toStdString() + "/";
   ASSERT_TRUE(dll.LoadDll("libComm.so", here));
   EXPECT_EQ(dll.LoadedPath(), here + "libComm.so");
-  // Not in the folder: the bare name goes to the system's search (which finds the copy on the
-  // program's library path).
-  ASSERT_TRUE(dll.LoadDll("libComm.so", empty.path().toStdString()));
-  EXPECT_EQ(dll.LoadedPath(), "libComm.so");
+  // Not in the folder: the bare name goes to the system's search. Which folders that search
+  // covers depends on the environment and on which object calls dlopen (a sanitizer runtime
+  // that wraps dlopen has no run path of its own), but a library already loaded answers to its
+  // soname before any folder is searched, so the first binding, still held, is what it finds.
+  TDllLoad bare;
+  ASSERT_TRUE(bare.LoadDll("libComm.so", empty.path().toStdString()));
+  EXPECT_EQ(bare.LoadedPath(), "libComm.so");
+  EXPECT_NE(bare.GetAppVersion(), 0u);
 }
 
 TEST(DllLoad, MissingLibraryAndMissingEntryFailAlikeAndCallNothing) {
