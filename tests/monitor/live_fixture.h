@@ -21,6 +21,9 @@ constexpr int kLiveCom = 3; // COM3 -> the pseudo-terminal
 
 class LiveTest : public ::testing::Test {
 protected:
+  static constexpr int32_t kAnswerWaitMs = 3000;
+  static constexpr int32_t kSilenceWaitMs = 150;
+
   void SetUp() override {
     ASSERT_TRUE(pty.ok());
     tick = 1000;
@@ -42,10 +45,22 @@ protected:
     if (chinese)
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
-    w->PollTtWaitMs = 150;
-    w->PollVersionWaitMs = 150;
+    // An answer ends the wait as soon as it is whole, so a generous bound costs nothing while
+    // the packs answer and keeps a loaded machine (or a checking build) from missing one.
+    w->PollTtWaitMs = kAnswerWaitMs;
+    w->PollVersionWaitMs = kAnswerWaitMs;
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
+  }
+
+  // For exchanges meant to go unanswered: a silent pack costs the whole wait, so keep it short.
+  void expectSilence() {
+    w->PollTtWaitMs = kSilenceWaitMs;
+    w->PollVersionWaitMs = kSilenceWaitMs;
+  }
+  void expectAnswers() {
+    w->PollTtWaitMs = kAnswerWaitMs;
+    w->PollVersionWaitMs = kAnswerWaitMs;
   }
 
   // Sequence of n addresses from start, as the buttons make it.

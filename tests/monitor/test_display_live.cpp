@@ -2,6 +2,7 @@
 // user sees it (screenshots go to $LIVE_SCREENSHOT_DIR when set).
 #include "live_fixture.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -157,14 +158,22 @@ TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   model.setPack(1, p);
   ticks(4);
   ASSERT_EQ(w->MaxCellRow, 4);
-  QTest::qWait(50);
 
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
   const auto rowRect = [&](int row) {
     QTableWidget *g = w->SGrid_CellInfo;
     const QRect r = g->visualRect(g->model()->index(row, 0)).united(g->visualRect(g->model()->index(row, 2)));
     return QRect(g->viewport()->mapTo(w.get(), r.topLeft()), r.size()).adjusted(1, 1, -2, -2);
   };
+  // The repaint runs from the event loop, later on a loaded machine: look until it shows
+  // (bounded), then judge what the screen holds.
+  QImage screen;
+  QElapsedTimer looked;
+  looked.start();
+  do {
+    QTest::qWait(20);
+    screen = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
+  } while ((redPixels(screen, rowRect(4)) == 0 || redPixels(screen, rowRect(2)) > 0) &&
+           looked.elapsed() < 5000);
   EXPECT_GT(redPixels(screen, rowRect(4)), 0) << "the new highest cell is drawn red";
   EXPECT_EQ(redPixels(screen, rowRect(2)), 0) << "no red left on the row of the former highest cell";
 }

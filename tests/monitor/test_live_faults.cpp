@@ -266,6 +266,8 @@ TEST_F(LiveTest, ReadFailureTextsOfEveryStep) {
       clickBatInfo();
       ticks(1 + c.okTicks);
       armed = true;
+      if (c.silent)
+        expectSilence();
       ticks(c.failTicks - 1);
       EXPECT_EQ(w->TestAdrIdx, 0) << "not given up before its time";
       ticks(1);

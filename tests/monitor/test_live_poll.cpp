@@ -70,10 +70,12 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 1), "3.301");
 
   // Address 2 never answers: three analog requests, then the failure text and the next address.
+  expectSilence();
   ticks(2);
   EXPECT_EQ(w->TestAdrIdx, 1);
   EXPECT_EQ(w->MissCnt, 2);
   ticks(1);
+  expectAnswers();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Address 2 read remote measurement information failed!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
   EXPECT_EQ(w->TestAdrIdx, 2);
