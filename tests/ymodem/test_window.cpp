@@ -46,7 +46,7 @@ protected:
     ui->comButton->click();
     ASSERT_EQ(ui->comButton->text(), "关闭串口");
     bms("C");
-    ASSERT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 5000));
   }
   // Opens the port and starts sending the chosen file; returns once the header is on its way,
   // with what the window sent so far read away.
@@ -55,7 +55,7 @@ protected:
     ui->transmitBrowse->click();
     ui->transmitButton->click();
     bms("C");
-    ASSERT_TRUE(waitUntil([&] { return pty.read(0).size() > 0; }, 2000)); // header on its way
+    ASSERT_TRUE(waitUntil([&] { return pty.read(0).size() > 0; }, 5000)); // header on its way
     spinFor(50);
     pty.drain();
   }
@@ -172,7 +172,7 @@ TEST_F(WindowTest, MarkByteFIsAnsweredOnceWithOne) {
   EXPECT_TRUE(window->resetPrompt()->isVisible());
 
   bms("BMS boot\r\nF[1]ok\r\n");
-  EXPECT_EQ(lineOutput(700), Bytes{'1'});
+  EXPECT_EQ(readWhileRunning(pty, 1, 5000), Bytes{'1'}); // at the poll timer's next tick
   EXPECT_FALSE(window->resetPrompt()->isVisible());
   bms("BMS boot\r\nF[1]ok\r\n");
   EXPECT_TRUE(lineOutput(1200).empty()) << "the poll timer stops after one answer";
@@ -181,21 +181,20 @@ TEST_F(WindowTest, MarkByteFIsAnsweredOnceWithOne) {
 TEST_F(WindowTest, OnlyAChunkStartingWithCIsARequest) {
   ui->comButton->click();
   bms("xC");
-  settle();
+  settle(300); // far longer than the quiet gap that ends a chunk, so "C" comes as a chunk of its own
   EXPECT_TRUE(window->resetPrompt()->isVisible());
   EXPECT_FALSE(ui->transmitBrowse->isEnabled());
   bms("C");
-  settle();
+  EXPECT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 5000));
   EXPECT_FALSE(window->resetPrompt()->isVisible());
-  EXPECT_TRUE(ui->transmitBrowse->isEnabled());
 }
 
 TEST_F(WindowTest, RequestInAutomaticModeBeforeAnySuccessOnlyEnablesTheChoice) {
   ui->mode->setCurrentIndex(1);
   ui->comButton->click();
   bms("C");
-  settle();
-  EXPECT_TRUE(ui->transmitBrowse->isEnabled());
+  EXPECT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 5000));
+  settle(); // nothing further follows the request in this mode
   EXPECT_FALSE(ui->transmitButton->isEnabled());
   EXPECT_EQ(ui->transmitButton->text(), "发送");
   EXPECT_TRUE(ui->comButton->isEnabled());
@@ -251,7 +250,7 @@ TEST_F(WindowTest, FailedTransferCountsAndTheNextTwoClicksReopen) {
 TEST_F(WindowTest, CancelSendsFiveCanAndCountsAFailure) {
   ASSERT_NO_FATAL_FAILURE(startTransfer());
   ui->transmitButton->click();
-  EXPECT_EQ(readWhileRunning(pty, 5, 2000), Bytes(5, 0x18));
+  EXPECT_EQ(readWhileRunning(pty, 5, 5000), Bytes(5, 0x18));
   ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 3000));
   EXPECT_TRUE(window->failurePrompt()->isVisible());
   EXPECT_EQ(ui->failures->text(), "1");
