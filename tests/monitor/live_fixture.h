@@ -1,13 +1,15 @@
 #pragma once
 // Live-monitor fixture: the main window with the real Comm library on a pseudo-terminal whose
 // other end is the simulated BMS bus with the pack model behind it. Ticks are driven by calling
-// Timer_BatInfoTimer directly; the millisecond tick is injected.
+// Timer_BatInfoTimer directly; the millisecond tick is injected. The window talks to the bus in
+// step (LockstepComm), so the short poll waits never race the bus's thread.
 #include "window_fixture.h"
 
 #include "PackModel.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "Tick.h"
+#include "lockstep_comm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +47,8 @@ protected:
     if (chinese)
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
+    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
+    w->Link.CommDll = lockstep.get();
     // An answer ends the wait as soon as it is whole, so a generous bound costs nothing while
     // the packs answer and keeps a loaded machine (or a checking build) from missing one.
     w->PollTtWaitMs = kAnswerWaitMs;
@@ -99,6 +103,7 @@ protected:
   PtyPair pty;
   SimBms bus{pty};
   PackModel model;
+  std::unique_ptr<LockstepComm> lockstep; // outlives the window, which closes the port through it
   std::unique_ptr<TForm_Main> w;
   uint32_t tick = 0;
 };

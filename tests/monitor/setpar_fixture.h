@@ -9,6 +9,7 @@
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "UnlockPassword.h"
+#include "lockstep_comm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -60,6 +61,8 @@ protected:
     if (!connect)
       return;
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
+    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
+    w->Link.CommDll = lockstep.get();
   }
 
   void unlock() {
@@ -99,6 +102,7 @@ protected:
   PtyPair pty;
   ParamStore store{1}; // before the bus, so it outlives the bus thread
   SimBms bus{pty};
+  std::unique_ptr<LockstepComm> lockstep; // outlives the window, which closes the port through it
   std::unique_ptr<TForm_Main> w;
   QString dialogAnswer;
   QStringList dialogs;

@@ -10,6 +10,7 @@
 #include "SimHistoryDemo.h"
 #include "SimHistoryStore.h"
 #include "UnlockPassword.h"
+#include "lockstep_comm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,6 +101,7 @@ protected:
   WindowEnv env;
   QTemporaryDir csvDir;
   QString dialogAnswer;
+  std::unique_ptr<LockstepComm> lockstep; // outlives the window, which closes the port through it
   std::unique_ptr<TForm_Main> w;
 
   void SetUp() override {
@@ -132,6 +134,8 @@ protected:
     w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
     w->But_ConnectClick();
     ASSERT_TRUE(w->CommConnected);
+    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
+    w->Link.CommDll = lockstep.get();
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
     w->History->waitMs = 300;

@@ -68,10 +68,11 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 40");
   EXPECT_EQ(w.Label_PktByteCnt->text(), "Number of bytes per packet: 128");
 
-  PhotoLine photo(*w.Link.CommDll, w, 5, shotPath("upgrade_during_en"));
+  ICommApi *const line = w.Link.CommDll;
+  PhotoLine photo(*line, w, 5, shotPath("upgrade_during_en"));
   w.Link.CommDll = &photo;
   w.But_Update->click();
-  w.Link.CommDll = w.CommDll.get();
+  w.Link.CommDll = line;
 
   EXPECT_EQ(rig.boot->image(), std::vector<uint8_t>(file.begin(), file.end()));
   EXPECT_EQ(rig.lastLog(), "Upgrade successful!");

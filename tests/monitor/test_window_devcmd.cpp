@@ -7,6 +7,7 @@
 #include "SimBms.h"
 #include "SimDevice.h"
 #include "UnlockPassword.h"
+#include "lockstep_comm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -47,6 +48,8 @@ protected:
     if (chinese)
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM4")));
+    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
+    w->Link.CommDll = lockstep.get();
     w->DevCmds->waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
   }
 
@@ -57,6 +60,7 @@ protected:
   PtyPair pty;
   SimBms bus{pty};
   SimDevice devices;
+  std::unique_ptr<LockstepComm> lockstep; // outlives the window, which closes the port through it
   std::unique_ptr<TForm_Main> w;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // The upgrade page against the simulated boot loader: a window in its own folder, connected
 // through the real serial library over a pseudo-terminal (COM3, 9600 application baud, 115200
-// boot baud), its file dialogs answered by the test, and short reply waits.
+// boot baud), its file dialogs answered by the test, and short reply waits. The window talks to
+// the boot loader in step (LockstepComm): a reply is never late for the short wait, and the boot
+// loader sees the rate of every frame before the window can reopen the port at another.
 #include "window_fixture.h"
 
 #include "FormMain_Upgrade.h"
@@ -9,6 +11,7 @@
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimBoot.h"
+#include "lockstep_comm.h"
 
 #include <QTest>
 #include <QTextEdit>
@@ -20,6 +23,7 @@ struct UpgradeRig {
   WindowEnv env;
   SimBms bus{pty};
   std::unique_ptr<SimBoot> boot;
+  std::unique_ptr<LockstepComm> lockstep; // outlives the window, which closes the port through it
   std::unique_ptr<TForm_Main> w;
   QString dialogAnswer;      // path the next file dialog returns
   QStringList dialogFilters; // filters of the dialogs asked
@@ -37,6 +41,8 @@ struct UpgradeRig {
       return dialogAnswer;
     };
     w = std::make_unique<TForm_Main>(e);
+    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
+    w->Link.CommDll = lockstep.get();
     w->Timer_Time->stop();
     w->Upgrade->replyWaitMs = 150;
     if (savedPort)

@@ -102,6 +102,17 @@ bool SimBms::waitForRequests(size_t n, int timeoutMs) const {
                                   [&] { return requests_.size() >= n; });
 }
 
+uint64_t SimBms::bytesHandled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytesHandled_;
+}
+
+bool SimBms::waitForBytesHandled(uint64_t n, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return bytesHandledChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                       [&] { return bytesHandled_ >= n; });
+}
+
 void SimBms::run() {
   std::vector<uint8_t> chunk;
   for (;;) {
@@ -114,6 +125,11 @@ void SimBms::run() {
       return;
     if (r == 0) {
       handleChunk(chunk);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bytesHandled_ += chunk.size();
+      }
+      bytesHandledChanged_.notify_all();
       chunk.clear();
       continue;
     }

@@ -94,6 +94,13 @@ public:
   size_t repliesSent() const { return repliesSent_.load(); }
   // Waits (bounded) until at least n requests arrived.
   bool waitForRequests(size_t n, int timeoutMs) const;
+  // Bytes read from the line whose chunk has been handled (its reply, if any, written), counted
+  // from start(). A test line that waits for this after each write keeps the program in step
+  // with the bus: the reply is on the line before the program starts waiting for it, and the
+  // bus has looked at the line (its rate) before the program can change it.
+  uint64_t bytesHandled() const;
+  // Waits (bounded) until at least n bytes are handled.
+  bool waitForBytesHandled(uint64_t n, int timeoutMs) const;
 
   // Built-in INFO contents, for tests that want to compare decoded values.
   static std::vector<uint8_t> cannedAnalogInfo();
@@ -132,6 +139,8 @@ private:
   std::vector<Request> requests_;
   std::vector<std::vector<uint8_t>> garbage_;
   std::atomic<size_t> repliesSent_{0};
+  uint64_t bytesHandled_ = 0;
+  mutable std::condition_variable bytesHandledChanged_;
   std::atomic<int> requestGapMs_{15};
   std::thread thread_;
   int stopPipe_[2] = {-1, -1};
