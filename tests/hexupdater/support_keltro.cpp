@@ -1,9 +1,11 @@
 #include "support_keltro.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <gtest/gtest.h>
 #include <random>
 
 int LinkLog::count(const QString &prefix) const {
@@ -50,7 +52,31 @@ void RecordingLink::close() {
 
 qint64 RecordingLink::write(const QByteArray &bytes) {
   log_->add(QString("write %1").arg(bytes.size()));
-  return inner_->write(bytes);
+  const qint64 n = inner_->write(bytes);
+  if (n <= 0 || !log_->inStep)
+    return n;
+  // The port writes from its buffer when it gets the chance: give it that chance until the
+  // device has dealt with every byte written so far.
+  log_->bytesWritten += n;
+  constexpr int kSliceMs = 5, kBoundMs = 10000;
+  QDeadlineTimer deadline(kBoundMs);
+  while (!log_->inStep(log_->bytesWritten, kSliceMs)) {
+    if (deadline.hasExpired()) {
+      ADD_FAILURE() << "the device did not take the bytes written within " << kBoundMs << " ms";
+      allWritten_ = false;
+      return n;
+    }
+    inner_->waitForBytesWritten(kSliceMs);
+  }
+  allWritten_ = true;
+  return n;
+}
+
+bool RecordingLink::waitForBytesWritten(int ms) {
+  // In step the bytes left in write(): the wait has nothing more to write.
+  if (log_->inStep)
+    return allWritten_;
+  return inner_->waitForBytesWritten(ms);
 }
 
 bool RecordingLink::flush() {
@@ -66,7 +92,10 @@ bool RecordingLink::setBreakEnabled(bool on) {
 SequenceTimings TestEnv::fastTimings() {
   SequenceTimings t;
   t.breakSecondMs = 2;
-  t.afterInfoMs = 20;
+  // Longer than the receive gap (rxGapMs), as in the program's own timings: the information
+  // reply is judged on its own before the read request goes out. Shorter, it joins the read's
+  // reply in one chunk that matches nothing, and every update loses its first read.
+  t.afterInfoMs = 150;
   t.readFlashWaitMs = 150;
   t.entryEraseFirstMs = 150;
   t.entryEraseResendMs = 150;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -51,6 +52,10 @@ struct LinkLog {
   std::vector<Event> events;
   std::set<QString> refuse; // port names whose open fails
   int liveLinks = 0;
+  // In step with a device: when set, a write returns only when the device has dealt with every
+  // byte written so far; inStep(bytesWritten, waitMs) waits up to waitMs and says whether it has.
+  std::function<bool(qint64 bytesWritten, int waitMs)> inStep;
+  qint64 bytesWritten = 0;
   LinkLog() { clock.start(); }
   void add(const QString &what) { events.push_back({what, clock.elapsed()}); }
   int count(const QString &prefix) const;
@@ -70,7 +75,7 @@ public:
   void clear() override { inner_->clear(); }
   void close() override;
   qint64 write(const QByteArray &bytes) override;
-  bool waitForBytesWritten(int ms) override { return inner_->waitForBytesWritten(ms); }
+  bool waitForBytesWritten(int ms) override;
   QByteArray readAll() override { return inner_->readAll(); }
   bool flush() override;
   bool setBreakEnabled(bool on) override;
@@ -78,6 +83,7 @@ public:
 private:
   std::shared_ptr<LinkLog> log_;
   std::unique_ptr<SerialLink> inner_;
+  bool allWritten_ = false; // in step: the last write left whole
 };
 
 // A window environment in a temporary folder: ports from `ports`, recording links,

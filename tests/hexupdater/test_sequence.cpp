@@ -29,9 +29,20 @@ protected:
   }
   Ui::MainWindow &ui() { return KTA::ui(*window); }
 
+  // A boot loader that behaves so, in step with the window's port: each frame the window writes
+  // is dealt with (answered, dropped or refused) before the window goes on, so on a loaded
+  // machine a reply is never late for the window's short waits, and a dropped reply is the only
+  // reply the window misses.
+  void attachDevice(PicBootSim::Behaviour behaviour) {
+    sim = std::make_unique<PicBootSim>(pty, behaviour);
+    env.log->bytesWritten = 0;
+    env.log->inStep = [this](qint64 written, int waitMs) {
+      return sim->waitForBytesSettled(static_cast<uint64_t>(written), waitMs);
+    };
+  }
   // A window with the port open and `hex` chosen, talking to a boot loader that behaves so.
   void prepare(const QString &hex, PicBootSim::Behaviour behaviour = {}) {
-    sim = std::make_unique<PicBootSim>(pty, behaviour);
+    attachDevice(behaviour);
     window = std::make_unique<MainWindow>(nullptr, env.make());
     env.dialogAnswers->append(hex);
     ui().importButton->click();
@@ -48,7 +59,6 @@ protected:
     }
     ui().updateButton->click();
     ticker.stop();
-    QTest::qWait(50); // let the last frames reach the device
   }
   QString makeHex(const QString &name, const QByteArray &program, const QStringList &extra = {}) {
     const QString bin = env.path(name + ".bin"), hex = env.path(name);
@@ -306,7 +316,7 @@ TEST_F(SequenceTest, SecondUpdateNeedsTheDeviceAgain) {
   PicBootSim::Behaviour silent;
   silent.silentCommands = {0x00, 0x01, 0x03, 0x04};
   sim.reset();
-  sim = std::make_unique<PicBootSim>(pty, silent);
+  attachDevice(silent);
   runUpdate();
   EXPECT_EQ(mainLog().last(), "Clear Flash failed, Please Update again");
   EXPECT_TRUE(sim->erases().empty());

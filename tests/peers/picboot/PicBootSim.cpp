@@ -55,9 +55,20 @@ void PicBootSim::run() {
     if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN))
       continue;
     const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
-    for (ssize_t i = 0; i < n; ++i)
+    for (ssize_t i = 0; i < n; ++i) {
+      ++fed_;
       feed(buf[i]);
+    }
+    settle();
   }
+}
+
+void PicBootSim::settle() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    settled_ = fed_;
+  }
+  settledChanged_.notify_all();
 }
 
 void PicBootSim::feed(uint8_t b) {
@@ -182,6 +193,7 @@ void PicBootSim::reply(uint8_t command, const std::vector<uint8_t> &payload) {
   if (split != behaviour_.splitPauseMs.end()) {
     const size_t half = out.size() / 2;
     pty_.write(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<long>(half)));
+    settle(); // the program waits for the second half on its own clock
     std::this_thread::sleep_for(std::chrono::milliseconds(split->second));
     pty_.write(std::vector<uint8_t>(out.begin() + static_cast<long>(half), out.end()));
     return;
@@ -208,6 +220,17 @@ int PicBootSim::runCount() const {
 int PicBootSim::badFrames() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return badFrames_;
+}
+
+uint64_t PicBootSim::bytesSettled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return settled_;
+}
+
+bool PicBootSim::waitForBytesSettled(uint64_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return settledChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return settled_ >= count; });
 }
 
 bool PicBootSim::waitForFrames(size_t count, int timeoutMs) const {

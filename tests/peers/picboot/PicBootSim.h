@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -49,6 +50,12 @@ public:
   int badFrames() const; // CRC or layout errors
   // Waits until `count` good frames arrived; false after timeoutMs.
   bool waitForFrames(size_t count, int timeoutMs) const;
+  // Bytes read from the line and dealt with: every frame among them answered (a reply split by
+  // a pause: its first half sent), dropped or refused. A test port that waits for this after
+  // each write keeps the program in step with the device, so no reply is late for the program's
+  // short waits on a loaded machine.
+  uint64_t bytesSettled() const;
+  bool waitForBytesSettled(uint64_t count, int timeoutMs) const;
 
   static uint16_t crc16(const std::vector<uint8_t> &bytes); // CRC-16/XMODEM
   static std::vector<uint8_t> frame(const std::vector<uint8_t> &payload, bool leadingStx = true);
@@ -58,6 +65,7 @@ private:
   void feed(uint8_t byte);
   void handle(const std::vector<uint8_t> &payload);
   void reply(uint8_t command, const std::vector<uint8_t> &payload);
+  void settle(); // the bytes fed so far are dealt with
 
   PtyPair &pty_;
   Behaviour behaviour_;
@@ -69,6 +77,7 @@ private:
   bool escaped_ = false;
   std::vector<uint8_t> body_;
   std::map<uint8_t, int> replies_;
+  uint64_t fed_ = 0;
 
   mutable std::mutex mutex_;
   std::vector<uint8_t> commands_;
@@ -76,4 +85,6 @@ private:
   std::vector<Write> writes_;
   int runCount_ = 0;
   int badFrames_ = 0;
+  uint64_t settled_ = 0;
+  mutable std::condition_variable settledChanged_;
 };
