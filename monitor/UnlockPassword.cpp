@@ -4,7 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -26,9 +26,23 @@ QString filePath(const QString &folder) {
   return QDir(folder).filePath(UnlockPassword::fileName());
 }
 
+// PBKDF2 with HMAC-SHA256 (RFC 8018), one 32-byte block: done with Qt Core's HMAC so that Orvane
+// does not load Qt Network and its Kerberos libraries at every start for this alone.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations) {
-  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                            HashBytes);
+  static_assert(HashBytes == 32, "one HMAC-SHA256 block");
+  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
+  mac.addData(salt);
+  mac.addData(QByteArray::fromRawData("\0\0\0\1", 4)); // block index 1, big-endian
+  QByteArray u = mac.result();
+  QByteArray key = u;
+  for (int i = 1; i < iterations; ++i) {
+    mac.reset();
+    mac.addData(u);
+    u = mac.result();
+    for (int b = 0; b < HashBytes; ++b)
+      key[b] = char(key[b] ^ u[b]);
+  }
+  return key;
 }
 
 QByteArray strictHex(const QString &text) {

@@ -58,6 +58,18 @@ TEST_F(UnlockPasswordTest, ReadsAStandardPbkdf2Record) {
             "Hash=5f24ead33ae7a13106e8b40eee798dbef1c6ee6e35904e51c3b8dfd32a7d3f24\n");
   EXPECT_TRUE(UnlockPassword::matches(folder(), QStringLiteral("246810")));
   EXPECT_FALSE(UnlockPassword::matches(folder(), QStringLiteral("246811")));
+
+  // The first rounds, where a fault in the chaining of rounds would show: "428571", salt 00112233..ff.
+  const struct {
+    const char *iterations, *hash;
+  } rounds[] = {{"1", "a2f0547491474ca09ce1dbdc6da8fd8ca3e88e5ea17150c5b421257e0258d720"},
+                {"2", "833fccfabd1df99e2990a8af5a2c54eed7425c9fb458500b510b37dad0ef97d9"}};
+  for (const auto &r : rounds) {
+    writeFile(file(), QByteArray("[Unlock]\nAlgorithm=PBKDF2-SHA256\nIterations=") + r.iterations +
+                          "\nSalt=00112233445566778899aabbccddeeff\nHash=" + r.hash + "\n");
+    EXPECT_TRUE(UnlockPassword::matches(folder(), QStringLiteral("428571"))) << r.iterations;
+    EXPECT_FALSE(UnlockPassword::matches(folder(), QStringLiteral("428570"))) << r.iterations;
+  }
 }
 
 TEST_F(UnlockPasswordTest, EachStoreUsesAFreshSaltAndReplacesTheOldPassword) {
