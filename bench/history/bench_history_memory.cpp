@@ -2,6 +2,7 @@
 // machine, with an instant line (the store answers each request at once, in this process) and an
 // injected clock that moves 10 ms a tick (no waits). Prints how much the resident memory grew
 // from the start of the read to the end of its save, the CSV lines the read collects included.
+#include "../ResidentMemory.h"
 #include "AnsiCodec.h"
 #include "CommLink.h"
 #include "DllLoad.h"
@@ -46,15 +47,6 @@ private:
   std::vector<uint8_t> reply_;
 };
 
-long residentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-      resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 } // namespace
 
 int main() {

@@ -4,6 +4,7 @@
 // the 200 ms poll tick each part takes.
 // Then the poll goes on for 100 000 exchanges with records on, under an injected clock that
 // moves 200 ms a tick (no waits), and prints how much the resident memory grew meanwhile.
+#include "../ResidentMemory.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "PackModel.h"
@@ -61,16 +62,6 @@ double usSince(Clock::time_point t) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
 }
 
-// Resident memory of this process in KiB.
-long residentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-      resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 } // namespace
 
