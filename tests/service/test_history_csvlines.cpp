@@ -6,6 +6,7 @@
 #include "HDCsvFile.h"
 #include "HDCsvLines.h"
 #include "HDFrame.h"
+#include "HDOneItemConfig.h"
 #include "HDReader.h"
 #include "ScriptedComm.h"
 
@@ -65,20 +66,7 @@ TEST(HistoryCsvLines, ALongReadStoppedHalfwaySavesExactlyTheEntriesReceived) {
   ScriptedComm comm;
   FakeServiceHost host(&comm);
   HDLine line{host.link, {false, 1}, 1000, false};
-  HDConfig cfg;
-  APPDATAINFO v;
-  v.name = "V";
-  v.type = TYPE_UINT16;
-  v.byteCount = 2;
-  v.scale = 1;
-  cfg.items = {v};
-  APPINFO a;
-  a.name = "A";
-  a.firstItem = 0;
-  a.lastItem = 0;
-  a.totalBytes = 2;
-  cfg.apps = {a};
-  cfg.escapes.resize(1);
+  HDConfig cfg = hdOneItemConfig();
   constexpr int kBlocks = 8000, kStopAt = 6000;
   const Bytes select = {1, 0, 0, 0, 3, 0, 6, 0xFF};
   comm.replies.push_back(HDFrameBuild({false, 1}, kHDCmdRequest, select.data(), 8));

@@ -2,6 +2,7 @@
 // store-information pass and the read machine over a scripted line.
 #include "../platform/QtGTestPrint.h"
 #include "FakeServiceHost.h"
+#include "HDOneItemConfig.h"
 #include "HDReader.h"
 #include "HDStoreInfo.h"
 #include "ScriptedComm.h"
@@ -110,23 +111,10 @@ struct ReadRig {
   ScriptedComm comm;
   FakeServiceHost host{&comm};
   HDLine line{host.link, {false, 1}, 1000, false};
-  HDConfig cfg;
+  HDConfig cfg = hdOneItemConfig();
   HDReadMachine m;
   uint32_t now = 5000;
   ReadRig() {
-    APPDATAINFO v;
-    v.name = "V";
-    v.type = TYPE_UINT16;
-    v.byteCount = 2;
-    v.scale = 1;
-    cfg.items = {v};
-    APPINFO a;
-    a.name = "A";
-    a.firstItem = 0;
-    a.lastItem = 0;
-    a.totalBytes = 2;
-    cfg.apps = {a};
-    cfg.escapes.resize(1);
     m.timings.terminateWaitMs = 0;
   }
   static Bytes block(uint8_t id, uint8_t seq, uint16_t v) {
