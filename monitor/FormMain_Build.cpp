@@ -131,9 +131,8 @@ void TForm_Main::BuildWindow() {
   TabSheet_ProgramUpgrade = page("TabSheet_ProgramUpgrade");
   Split_Main->addWidget(PageCtrl_Config);
 
-  // The service pages' controls come later (ServicePagesEnsure).
+  // The other pages' controls come later (BatInfoPageEnsure, ServicePagesEnsure).
   BuildConfigPage();
-  BuildBatInfoPage();
   BuildBottomPanel();
 
   Split_Main->setStretchFactor(0, 1);

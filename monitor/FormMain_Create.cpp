@@ -17,10 +17,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-namespace {
-constexpr int kRecordTabIndex = 2;
-}
-
 TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent) : QMainWindow(parent), Env(env) {
   const bool english = Env.englishOs >= 0 ? Env.englishOs != 0 : SystemLanguage::runsInEnglish();
   codec_ = std::make_unique<AnsiCodec>(english);
@@ -149,18 +145,6 @@ void TForm_Main::FormCreate() {
   statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(1), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
-  // Address lists.
-  for (int i = 1; i <= 16; ++i)
-    CBox_PacksNumber->addItem(QString::number(i));
-  CBox_PacksNumber->setCurrentIndex(0);
-  for (int a = 0; a <= 15; ++a)
-    CBox_StartAdr->addItem(QString::number(a));
-  CBox_StartAdr->setCurrentIndex(1);
-  But_SingleAddition->hide();
-
-  // Test sequence.
-  TestSeqInit();
-
   // Open dialogs start in the program's folder.
   OpenDlg_Create = OpenDlg_HD_Cfg = OpenDlg_Load = OpenDlg_Main = ProgramDir();
 
@@ -177,12 +161,11 @@ void TForm_Main::FormCreate() {
   else
     HintInfoDisp(Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), 0);
 
-  // Frame log hidden and off; link flags clear; the battery pictures and the grids' cell drawing.
+  // Frame log hidden and off; link flags clear.
   FrameLogHeight = REdit_CommFrame->height() > 40 ? REdit_CommFrame->height() : 120;
   REdit_CommFrame->hide();
   CommFrameDispEn = false;
   CommConnected = false;
-  LiveViewInit();
   CommDispHeightAdj();
   HDGridFocusFlg = false;
   RecvForbidFlg = false;
@@ -192,18 +175,8 @@ void TForm_Main::FormCreate() {
   ProParaSelRow = AlarmParaSelRow = 0;
   SetParUnlockFlg = false;
 
-  // The work grids come with the battery-information page; the record page starts hidden.
-  PageCtrl_BatInfo->setTabVisible(kRecordTabIndex, false);
-
   // Records per file and the record slots.
   RecordSlotsInit();
-
-  // Summary labels beside the battery picture.
-  for (int i = 0; i < 9; ++i) {
-    Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
-    Label_Summary[i]->setStyleSheet(QStringLiteral("color: %1").arg(KindColor(i % 2 ? 2 : 1).name()));
-    Label_Summary[i]->move(218, 7 + 22 * i);
-  }
 
   // History state.
   HDAppCnt = 0;
@@ -219,15 +192,16 @@ void TForm_Main::FormCreate() {
 
   // First pages.
   PageCtrl_Config->setCurrentWidget(TabSheet_Config);
-  PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
 
   // Every text in the chosen language, then the CID1 of the chosen battery type.
   IntfaceSwitchLanguage();
   CBox_BatTypeChange();
 
-  // The service pages now, unless they wait for the first frame or their tab.
-  if (!Env.deferServicePages)
+  // The pages that do not show at start now, unless they wait for the first frame or their tab.
+  if (!Env.deferHiddenPages) {
+    BatInfoPageEnsure();
     ServicePagesEnsure();
+  }
 
   Timer_Time->start();
 }

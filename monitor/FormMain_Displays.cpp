@@ -117,10 +117,12 @@ void TForm_Main::LiveStatusListDisp(QTableWidget *grid, const QString &text, boo
 }
 
 void TForm_Main::REditAlarmInfoDisp(const QString &text) {
+  alarmListText_ = text;
   LiveStatusListDisp(SGrid_AlarmStatus, text, false);
 }
 
 void TForm_Main::REditProtectInfoDisp(const QString &text) {
+  protectListText_ = text;
   LiveStatusListDisp(SGrid_ProtectStatus, text, true);
 }
 

@@ -18,7 +18,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
-#include <iterator>
+#include <initializer_list>
 
 namespace {
 
@@ -82,15 +82,20 @@ void TForm_Main::IntfaceSwitchLanguage() {
     CBox_BatType->setCurrentIndex(BatTypeIdx);
   }
 
-  // Grids of the battery-information page; the service pages' grids, lists and texts once built
-  // (a page built later takes the language it finds).
-  CellGridsLayout();
+  // The pages' grids, lists and texts once built (a page built later takes the language it finds).
+  if (batInfoPageBuilt_) {
+    CellGridsLayout();
+    // The status lists keep their items; their headings and "None" row take the new language.
+    REditAlarmInfoDisp(alarmListText_);
+    REditProtectInfoDisp(protectListText_);
+  }
   if (servicePagesBuilt_)
     ServicePagesLanguage();
 
   // Inputs placed after their labels, whose widths change with the language; summary labels without values.
   CtrlPosAdj();
-  PackSummaryDisp(1);
+  if (batInfoPageBuilt_)
+    PackSummaryDisp(1);
 }
 
 void TForm_Main::ServicePagesLanguage() {
@@ -124,15 +129,13 @@ void TForm_Main::ServicePagesLanguage() {
   Edit_HD_MO_EndEntry->hide();
 }
 
-void TForm_Main::ServiceCaptionsApply() {
-  const QWidget *sheets[] = {TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData,
-                             TabSheet_ProgramUpgrade};
+void TForm_Main::CaptionsApplyWithin(std::initializer_list<const QWidget *> sheets) {
   for (int t = 0; t < kCaptionTableCount; ++t) {
     const CaptionTable &table = kCaptionTables[t];
     for (int i = 0; i < table.count; ++i) {
       const CaptionRow &row = table.rows[i];
       QWidget *w = findChild<QWidget *>(QString::fromLatin1(row.control));
-      if (w && std::any_of(std::begin(sheets), std::end(sheets),
+      if (w && std::any_of(sheets.begin(), sheets.end(),
                            [w](const QWidget *sheet) { return sheet->isAncestorOf(w); }))
         setCaption(w, Tr(row.zh, row.en));
     }

@@ -28,11 +28,24 @@ int TForm_Main::GetCtrlLeft(QWidget *label) const {
   return qMax(byFormula, drawnRight);
 }
 
+void TForm_Main::PlaceAfterLabels(std::initializer_list<LabelledInput> inputs) const {
+  for (const LabelledInput &p : inputs)
+    p.control->move(GetCtrlLeft(p.label), p.control->y());
+}
+
+namespace {
+// Labels that later show values grow to their box's right edge, so a value written into them is
+// not cut off at the width of the caption alone.
+void growToBoxEdge(std::initializer_list<QLabel *> displays) {
+  for (QLabel *display : displays) {
+    const int room = display->parentWidget()->width() - display->x() - 6;
+    display->resize(qMax(display->sizeHint().width(), room), display->height());
+  }
+}
+} // namespace
+
 void TForm_Main::CtrlPosAdj() {
-  const struct {
-    QWidget *label;
-    QWidget *control;
-  } pairs[] = {
+  PlaceAfterLabels({
       {Label_Port, CBox_Port},
       {Label_Baud, CBox_Baud},
       {Label_BootBaud, CBox_BootBaud},
@@ -41,29 +54,21 @@ void TForm_Main::CtrlPosAdj() {
       {Label_StopBit, CBox_StopBit},
       {Label_ByteInt, CBox_ByteInt},
       {Label_NumOfRF, CBox_NumOfRF},
-      {Label_PacksNumber, CBox_PacksNumber},
-      {Label_StartAdr, CBox_StartAdr},
-  };
-  for (const auto &p : pairs)
-    p.control->move(GetCtrlLeft(p.label), p.control->y());
-
-  Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
-
-  // Labels that later show values grow to their box's right edge, so a value written into them
-  // is not cut off at the width of the caption alone.
-  for (QLabel *display : {Label_BmsSN, Label_CurAdr}) {
-    const int room = display->parentWidget()->width() - display->x() - 6;
-    display->resize(qMax(display->sizeHint().width(), room), display->height());
-  }
+  });
+  if (batInfoPageBuilt_)
+    BatInfoCtrlPosAdj();
   if (servicePagesBuilt_)
     ServiceCtrlPosAdj();
 }
 
+void TForm_Main::BatInfoCtrlPosAdj() {
+  PlaceAfterLabels({{Label_PacksNumber, CBox_PacksNumber}, {Label_StartAdr, CBox_StartAdr}});
+  Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
+  growToBoxEdge({Label_BmsSN, Label_CurAdr});
+}
+
 void TForm_Main::ServiceCtrlPosAdj() {
-  const struct {
-    QWidget *label;
-    QWidget *control;
-  } pairs[] = {
+  PlaceAfterLabels({
       {Label_SetParPassword, Edit_SetParPwd},
       {Label_TgtAdrPar, CBox_TgtAdrPar},
       {Label_SetValue, Edit_SetValue},
@@ -105,16 +110,10 @@ void TForm_Main::ServiceCtrlPosAdj() {
       {Label_ProjNumErrPr, Edit_ProjNumErrPr},
       {Label_HwVerErrPr, Edit_HwVerErrPr},
       {LabelSaveNameErrPr, Edit_SaveNameErrPr},
-  };
-  for (const auto &p : pairs)
-    p.control->move(GetCtrlLeft(p.label), p.control->y());
-
-  for (QLabel *display : {Label_BootFileSize, Label_TotalPkt, Label_PktByteCnt, Label_CurrentPkt, Label_ProjNum,
-                          Label_HwVer, Label_GetBootVer, Label_GetHwVer, Label_GetProjNum, Label_SetItem,
-                          Label_BmsTime, Label_HD_ConsumeTime}) {
-    const int room = display->parentWidget()->width() - display->x() - 6;
-    display->resize(qMax(display->sizeHint().width(), room), display->height());
-  }
+  });
+  growToBoxEdge({Label_BootFileSize, Label_TotalPkt, Label_PktByteCnt, Label_CurrentPkt, Label_ProjNum, Label_HwVer,
+                 Label_GetBootVer, Label_GetHwVer, Label_GetProjNum, Label_SetItem, Label_BmsTime,
+                 Label_HD_ConsumeTime});
   // The store-information boxes that show status texts use the rest of their group's width.
   for (QLineEdit *status : {Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES})
     status->resize(qMax(46, status->parentWidget()->width() - status->x() - 8), status->height());

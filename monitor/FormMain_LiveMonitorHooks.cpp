@@ -121,6 +121,7 @@ void TForm_Main::TelemetryCustomLoad() {
 void TForm_Main::PageCtrl_ConfigMouseUp() {
   const int page = PageCtrl_Config->currentIndex();
   if (page == 1) {
+    BatInfoPageEnsure(); // the monitor shows on the page
     CBox_Language->setEnabled(false);
     BatInfoStopFlg = false;
     Timer_BatInfo->setInterval(200);

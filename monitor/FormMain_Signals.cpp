@@ -16,9 +16,6 @@ void TForm_Main::ConnectSignals() {
   connect(CBox_Language, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_LanguageChange(); });
   connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
   connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
-  connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
-  connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
-  connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
   // The page is already the current one when a click on its tab is handled.
   connect(PageCtrl_Config, &QTabWidget::tabBarClicked, this, [this] { PageCtrl_ConfigMouseUp(); },
           Qt::QueuedConnection);
@@ -28,11 +25,13 @@ void TForm_Main::ConnectSignals() {
   connect(Timer_Time, &QTimer::timeout, this, &TForm_Main::Timer_TimeTimer);
   connect(Timer_BatInfo, &QTimer::timeout, this, [this] { Timer_BatInfoTimer(); });
   connect(Timer_ClrBatInfo, &QTimer::timeout, this, [this] { Timer_ClrBatInfoTimer(); });
-  // A service page chosen before its controls were built gets them now (the pages connect
-  // their own signals when they are built).
+  // A page chosen before its controls were built gets them now (the pages connect their own
+  // signals when they are built).
   connect(PageCtrl_Config, &QTabWidget::currentChanged, this, [this](int page) {
     const QWidget *sheet = PageCtrl_Config->widget(page);
-    if (sheet && sheet != TabSheet_Config && sheet != TabSheet_BatInfo)
+    if (sheet == TabSheet_BatInfo)
+      BatInfoPageEnsure();
+    else if (sheet && sheet != TabSheet_Config)
       ServicePagesEnsure();
   });
 }

@@ -13,9 +13,10 @@
 // - fileDialog: answers every file dialog the window asks (ShowFileDialog): the chosen path, or
 //   empty for a cancelled dialog.
 // - englishOs: forces the "system runs in English" answer (-1 asks the environment).
-// - deferServicePages: the service pages are built after the window's first frame, or when one
-//   of their tabs is chosen first, instead of at the end of FormCreate (the program sets it, to
-//   start faster). Their controls are null until ServicePagesEnsure() has run.
+// - deferHiddenPages: the pages that do not show at start (battery information, and the four
+//   service pages) are built after the window's first frame, or when one of their tabs is chosen
+//   first, instead of at the end of FormCreate (the program sets it, to start faster). Their
+//   controls are null until BatInfoPageEnsure() and ServicePagesEnsure() have run.
 // - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
 // Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer, Timer_StartTimer, ...) are
 // public and may be called directly; the QTimer members can be stopped to keep them quiet.
@@ -30,6 +31,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "CommLink.h"
@@ -75,7 +77,7 @@ struct TFormMainEnv {
   std::function<QString(FileDialogKind kind, const QString &title, const QString &folder, const QString &filter)>
       fileDialog;
   int englishOs = -1;
-  bool deferServicePages = false;
+  bool deferHiddenPages = false;
 };
 
 // A round indicator (the MOS and run state lamps).
@@ -211,9 +213,11 @@ public:
   void ParaGridsFill();
   void CellGridsLayout();
   void ServiceControlsHide();
-  // The parameter, history, service configuration and upgrade pages: built once, in the current
-  // language, locked, with FormCreate's settings; code that reaches their controls from outside
-  // the pages calls this first.
+  // The battery-information page, and the parameter, history, service configuration and upgrade
+  // pages: each built once, in the current language (the service pages locked), with FormCreate's
+  // settings; code that reaches their controls from outside the pages calls these first.
+  void BatInfoPageEnsure();
+  bool BatInfoPageBuilt() const { return batInfoPageBuilt_; }
   void ServicePagesEnsure();
   bool ServicePagesBuilt() const { return servicePagesBuilt_; }
 
@@ -389,10 +393,22 @@ private:
   void ConnectSignals();
   void ServicePagesInit();     // FormCreate's settings of the service pages' controls
   void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
-  void ServiceCaptionsApply(); // the caption tables' rows of the service pages' controls
+  void BatInfoPageInit();      // FormCreate's settings of the battery-information page
+  void BatInfoCtrlPosAdj();    // CtrlPosAdj for the battery-information page
   void ServiceCtrlPosAdj();    // CtrlPosAdj for the service pages
+  // The caption tables' rows of the controls within the given pages.
+  void CaptionsApplyWithin(std::initializer_list<const QWidget *> sheets);
+  // Shows what a page built while it shows would have shown; the frame log stays last in the tab order.
+  void LatePagesShow(std::initializer_list<QWidget *> sheets);
+  struct LabelledInput {
+    QWidget *label;
+    QWidget *control;
+  };
+  // Each input moved to just after its label's caption.
+  void PlaceAfterLabels(std::initializer_list<LabelledInput> inputs) const;
   std::unique_ptr<AnsiCodec> codec_;
   bool destroyed_ = false;
+  bool batInfoPageBuilt_ = false;
   bool servicePagesBuilt_ = false;
 
 public:
@@ -468,6 +484,7 @@ private:
   void LiveNextAddress();
   void LiveWorkGridSync();
   void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);
+  QString alarmListText_, protectListText_; // what the two lists show, for a language switch
   void LiveRecordWrite(uint16_t index);
   void LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text);
 

@@ -36,10 +36,10 @@ private:
 int main(int argc, char **argv) {
   OrvaneApplication app(argc, argv);
   try {
-    // The service pages and the warning dialog wait until the first frame is up: nobody sees
-    // them at start-up, so the window shows sooner.
+    // The pages that do not show at start and the warning dialog wait until the first frame is
+    // up: nobody sees them at start-up, so the window shows sooner.
     TFormMainEnv env;
-    env.deferServicePages = true;
+    env.deferHiddenPages = true;
     TForm_Main formMain(env);
     std::unique_ptr<TForm_Warning> formWarning;
     AfterFirstFrame warningLater(&formMain,

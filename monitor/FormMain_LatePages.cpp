@@ -1,13 +1,15 @@
-// The service pages (parameters, history, service configuration, upgrade) are built apart from
-// the rest of the window: at the end of FormCreate, or, when the program defers them, right after
-// the window's first frame or when one of their tabs is chosen first. Nobody has opened them at
-// start-up, so the first frame does not wait for their controls. Built late or early, a page
-// looks and behaves the same: FormCreate's settings, the current language, locked.
+// The pages that do not show at start (battery information; parameters, history, service
+// configuration, upgrade) are built apart from the rest of the window: at the end of FormCreate,
+// or, when the program defers them, right after the window's first frame or when one of their
+// tabs is chosen first. Nobody has opened them at start-up, so the first frame does not wait for
+// their controls. Built late or early, a page looks and behaves the same: FormCreate's settings,
+// the current language, locked.
 #include "MultiMonitor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,53 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <initializer_list>
+
+namespace {
+constexpr int kRecordTabIndex = 2;
+}
+
+void TForm_Main::BatInfoPageEnsure() {
+  if (batInfoPageBuilt_ || destroyed_)
+    return;
+  batInfoPageBuilt_ = true;
+  BuildBatInfoPage();
+  connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
+  connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
+  connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
+  BatInfoPageInit();
+  CaptionsApplyWithin({TabSheet_BatInfo});
+  CellGridsLayout();
+  BatInfoCtrlPosAdj();
+  PackSummaryDisp(1);
+  LatePagesShow({TabSheet_BatInfo});
+}
+
+void TForm_Main::BatInfoPageInit() {
+  // Address lists.
+  for (int i = 1; i <= 16; ++i)
+    CBox_PacksNumber->addItem(QString::number(i));
+  CBox_PacksNumber->setCurrentIndex(0);
+  for (int a = 0; a <= 15; ++a)
+    CBox_StartAdr->addItem(QString::number(a));
+  CBox_StartAdr->setCurrentIndex(1);
+  But_SingleAddition->hide();
+
+  // Test sequence; the battery pictures and the grids' cell drawing.
+  TestSeqInit();
+  LiveViewInit();
+
+  // The work grids come with the page; the record page starts hidden.
+  PageCtrl_BatInfo->setTabVisible(kRecordTabIndex, false);
+
+  // Summary labels beside the battery picture.
+  for (int i = 0; i < 9; ++i) {
+    Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
+    Label_Summary[i]->setStyleSheet(QStringLiteral("color: %1").arg(KindColor(i % 2 ? 2 : 1).name()));
+    Label_Summary[i]->move(218, 7 + 22 * i);
+  }
+  PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
+}
 
 void TForm_Main::ServicePagesEnsure() {
   if (servicePagesBuilt_ || destroyed_)
@@ -29,14 +78,17 @@ void TForm_Main::ServicePagesEnsure() {
   UpgradeSignalsConnect();
   HistorySignalsConnect();
   ServicePagesInit();
-  ServiceCaptionsApply();
+  CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData, TabSheet_ProgramUpgrade});
   ServicePagesLanguage();
   ServiceCtrlPosAdj();
+  LatePagesShow({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData, TabSheet_ProgramUpgrade});
+  PageCtrl_ConfigResize();
+}
 
+void TForm_Main::LatePagesShow(std::initializer_list<QWidget *> sheets) {
   // Controls made inside a page that already shows are not shown by it: show those the page
   // did not hide on purpose, as showing the page would have.
-  for (QWidget *sheet :
-       {TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData, TabSheet_ProgramUpgrade}) {
+  for (QWidget *sheet : sheets) {
     if (!sheet->isVisible())
       continue;
     for (QWidget *child : sheet->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
@@ -45,7 +97,6 @@ void TForm_Main::ServicePagesEnsure() {
   }
   // The frame log stays last in the tab order, after the pages' controls, as when it was made last.
   setTabOrder(previousInFocusChain(), REdit_CommFrame);
-  PageCtrl_ConfigResize();
 }
 
 void TForm_Main::ServicePagesInit() {
@@ -100,8 +151,11 @@ void TForm_Main::ServicePagesInit() {
 
 bool TForm_Main::event(QEvent *event) {
   const bool handled = QMainWindow::event(event);
-  // Deferred service pages: built once the first frame is painted, from the event loop.
-  if (event->type() == QEvent::Paint && Env.deferServicePages && !servicePagesBuilt_)
-    QTimer::singleShot(0, this, [this] { ServicePagesEnsure(); });
+  // Deferred pages: built once the first frame is painted, from the event loop.
+  if (event->type() == QEvent::Paint && Env.deferHiddenPages && !(batInfoPageBuilt_ && servicePagesBuilt_))
+    QTimer::singleShot(0, this, [this] {
+      BatInfoPageEnsure();
+      ServicePagesEnsure();
+    });
   return handled;
 }

@@ -1,7 +1,8 @@
-// Service pages built after start-up (the program's way: after the first frame, or when their
-// tab is chosen first) look and behave as pages built in FormCreate: same controls, captions,
-// lists, places and visibility, in the language and lock state of the moment, and the same
-// picture on the screen. Pictures of both windows when ORVANE_SCREENSHOT_DIR is set.
+// Pages built after start-up (the program's way for the battery-information page and the
+// service pages: after the first frame, or when their tab is chosen first) look and behave as
+// pages built in FormCreate: same controls, captions, lists, grid cells, places and visibility,
+// in the language and lock state of the moment, and the same picture on the screen. Pictures of
+// both windows when ORVANE_SCREENSHOT_DIR is set.
 #include "window_fixture.h"
 
 #include "UnlockPassword.h"
@@ -68,7 +69,7 @@ struct ShownWindow {
     writeSettings();
     EXPECT_EQ(UnlockPassword::store(env.dir.path(), kPassword, 64), UnlockPassword::StoreResult::Ok);
     TFormMainEnv e = env.env();
-    e.deferServicePages = later;
+    e.deferHiddenPages = later;
     w = std::make_unique<TForm_Main>(e);
     w->Timer_Time->stop();
     w->Timer_Start->stop();
@@ -122,7 +123,7 @@ void expectSameShownPage(ShownWindow &early, ShownWindow &later, const char *whe
 }
 
 void expectSamePages(ShownWindow &early, ShownWindow &later, const char *when) {
-  for (QWidget *page : {early.w->TabSheet_SetPar, early.w->TabSheet_HistroyData,
+  for (QWidget *page : {early.w->TabSheet_BatInfo, early.w->TabSheet_SetPar, early.w->TabSheet_HistroyData,
                         early.w->TabSheet_CalibrationData, early.w->TabSheet_ProgramUpgrade}) {
     const int index = early.w->PageCtrl_Config->indexOf(page);
     early.w->PageCtrl_Config->setCurrentIndex(index);
@@ -135,11 +136,14 @@ void expectSamePages(ShownWindow &early, ShownWindow &later, const char *when) {
 
 // The later pages are built when their tab is first chosen, after a language switch; then
 // unlocked and switched back, they stay the same as the early ones at every step.
-TEST(ServicePagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
+TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
   EXPECT_TRUE(early.w->ServicePagesBuilt());
+  EXPECT_TRUE(early.w->BatInfoPageBuilt());
   EXPECT_FALSE(later.w->ServicePagesBuilt());
+  EXPECT_FALSE(later.w->BatInfoPageBuilt());
   EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
+  EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")), nullptr);
   // The saved settings and the rest of the window do not wait for the pages.
   EXPECT_TRUE(later.w->LanguageFlg);
@@ -153,10 +157,16 @@ TEST(ServicePagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   later.w->show();
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_ProgramUpgrade);
   ASSERT_TRUE(later.w->ServicePagesBuilt());
+  EXPECT_FALSE(later.w->BatInfoPageBuilt());
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_ProgramUpgrade);
   for (ShownWindow *s : {&early, &later})
     s->show();
   expectSameShownPage(early, later, "english_first");
+  // The battery-information tab builds its page, in the language of the moment.
+  early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_BatInfo);
+  later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_BatInfo);
+  ASSERT_TRUE(later.w->BatInfoPageBuilt());
+  expectSameShownPage(early, later, "english_batinfo_first");
   expectSamePages(early, later, "english");
 
   for (ShownWindow *s : {&early, &later})
@@ -168,13 +178,14 @@ TEST(ServicePagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
 }
 
 // Nobody choosing a tab: the pages come right after the first frame, in Chinese and locked.
-TEST(ServicePagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
+TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
   for (ShownWindow *s : {&early, &later})
     s->show();
   for (int i = 0; i < 200 && !later.w->ServicePagesBuilt(); ++i)
     QTest::qWait(10);
   ASSERT_TRUE(later.w->ServicePagesBuilt());
+  ASSERT_TRUE(later.w->BatInfoPageBuilt());
   EXPECT_TRUE(later.w->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
   expectSamePages(early, later, "chinese");
