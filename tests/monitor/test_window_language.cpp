@@ -98,6 +98,28 @@ TEST(WindowLanguage, StateTextsFollowTheirStateAcrossSwitches) {
   EXPECT_EQ(w->CBox_Type->text(), "Hex file");
 }
 
+// The status lists keep their items across a switch; their headings and "None" row follow it.
+TEST(WindowLanguage, StatusListsKeepTheirItemsAndTakeTheNewHeadings) {
+  WindowEnv env;
+  auto w = env.window();
+  w->REditAlarmInfoDisp(QStringLiteral("Cell over voltage\rPack over voltage"));
+  switchTo(*w, true);
+  const auto row = [](QTableWidget *g, int r) {
+    return QStringList{g->item(r, 0)->text(), g->item(r, 1)->text()}.join(QLatin1Char('|'));
+  };
+  ASSERT_EQ(w->SGrid_AlarmStatus->rowCount(), 3);
+  EXPECT_EQ(row(w->SGrid_AlarmStatus, 0), QString::fromUtf8("序号|报警状态"));
+  EXPECT_EQ(row(w->SGrid_AlarmStatus, 1), "1|Cell over voltage");
+  EXPECT_EQ(row(w->SGrid_AlarmStatus, 2), "2|Pack over voltage");
+  ASSERT_EQ(w->SGrid_ProtectStatus->rowCount(), 2);
+  EXPECT_EQ(row(w->SGrid_ProtectStatus, 0), QString::fromUtf8("序号|保护状态"));
+  EXPECT_EQ(row(w->SGrid_ProtectStatus, 1), QString::fromUtf8("1|无"));
+  switchTo(*w, false);
+  EXPECT_EQ(row(w->SGrid_ProtectStatus, 0), "Num|Protection Status");
+  EXPECT_EQ(row(w->SGrid_ProtectStatus, 1), "1|None");
+  EXPECT_EQ(row(w->SGrid_AlarmStatus, 2), "2|Pack over voltage");
+}
+
 TEST(WindowLanguage, ParameterGridsShowTablesAndASwitchResetsTheValues) {
   WindowEnv env;
   auto w = env.window();
