@@ -19,14 +19,14 @@ constexpr int MarkOffsetFromEnd = 8;
 // adapter split them, so a whole prompt yields the same mark byte.
 constexpr int ChunkQuietMs = 20;
 constexpr int MaxChunkBytes = 4096;
+} // namespace
 
-QStringList systemPortNames() {
+QStringList Widget::systemPortNames() {
   QStringList names;
   for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
     names << info.portName();
   return names;
 }
-} // namespace
 
 // The icon resource lives in a static library: naming it here keeps the linker from
 // dropping it.

@@ -26,6 +26,8 @@ public:
   explicit Widget(QWidget *parent = nullptr);
   // Takes the port list from the caller (tests point it at pseudo-terminals).
   explicit Widget(const QStringList &portNames, QWidget *parent = nullptr);
+  // The names of the ports the system offers. Needs no application object.
+  static QStringList systemPortNames();
   ~Widget() override;
 
   // Stand-ins for the two blocking dialogs, so tests can answer them.
