@@ -40,9 +40,12 @@ protected:
     SetTickClock({});
   }
 
-  // Window connected to COM3 with a short byte interval, poll waits shortened.
-  void openWindow(bool chinese = false) {
-    w = env.window();
+  // Window connected to COM3 with a short byte interval, poll waits shortened. pagesLater: the
+  // program's way, the pages that do not show at start are built after the first frame.
+  void openWindow(bool chinese = false, bool pagesLater = false) {
+    TFormMainEnv e = env.env();
+    e.deferHiddenPages = pagesLater;
+    w = std::make_unique<TForm_Main>(e);
     ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
     if (chinese)
       chooseChinese(*w);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 
 TEST_F(LiveTest, AlarmListRowsAndNoStaleText) {
@@ -141,6 +142,31 @@ int redPixels(const QImage &img, const QRect &r) {
 // What the screen holds after a publish, not a fresh render: the highest cell moves to a row whose
 // texts stay the same, and the row it leaves keeps its name and unit, so only a redraw of the whole
 // grid turns the new row red and the old one black.
+// The program builds the battery-information page late; a click on its tab, even one before the
+// page's build after the first frame, gives the monitor its page, and the poll fills it.
+TEST_F(LiveTest, PageBuiltLateByAClickOnItsTabShowsThePoll) {
+  SimPack pack;
+  pack.currentA = -3.5;
+  model.setPack(1, pack);
+  openWindow(false, true);
+  ASSERT_FALSE(w->BatInfoPageBuilt());
+  w->resize(1280, 800);
+  w->show();
+  QTabBar *tabs = w->PageCtrl_Config->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(w->BatInfoPageBuilt());
+  ASSERT_TRUE(w->TabSheet_SinglePack->isVisible());
+  QCoreApplication::processEvents(); // the click's queued handler starts the monitor
+  ASSERT_TRUE(w->BatInfoActive);
+  ASSERT_TRUE(w->Timer_BatInfo->isActive());
+  w->Timer_BatInfo->stop(); // the test drives the ticks
+  ticks(5);
+  EXPECT_EQ(w->CurPackAdr, 1);
+  EXPECT_EQ(w->Label_Run->text(), "State: Discharging");
+  EXPECT_EQ(cell(w->SGrid_CellInfo, 0, 0), "Name");
+  EXPECT_FALSE(cell(w->SGrid_CellInfo, 1, 1).isEmpty());
+}
+
 TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   SimPack p;
   p.cellMv = {3300, 3310, 3290, 3305};
