@@ -21,7 +21,16 @@
 
 namespace {
 constexpr int kRecordTabIndex = 2;
+
+// The numbers from..to as a list's items, one of them selected.
+void numberList(QComboBox *list, int from, int to, int selectedIndex) {
+  QStringList numbers;
+  for (int n = from; n <= to; ++n)
+    numbers << QString::number(n);
+  list->addItems(numbers);
+  list->setCurrentIndex(selectedIndex);
 }
+} // namespace
 
 void TForm_Main::BatInfoPageEnsure() {
   if (batInfoPageBuilt_ || destroyed_)
@@ -40,13 +49,9 @@ void TForm_Main::BatInfoPageEnsure() {
 }
 
 void TForm_Main::BatInfoPageInit() {
-  // Address lists.
-  for (int i = 1; i <= 16; ++i)
-    CBox_PacksNumber->addItem(QString::number(i));
-  CBox_PacksNumber->setCurrentIndex(0);
-  for (int a = 0; a <= 15; ++a)
-    CBox_StartAdr->addItem(QString::number(a));
-  CBox_StartAdr->setCurrentIndex(1);
+  // Address lists: the item index is the address.
+  numberList(CBox_PacksNumber, 1, 16, 0);
+  numberList(CBox_StartAdr, 0, 15, 1);
   But_SingleAddition->hide();
 
   // Test sequence; the battery pictures and the grids' cell drawing.
@@ -111,15 +116,10 @@ void TForm_Main::ServicePagesInit() {
   // Hidden history CSV store.
   HDCsvMemo->hide();
 
-  // Address lists.
-  for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH}) {
-    for (int a = 0; a <= 15; ++a)
-      list->addItem(QString::number(a));
-    list->setCurrentIndex(1);
-  }
-  for (int n = 12; n <= 24; ++n)
-    CBox_CellCnt->addItem(QString::number(n));
-  CBox_CellCnt->setCurrentIndex(0);
+  // Address lists: the item index is the address.
+  for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH})
+    numberList(list, 0, 15, 1);
+  numberList(CBox_CellCnt, 12, 24, 0);
 
   // Parameter page: single-parameter inputs hidden until a row is chosen.
   Label_SetValue->hide();
@@ -140,13 +140,8 @@ void TForm_Main::ServicePagesInit() {
   GBox_ProPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(0).name()));
 
   // Upgrade device type and address.
-  QStringList bytes;
-  for (int i = 0; i <= 255; ++i)
-    bytes << QString::number(i);
-  CBox_DevType->addItems(bytes);
-  CBox_DevAdr->addItems(bytes);
-  CBox_DevType->setCurrentIndex(10);
-  CBox_DevAdr->setCurrentIndex(1);
+  numberList(CBox_DevType, 0, 255, 10);
+  numberList(CBox_DevAdr, 0, 255, 1);
 }
 
 bool TForm_Main::event(QEvent *event) {
