@@ -34,15 +34,7 @@ static void initIconResource() {
   Q_INIT_RESOURCE(brisel_icon);
 }
 
-Widget::Widget(QWidget *parent) : QWidget(parent) {
-  init(systemPortNames());
-}
-
 Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) {
-  init(portNames);
-}
-
-void Widget::init(const QStringList &portNames) {
   ui = new Ui::Widget;
   serial = new QSerialPort;
   transmit = new YmodemFileTransmit;

@@ -22,9 +22,7 @@ class Widget : public QWidget {
   Q_OBJECT
 
 public:
-  // Lists the ports the system offers.
-  explicit Widget(QWidget *parent = nullptr);
-  // Takes the port list from the caller (tests point it at pseudo-terminals).
+  // Takes the port list: the program gives it systemPortNames(), tests pseudo-terminals.
   explicit Widget(const QStringList &portNames, QWidget *parent = nullptr);
   // The names of the ports the system offers. Needs no application object.
   static QStringList systemPortNames();
@@ -59,7 +57,6 @@ private:
   void takeChunk();
   bool openOwnPort();
   void closeOwnPort();
-  void init(const QStringList &portNames);
   void continueBurn();
   void closeSuccessBox();
   bool chinese() const;
