@@ -2,6 +2,7 @@
 // grid of all packs, the hidden record page and the hidden work grids.
 #include "FormMain_Build.h"
 #include "MultiMonitor.h"
+#include "Shape.h"
 
 #include <QListWidget>
 #include <QSplitter>

@@ -1,4 +1,4 @@
-// "Config.zvini": read once at start, changed keys written back at exit, and the PCS protocol list.
+// "Config.zvini": read once at start, changed keys written back at exit.
 #include "MultiMonitor.h"
 
 #include "ParTables.h"
@@ -10,7 +10,6 @@
 namespace {
 
 const QString kSystemPar = QStringLiteral("SystemPar");
-const QString kPcsSection = QStringLiteral("PCS_CommProt");
 
 // Sizes of the lists the saved indexes select in.
 constexpr int kBaudItems = 8, kDataBitItems = 4, kParityItems = 3, kStopBitItems = 3, kByteIntItems = 999,
@@ -22,22 +21,9 @@ int indexOrDefault(int value, int items, int defaultValue) {
   return value >= 0 && value < items ? value : defaultValue;
 }
 
-struct BuiltinPcs {
-  const char *name;
-  uint8_t id;
-};
-const BuiltinPcs kBuiltinPcs[22] = {
-    {"Growatt_485", 0},  {"Voltronic_485", 1}, {"Smk_485", 2},      {"Pylon_485", 3},    {"Schneider_485", 4},
-    {"Schneider_CAN", 5}, {"Growatt_CAN", 6},  {"Wow_485", 7},      {"Aiswei_485", 8},   {"Sol-ark_CAN", 9},
-    {"SMA_CAN", 10},      {"Sofar_CAN", 11},   {"Solis_CAN", 12},   {"Gerenal_CAN", 13}, {"Victron_CAN", 14},
-    {"Goodwe_CAN", 15},   {"Deye_CAN", 16},    {"Sigineer_CAN", 17}, {"SAJ_CAN", 18},     {"Dyness_CAN", 19},
-    {"INVT_CAN", 20},     {"Megarevo_CAN", 21},
-};
-
 } // namespace
 
-void TForm_Main::ConfigFileRead() {
-  const ProfileIni ini(ConfigFilePath(), Codec());
+void TForm_Main::ConfigFileRead(const ProfileIni &ini) {
   Saved.Language = ini.readBool(kSystemPar, QStringLiteral("Language"), false);
   Saved.PortNum = ini.readString(kSystemPar, QStringLiteral("PortNum"), QString());
   Saved.AppBaudrate = indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("AppBaudrate"), 2), kBaudItems, 2);
@@ -51,23 +37,6 @@ void TForm_Main::ConfigFileRead() {
   Saved.BatteryType =
       indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("BatteryType"), 0), kBatTypeItems, 0);
   Saved.RtdsWithAdrFlg = ini.readInteger(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), 0);
-}
-
-void TForm_Main::PcsCommProtListBuild() {
-  PcsCommProtList.clear();
-  const ProfileIni ini(ConfigFilePath(), Codec());
-  const QStringList keys = ini.readSection(kPcsSection);
-  if (keys.isEmpty()) {
-    for (const BuiltinPcs &row : kBuiltinPcs)
-      PcsCommProtList.append({QString::fromLatin1(row.name), row.id});
-    return;
-  }
-  for (const QString &key : keys) {
-    PcsCommProtRow row;
-    row.name = key.left(50);
-    row.id = static_cast<uint8_t>(ini.readInteger(kPcsSection, key, 0) & 0xFF);
-    PcsCommProtList.append(row);
-  }
 }
 
 void TForm_Main::ParaValuesDefault() {

@@ -7,6 +7,7 @@
 #include "FormMain_Build.h"
 #include "LiveDecodeState.h"
 #include "PortMap.h"
+#include "ProfileIni.h"
 #include "SystemLanguage.h"
 
 #include <QApplication>
@@ -88,9 +89,12 @@ void TForm_Main::FormCreate() {
   CBox_BootBaud->setCurrentIndex(7);
   But_RefreshClick();
 
-  // "Config.zvini" and the PCS protocol list.
-  ConfigFileRead();
-  PcsCommProtListBuild();
+  // "Config.zvini" (read once) and the PCS protocol list.
+  {
+    const ProfileIni config(ConfigFilePath(), Codec());
+    ConfigFileRead(config);
+    PcsCommProtList = PcsCommProtListRead(config);
+  }
   BatTypeIdx = Saved.BatteryType;
   RtdsWithAdrFlg = Saved.RtdsWithAdrFlg != 0;
   LanguageFlg = Saved.Language;

@@ -5,6 +5,7 @@
 #include "GridCellDelegate.h"
 #include "LiveDecodeState.h"
 #include "MultiMonitor.h"
+#include "Shape.h"
 
 #include <QLabel>
 #include <QTableWidget>

@@ -129,7 +129,7 @@ void TForm_Main::ServicePagesLanguage() {
   Edit_HD_MO_EndEntry->hide();
 }
 
-void TForm_Main::CaptionsApplyWithin(std::initializer_list<const QWidget *> sheets) {
+void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
   for (int t = 0; t < kCaptionTableCount; ++t) {
     const CaptionTable &table = kCaptionTables[t];
     for (int i = 0; i < table.count; ++i) {

@@ -30,6 +30,21 @@ void numberList(QComboBox *list, int from, int to, int selectedIndex) {
   list->addItems(numbers);
   list->setCurrentIndex(selectedIndex);
 }
+
+// Shows what pages built while they show would have shown; the frame log stays last in the tab
+// order, after the pages' controls, as when it was made last.
+void showLatePages(TForm_Main &w, std::initializer_list<QWidget *> sheets) {
+  // Controls made inside a page that already shows are not shown by it: show those the page
+  // did not hide on purpose, as showing the page would have.
+  for (QWidget *sheet : sheets) {
+    if (!sheet->isVisible())
+      continue;
+    for (QWidget *child : sheet->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+      if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        child->show();
+  }
+  QWidget::setTabOrder(w.previousInFocusChain(), w.REdit_CommFrame);
+}
 } // namespace
 
 void TForm_Main::BatInfoPageEnsure() {
@@ -45,7 +60,7 @@ void TForm_Main::BatInfoPageEnsure() {
   CellGridsLayout();
   BatInfoCtrlPosAdj();
   PackSummaryDisp(1);
-  LatePagesShow({TabSheet_BatInfo});
+  showLatePages(*this, {TabSheet_BatInfo});
 }
 
 void TForm_Main::BatInfoPageInit() {
@@ -83,26 +98,15 @@ void TForm_Main::ServicePagesEnsure() {
   UpgradeSignalsConnect();
   HistorySignalsConnect();
   ServicePagesInit();
-  CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData, TabSheet_ProgramUpgrade});
+  const std::initializer_list<QWidget *> sheets = {TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData,
+                                                   TabSheet_ProgramUpgrade};
+  CaptionsApplyWithin(sheets);
   ServicePagesLanguage();
   ServiceCtrlPosAdj();
-  LatePagesShow({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData, TabSheet_ProgramUpgrade});
+  showLatePages(*this, sheets);
   PageCtrl_ConfigResize();
 }
 
-void TForm_Main::LatePagesShow(std::initializer_list<QWidget *> sheets) {
-  // Controls made inside a page that already shows are not shown by it: show those the page
-  // did not hide on purpose, as showing the page would have.
-  for (QWidget *sheet : sheets) {
-    if (!sheet->isVisible())
-      continue;
-    for (QWidget *child : sheet->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-      if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-        child->show();
-  }
-  // The frame log stays last in the tab order, after the pages' controls, as when it was made last.
-  setTabOrder(previousInFocusChain(), REdit_CommFrame);
-}
 
 void TForm_Main::ServicePagesInit() {
   // History address option.

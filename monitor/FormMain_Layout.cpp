@@ -28,12 +28,18 @@ int TForm_Main::GetCtrlLeft(QWidget *label) const {
   return qMax(byFormula, drawnRight);
 }
 
-void TForm_Main::PlaceAfterLabels(std::initializer_list<LabelledInput> inputs) const {
+namespace {
+struct LabelledInput {
+  QWidget *label;
+  QWidget *control;
+};
+
+// Each input moved to just after its label's caption.
+void placeAfterLabels(const TForm_Main &w, std::initializer_list<LabelledInput> inputs) {
   for (const LabelledInput &p : inputs)
-    p.control->move(GetCtrlLeft(p.label), p.control->y());
+    p.control->move(w.GetCtrlLeft(p.label), p.control->y());
 }
 
-namespace {
 // Labels that later show values grow to their box's right edge, so a value written into them is
 // not cut off at the width of the caption alone.
 void growToBoxEdge(std::initializer_list<QLabel *> displays) {
@@ -45,7 +51,7 @@ void growToBoxEdge(std::initializer_list<QLabel *> displays) {
 } // namespace
 
 void TForm_Main::CtrlPosAdj() {
-  PlaceAfterLabels({
+  placeAfterLabels(*this, {
       {Label_Port, CBox_Port},
       {Label_Baud, CBox_Baud},
       {Label_BootBaud, CBox_BootBaud},
@@ -62,13 +68,13 @@ void TForm_Main::CtrlPosAdj() {
 }
 
 void TForm_Main::BatInfoCtrlPosAdj() {
-  PlaceAfterLabels({{Label_PacksNumber, CBox_PacksNumber}, {Label_StartAdr, CBox_StartAdr}});
+  placeAfterLabels(*this, {{Label_PacksNumber, CBox_PacksNumber}, {Label_StartAdr, CBox_StartAdr}});
   Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
   growToBoxEdge({Label_BmsSN, Label_CurAdr});
 }
 
 void TForm_Main::ServiceCtrlPosAdj() {
-  PlaceAfterLabels({
+  placeAfterLabels(*this, {
       {Label_SetParPassword, Edit_SetParPwd},
       {Label_TgtAdrPar, CBox_TgtAdrPar},
       {Label_SetValue, Edit_SetValue},

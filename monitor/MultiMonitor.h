@@ -35,6 +35,7 @@
 #include <memory>
 
 #include "CommLink.h"
+#include "PcsCommProt.h"
 #include "ServiceHost.h"
 
 class QAction;
@@ -57,7 +58,9 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class TDllLoad;
+class TShape; // Shape.h
 class AnsiCodec;
+class ProfileIni;
 namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeState.h)
 struct SetParState;                         // parameter page state (FormMain_SetParState.h)
 struct DevCmdState;                         // configuration page commands' state (FormMain_DevCmd.h)
@@ -78,27 +81,6 @@ struct TFormMainEnv {
       fileDialog;
   int englishOs = -1;
   bool deferHiddenPages = false;
-};
-
-// A round indicator (the MOS and run state lamps).
-class TShape : public QWidget {
-  Q_OBJECT
-public:
-  explicit TShape(QWidget *parent = nullptr);
-  void setBrushColor(const QColor &color);
-  QColor brushColor() const { return brush_; }
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-
-private:
-  QColor brush_;
-};
-
-// One row of the PCS protocol list.
-struct PcsCommProtRow {
-  QString name; // at most 50 characters
-  uint8_t id = 0;
 };
 
 class TForm_Main : public QMainWindow, public ServiceHost {
@@ -177,9 +159,8 @@ public:
   void FormCreate();
   bool FormClose();   // false: the window stays open
   void FormDestroy();
-  void ConfigFileRead();
+  void ConfigFileRead(const ProfileIni &ini);
   void ConfigFileWrite();
-  void PcsCommProtListBuild();
   void ParaValuesDefault();      // working values = the tables' default texts
 
   // ---- connection and command gate ----
@@ -397,15 +378,7 @@ private:
   void BatInfoCtrlPosAdj();    // CtrlPosAdj for the battery-information page
   void ServiceCtrlPosAdj();    // CtrlPosAdj for the service pages
   // The caption tables' rows of the controls within the given pages.
-  void CaptionsApplyWithin(std::initializer_list<const QWidget *> sheets);
-  // Shows what a page built while it shows would have shown; the frame log stays last in the tab order.
-  void LatePagesShow(std::initializer_list<QWidget *> sheets);
-  struct LabelledInput {
-    QWidget *label;
-    QWidget *control;
-  };
-  // Each input moved to just after its label's caption.
-  void PlaceAfterLabels(std::initializer_list<LabelledInput> inputs) const;
+  void CaptionsApplyWithin(std::initializer_list<QWidget *> sheets);
   std::unique_ptr<AnsiCodec> codec_;
   bool destroyed_ = false;
   bool batInfoPageBuilt_ = false;

@@ -1,5 +1,5 @@
 // Round indicator lamp.
-#include "MultiMonitor.h"
+#include "Shape.h"
 
 #include <QPainter>
 
