@@ -222,10 +222,15 @@ void Widget::transmitStatus(YmodemFileTransmit::Status status) {
 
 // The own port is opened for a board: what came before belongs to another board (or to
 // this one before its reset), so the mark and any partial chunk are dropped, and the poll
-// runs until it has answered this board's prompt.
+// runs until it has answered this board's prompt. Bytes that reached the line while the
+// port was closed (a pseudo-terminal and some adapters keep them) are dropped as well: a
+// prompt among them is no longer waiting for its answer.
 bool Widget::openOwnPort() {
-  if (!serial->isOpen() && !serial->open(QSerialPort::ReadWrite))
-    return false;
+  if (!serial->isOpen()) {
+    if (!serial->open(QSerialPort::ReadWrite))
+      return false;
+    serial->clear(QSerialPort::Input);
+  }
   markByte = 0;
   rxData.clear();
   chunkTimer->stop();
