@@ -1,8 +1,5 @@
 #include "YmodemFileReceive.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "RegularFile.h"
 
 namespace {
 // Unsigned decimal of the size field up to its first blank; false when it is no number.
@@ -46,24 +43,6 @@ QString YmodemFileReceive::safeBaseName(const QString &name) {
   return base;
 }
 
-// Creates or replaces the target, but never through a symbolic link: a link standing in
-// the folder would send the data to wherever it points.
-bool YmodemFileReceive::openTarget(const QString &path) {
-  const QByteArray native = QFile::encodeName(path);
-  int fd;
-  do
-    fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return false;
-  file->setFileName(path);
-  if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
-  return true;
-}
-
 // Header block: name up to the first 0x00, then the size field up to the next 0x00, both
 // bounded to the 128-byte data field.
 uint32_t YmodemFileReceive::establish(uint8_t *buffer, uint32_t *length) {
@@ -85,8 +64,10 @@ uint32_t YmodemFileReceive::establish(uint8_t *buffer, uint32_t *length) {
   sizeKnown = parseSize(sizeField, &fileSize);
   fileCount = 0;
 
+  // Only a regular file is created or replaced, never through a symbolic link: a link in
+  // the folder would send the data to wherever it points.
   file->close();
-  if (!openTarget(filePath + base))
+  if (!openRegularFileForWriting(file, filePath + base, &fileErrorText))
     return endWith(StatusError, CodeCan);
   status = StatusEstablish;
   emit receiveStatus(StatusEstablish);
@@ -102,10 +83,10 @@ uint32_t YmodemFileReceive::transferBlock(uint8_t *buffer, uint32_t *length) {
     const qint64 remaining = fileSize - fileCount;
     due = remaining > blockLength ? blockLength : (remaining > 0 ? remaining : 0);
   }
-  if (due > 0 && file->write(reinterpret_cast<const char *>(buffer), due) != due)
+  if (due > 0 && (file->write(reinterpret_cast<const char *>(buffer), due) != due || !file->flush())) {
+    fileErrorText = QString("\"%1\": %2").arg(filePath + safeBaseName(fileName), file->errorString());
     return endWith(StatusError, CodeCan);
-  if (due > 0 && !file->flush())
-    return endWith(StatusError, CodeCan);
+  }
   fileCount += due;
   if (!sizeKnown)
     progress = 0;

@@ -27,7 +27,6 @@ signals:
 private:
   void engineStep() override { receiveStep(); }
   uint32_t establish(uint8_t *buffer, uint32_t *length) override;
-  bool openTarget(const QString &path);
   uint32_t transferBlock(uint8_t *buffer, uint32_t *length) override;
   void reportStatus(Status reportedStatus) override { emit receiveStatus(reportedStatus); }
   // A batch that ends before the announced size has arrived leaves the file short.

@@ -1,4 +1,5 @@
 #include "YmodemFileTransmit.h"
+#include "RegularFile.h"
 
 #include <QFileInfo>
 
@@ -8,6 +9,7 @@ YmodemFileTransmit::YmodemFileTransmit(QObject *parent) : YmodemSerialAdapter(pa
 
 void YmodemFileTransmit::setFileName(const QString &name) {
   file->setFileName(name);
+  filePath = name;
 }
 
 bool YmodemFileTransmit::startTransmit() {
@@ -19,14 +21,14 @@ void YmodemFileTransmit::stopTransmit() {
 }
 
 // Header block: name without folder in the local 8-bit encoding, 0x00, size in decimal,
-// 0x00. A header that cannot hold both whole is refused rather than cut.
+// 0x00. A header that cannot hold both whole is refused rather than cut. Only a regular
+// file within the size bound is sent.
 uint32_t YmodemFileTransmit::establish(uint8_t *buffer, uint32_t *length) {
   file->close();
-  if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+  if (!openRegularFileForReading(file, filePath, MaxFileBytes, &fileSize, &fileErrorText))
     return endWith(StatusError, CodeCan);
-  fileSize = file->size();
   fileCount = 0;
-  const QByteArray name = QFileInfo(file->fileName()).fileName().toLocal8Bit();
+  const QByteArray name = QFileInfo(filePath).fileName().toLocal8Bit();
   const QByteArray size = QByteArray::number(fileSize);
   if (name.isEmpty() || name.contains('\0') || name.size() + size.size() + 2 > HeaderFieldSize)
     return endWith(StatusError, CodeCan);
@@ -55,8 +57,11 @@ uint32_t YmodemFileTransmit::transferBlock(uint8_t *buffer, uint32_t *length) {
   const qint64 blockLength = remaining > 128 ? 1024 : 128;
   const qint64 due = remaining < blockLength ? remaining : blockLength;
   const qint64 got = file->read(reinterpret_cast<char *>(buffer), due);
-  if (got != due)
+  if (got != due) {
+    fileErrorText = got < 0 ? QString("\"%1\": %2").arg(filePath, file->errorString())
+                            : QString("\"%1\" ended before the size announced in the header").arg(filePath);
     return endWith(StatusError, CodeCan);
+  }
   fileCount += got;
   *length = static_cast<uint32_t>(blockLength);
   progress = static_cast<int>(static_cast<quint64>(fileCount) * 100 / static_cast<quint64>(fileSize));

@@ -11,6 +11,10 @@ public:
 
   void setFileName(const QString &name);
 
+  // Files larger than this are refused: far above any BMS firmware image, and at the
+  // line's speed already hours of sending.
+  static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
   bool startTransmit();
   void stopTransmit();
 
@@ -26,6 +30,7 @@ private:
   // After a timeout the file stays open; the next header or a stop closes it.
   bool closesFileAtEnd(Status finalStatus) const override { return finalStatus != StatusTimeout; }
 
+  QString filePath; // the file to send, as named by setFileName
   qint64 fileSize = 0;
   qint64 fileCount = 0;
 };

@@ -39,6 +39,7 @@ void YmodemSerialAdapter::setBaudRate(qint32 baudRate) {
 bool YmodemSerialAdapter::startTransfer() {
   progress = 0;
   status = StatusEstablish;
+  fileErrorText.clear();
   if (!serial->open(QSerialPort::ReadWrite))
     return false;
   readTimer->start(StepMs);

@@ -23,6 +23,10 @@ public:
   // five CAN bytes have left, so the peer is not left waiting in silence. No status follows.
   void cancelNow();
 
+  // Why the file of the last transfer was refused or failed, naming its path; empty when
+  // it was not.
+  QString fileError() const { return fileErrorText; }
+
 protected:
   explicit YmodemSerialAdapter(QObject *parent = nullptr);
 
@@ -50,6 +54,7 @@ protected:
   virtual Status finishedStatus() const { return StatusFinish; }
 
   QFile *file;
+  QString fileErrorText;
   int progress = 0;
   Status status = StatusEstablish;
 

@@ -5,6 +5,7 @@
 #include "PtyPair.h"
 #include "YmodemFileReceive.h"
 #include "support_files.h"
+#include "support_special.h"
 #include "support_scripted.h"
 #include "support_wait.h"
 
@@ -253,6 +254,23 @@ TEST_F(RawSender, LinkInTheFolderIsNotWrittenThrough) {
   ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
   EXPECT_EQ(rec.last, YmodemFileReceive::StatusError);
   EXPECT_EQ(readFile(outside), QByteArray("keep"));
+}
+
+// A FIFO standing in the folder under the announced name is refused, and nothing reaches
+// it. The test holds its reading end, so a regression writing into it does not block.
+TEST_F(RawSender, FifoInTheFolderIsNotWritten) {
+  const QString fifo = dir.path() + "/in/fifo.bin";
+  ASSERT_TRUE(makeFifo(fifo));
+  const int reader = ::open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  pty.write(headerPacket("fifo.bin", "10"));
+  EXPECT_EQ(readN(5), FiveCan);
+  ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
+  EXPECT_EQ(rec.last, YmodemFileReceive::StatusError);
+  EXPECT_TRUE(receive.fileError().contains(fifo)) << receive.fileError().toStdString();
+  char got = 0;
+  EXPECT_LE(::read(reader, &got, 1), 0);
+  ::close(reader);
 }
 
 TEST(YmodemFileReceiveLinks, DanglingLinkIsNotFollowed) {

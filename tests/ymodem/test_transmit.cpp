@@ -6,6 +6,7 @@
 #include "YmodemFileTransmit.h"
 #include "support_crc.h"
 #include "support_files.h"
+#include "support_special.h"
 #include "support_wait.h"
 
 #include <QDir>
@@ -261,6 +262,41 @@ TEST_F(RawReceiver, HeaderThatWouldNotHoldTheWholeNameIsRefused) {
     }
     pty.drain();
   }
+}
+
+// Only a regular file within the size bound is sent: a FIFO, a socket, a link to either or
+// a file above the bound is refused with five CAN before any header, and the reason names
+// the path. The FIFO is held open at both ends with bytes in it, so a regression opening
+// it neither blocks in open() nor in a read.
+TEST_F(RawReceiver, FileThatIsNotRegularOrTooLargeIsRefusedBeforeTheHeader) {
+  const QString fifo = dir.filePath("fifo.bin");
+  ASSERT_TRUE(makeFifo(fifo));
+  const int holder = ::open(fifo.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::write(holder, "data", 4), 4);
+  const int socketFd = makeSocket(dir.filePath("socket.bin"));
+  ASSERT_GE(socketFd, 0);
+  ASSERT_TRUE(QFile::link(fifo, dir.filePath("link-to-fifo.bin")));
+  ASSERT_TRUE(QFile::link(dir.filePath("socket.bin"), dir.filePath("link-to-socket.bin")));
+  ASSERT_TRUE(makeSparse(dir.filePath("big.bin"), YmodemFileTransmit::MaxFileBytes + 1));
+
+  for (const char *name : {"fifo.bin", "socket.bin", "link-to-fifo.bin", "link-to-socket.bin", "big.bin"}) {
+    SCOPED_TRACE(name);
+    const QString path = dir.filePath(name);
+    Recorder r;
+    YmodemFileTransmit t;
+    r.attach(t);
+    ASSERT_NO_FATAL_FAILURE(start(path, &t));
+    send({C});
+    EXPECT_EQ(readN(5), FiveCan);
+    ASSERT_TRUE(waitUntil([&] { return r.done(); }, 3000));
+    EXPECT_EQ(r.last, YmodemFileTransmit::StatusError);
+    EXPECT_EQ(r.events, std::vector<std::string>{"S5"});
+    EXPECT_TRUE(t.fileError().contains(path)) << t.fileError().toStdString();
+    pty.drain();
+  }
+  ::close(socketFd);
+  ::close(holder);
 }
 
 // The size in the header is a promise: a file that shrinks or grows meanwhile ends the
