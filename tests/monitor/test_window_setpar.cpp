@@ -338,23 +338,56 @@ TEST_F(SetParTest, OperationsWithoutAConnection) {
 
 // Pictures of the page for a person to look at, written only when ORVANE_SCREENSHOT_DIR names a
 // folder: locked and unlocked, in both languages, after a whole read with a row selected.
-TEST_F(SetParTest, Screenshots) {
-  const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-  if (folder.isEmpty())
-    GTEST_SKIP() << "ORVANE_SCREENSHOT_DIR not set";
-  for (bool chinese : {false, true}) {
-    openWindow(chinese);
+// The page in each language: the grids' names, the selected item and every log line of a whole
+// read and a single write are in the window's language. Pictures of the page, locked and
+// unlocked, are saved only on request: ORVANE_SCREENSHOT_DIR names their folder.
+TEST_F(SetParTest, PageAndLogFollowTheLanguage) {
+  struct Texts {
+    bool chinese;
+    const char *lang;
+    const char *heading;      // grid row 1 of the protection table
+    const char *alarmName;    // grid row 42 of the alarm table
+    const char *firstRead;    // first line of the protection whole read
+    const char *lastRead;     // last line of the alarm whole read
+    const char *item;         // grid row 9 selected
+    const char *writeLine;    // its single write
+  };
+  const Texts cases[] = {
+      {false, "en", "CELL_Vol_Protect", "Vol_Diff_Stop", "Read CELL_OV_Start OK!", "Read Vol_Diff_Stop OK!",
+       "Set Item: PACK_OV_Start", "Write PACK_OV_Start OK!"},
+      {true, "zh", "单体电压保护", "压差过大停止", "读 单体过充开启 完成!", "读 压差过大停止 完成!",
+       "设置项: 总体过充开启", "写 总体过充开启 完成!"},
+  };
+  const QString pictures = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  for (const Texts &t : cases) {
+    SCOPED_TRACE(t.lang);
+    openWindow(t.chinese);
     w->resize(1024, 720);
     w->show();
     w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
+    EXPECT_EQ(cell(w->SGrid_ProPara, 1, 1), QString::fromUtf8(t.heading));
+    EXPECT_EQ(cell(w->SGrid_AlarmPara, 42, 1), QString::fromUtf8(t.alarmName));
+
     w->But_ProtectParWholeRead->click();
     w->But_AlarmParWholeRead->click();
-    const QString lang = chinese ? "zh" : "en";
-    w->grab().save(folder + "/setpar_locked_" + lang + ".png");
+    std::vector<PaneLine> lines = logLines();
+    ASSERT_EQ(lines.size(), 51u + 37u);
+    EXPECT_EQ(lines.front().text, QString::fromUtf8(t.firstRead));
+    EXPECT_EQ(lines.back().text, QString::fromUtf8(t.lastRead));
+    EXPECT_EQ(cell(w->SGrid_ProPara, 9, 2), "58.40");
+    if (!pictures.isEmpty())
+      w->grab().save(pictures + "/setpar_locked_" + t.lang + ".png");
+
     unlock();
     w->SGrid_ProParaSelectCell(1, 9);
+    EXPECT_EQ(w->Label_SetItem->text(), QString::fromUtf8(t.item));
     w->But_ParOprSingleWrite->click();
-    w->grab().save(folder + "/setpar_unlocked_" + lang + ".png");
+    lines = logLines();
+    ASSERT_EQ(lines.size(), 51u + 37u + 1u);
+    EXPECT_EQ(lines.back().text, QString::fromUtf8(t.writeLine));
+    EXPECT_EQ(lines.back().color, kind(MsgKind::Green));
+    if (!pictures.isEmpty())
+      w->grab().save(pictures + "/setpar_unlocked_" + t.lang + ".png");
     w.reset();
   }
 }
