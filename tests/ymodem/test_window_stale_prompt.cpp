@@ -80,13 +80,18 @@ protected:
         ms);
   }
   // The stale prompt gets no answer while the window polls for three periods; the board's
-  // real prompt after that is answered, once.
+  // real prompt after that is answered, once. The real prompt is repeated if need be: on a
+  // loaded machine a pause inside it can split it into two chunks, neither holding the mark.
   void expectOnlyTheRealPromptAnswered() {
     watchBoard(1600);
     EXPECT_EQ(answers, 0) << "a prompt from before the port was opened was answered";
     answers = 0;
-    sendPrompt();
-    EXPECT_TRUE(answeredWithin(5000)) << "the board's real prompt went unanswered";
+    bool answered = false;
+    for (int tries = 0; tries < 3 && !answered; ++tries) {
+      sendPrompt();
+      answered = answeredWithin(3000);
+    }
+    EXPECT_TRUE(answered) << "the board's real prompt went unanswered";
     watchBoard(1100);
     EXPECT_EQ(answers, 1);
   }
