@@ -88,10 +88,11 @@ bool openRegularFileForWriting(QFile *file, const QString &path, QString *error)
     return false;
   }
   // Emptied only once the descriptor is known to be a regular file.
-  const int fd = openRetrying(native, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd =
+      openRetrying(native, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     const int code = errno;
-    *error = code == ELOOP ? QString("\"%1\" is a symbolic link").arg(path)
+    *error = code == ELOOP                     ? QString("\"%1\" is a symbolic link").arg(path)
              : code == ENXIO || code == EISDIR ? notRegular(path)
                                                : systemError(path, code);
     return false;

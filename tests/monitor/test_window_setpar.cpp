@@ -345,12 +345,12 @@ TEST_F(SetParTest, PageAndLogFollowTheLanguage) {
   struct Texts {
     bool chinese;
     const char *lang;
-    const char *heading;      // grid row 1 of the protection table
-    const char *alarmName;    // grid row 42 of the alarm table
-    const char *firstRead;    // first line of the protection whole read
-    const char *lastRead;     // last line of the alarm whole read
-    const char *item;         // grid row 9 selected
-    const char *writeLine;    // its single write
+    const char *heading;   // grid row 1 of the protection table
+    const char *alarmName; // grid row 42 of the alarm table
+    const char *firstRead; // first line of the protection whole read
+    const char *lastRead;  // last line of the alarm whole read
+    const char *item;      // grid row 9 selected
+    const char *writeLine; // its single write
   };
   const Texts cases[] = {
       {false, "en", "CELL_Vol_Protect", "Vol_Diff_Stop", "Read CELL_OV_Start OK!", "Read Vol_Diff_Stop OK!",

@@ -5,8 +5,8 @@
 #include "PtyPair.h"
 #include "YmodemFileReceive.h"
 #include "support_files.h"
-#include "support_special.h"
 #include "support_scripted.h"
+#include "support_special.h"
 #include "support_wait.h"
 
 #include <QDir>

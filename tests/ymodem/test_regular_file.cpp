@@ -53,9 +53,9 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndEveryRefusalNamesThePath) {
   Folder f;
   ASSERT_TRUE(f.ok());
   const PathCase cases[] = {
-      {"regular.bin", true, true},      {"not-there", false, true},      {"fifo", false, false},
-      {"socket", false, false},         {"folder", false, false},        {"link-to-regular", true, false},
-      {"link-to-fifo", false, false},   {"link-to-socket", false, false}, {"link-to-folder", false, false},
+      {"regular.bin", true, true},    {"not-there", false, true},       {"fifo", false, false},
+      {"socket", false, false},       {"folder", false, false},         {"link-to-regular", true, false},
+      {"link-to-fifo", false, false}, {"link-to-socket", false, false}, {"link-to-folder", false, false},
       {"dangling", false, false},
   };
   for (const PathCase &c : cases) {
