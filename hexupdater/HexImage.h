@@ -17,11 +17,16 @@ public:
   // A whole 64 KiB image with every record, lower-case digits and CR LF is far below this;
   // a larger file is no image for this device and is refused before it is read.
   static constexpr qint64 kMaxFileBytes = 1 << 20;
+  // The longest record (255 data bytes) is 521 characters; a line longer than that and a
+  // margin for trailing blanks is no record.
+  static constexpr int kMaxLineChars = 521 + 32;
 
   // Reads the whole file (text lines, line ends dropped). An empty path or an unreadable
   // file gives an image whose check() names the reason.
   static HexImage load(const QString &path);
   static HexImage fromLines(const QStringList &lines);
+  // File bytes to lines; empty with *error set when a line is longer than any record.
+  static QStringList splitLines(const QByteArray &bytes, QString *error);
 
   const QStringList &lines() const { return lines_; }
 

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "BootFrame.h"
+#include "KeltroFiles.h"
 
 #include <QDebug>
 #include <QFile>
@@ -79,8 +80,21 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::file_load() {
-  QSettings settings(env_.settingsPath, QSettings::IniFormat);
-  const QString lastPath = settings.value(QStringLiteral("LastFilePath")).toString();
+  // The settings file is read and written only when it is a regular file (or absent) of a
+  // sensible size: QSettings would block on a FIFO and read a device without end.
+  const QString settingsPath = env_.settingsPath;
+  constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+  const keltrofiles::TargetStatus settingsTarget = keltrofiles::targetStatus(settingsPath);
+  QString settingsRefusal;
+  if (!keltrofiles::writableTarget(settingsTarget))
+    settingsRefusal = tr("Not a regular file, the path is not saved:\n%1").arg(settingsPath);
+  else if (settingsTarget == keltrofiles::TargetStatus::RegularFile &&
+           QFileInfo(settingsPath).size() > kMaxSettingsBytes)
+    settingsRefusal = tr("File too large, the path is not saved:\n%1").arg(settingsPath);
+  std::unique_ptr<QSettings> settings;
+  if (settingsRefusal.isEmpty())
+    settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+  const QString lastPath = settings ? settings->value(QStringLiteral("LastFilePath")).toString() : QString();
   const QString fileName =
       env_.openFile ? env_.openFile(this, tr("Open File"), lastPath, tr("Text Files(*.hex)")) : QString();
   if (fileName.isEmpty()) {
@@ -88,29 +102,48 @@ void MainWindow::file_load() {
       env_.warn(this, tr("Path"), tr("You did not select any file."));
     return;
   }
-  settings.setValue(QStringLiteral("LastFilePath"), fileName);
+  if (settings)
+    settings->setValue(QStringLiteral("LastFilePath"), fileName);
+  else if (env_.warn)
+    env_.warn(this, tr("Setting"), settingsRefusal);
 
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    if (env_.warn)
-      env_.warn(this, tr("Read File"), tr("Cannot open file:\n%1").arg(fileName));
-    return;
+  const keltrofiles::ReadResult read = keltrofiles::readRegularFile(fileName, HexImage::kMaxFileBytes);
+  QString refusal;
+  switch (read.status) {
+  case keltrofiles::ReadStatus::Ok:
+    break;
+  case keltrofiles::ReadStatus::CannotOpen:
+    refusal = tr("Cannot open file:\n%1");
+    break;
+  case keltrofiles::ReadStatus::NotRegular:
+    refusal = tr("Not a regular file:\n%1");
+    break;
+  case keltrofiles::ReadStatus::TooLarge:
+    // No image for this device comes near this size.
+    refusal = tr("File too large for an image:\n%1");
+    break;
+  case keltrofiles::ReadStatus::ReadFailed:
+    refusal = tr("Cannot read file:\n%1");
+    break;
   }
-  // Refused before it is read: no image for this device comes near this size.
-  if (file.size() > HexImage::kMaxFileBytes) {
+  if (!refusal.isEmpty()) {
     if (env_.warn)
-      env_.warn(this, tr("Read File"), tr("File too large for an image:\n%1").arg(fileName));
+      env_.warn(this, tr("Read File"), refusal.arg(fileName));
     return;
   }
   hexPath = fileName;
 
-  QTextStream in(&file);
-  in.readLine();
-  const QString second = in.readLine();
+  // Two lines, then the rest, as text (CR LF read as one line end).
+  QString text = QString::fromUtf8(read.bytes);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  const int firstEnd = text.indexOf(QLatin1Char('\n'));
+  const int secondEnd = firstEnd < 0 ? -1 : text.indexOf(QLatin1Char('\n'), firstEnd + 1);
+  const QString second =
+      firstEnd < 0 ? QString() : text.mid(firstEnd + 1, secondEnd < 0 ? -1 : secondEnd - firstEnd - 1);
   const QString addressField = second.mid(3, 4);
   const int address = addressField.toInt(nullptr, 16);
   qDebug() << addressField << address << (address + 16) / 128;
-  hexLength = in.readAll().size();
+  hexLength = secondEnd < 0 ? 0 : text.size() - secondEnd - 1;
   qDebug() << hexLength;
 
   ui->label_4->setText(

@@ -6,7 +6,12 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <QWidget>
+#include <chrono>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int LinkLog::count(const QString &prefix) const {
   int n = 0;
@@ -186,4 +191,40 @@ QString hexRecord(int address, int type, const QByteArray &data) {
     sum += static_cast<unsigned char>(c);
   all.append(static_cast<char>((0x100 - (sum & 0xFF)) & 0xFF));
   return ":" + QString::fromLatin1(all.toHex().toUpper());
+}
+
+bool screenshot(QWidget *widget, const QString &name) {
+  const QPixmap picture = widget->grab();
+  if (picture.isNull())
+    return false;
+  const QByteArray dir = qgetenv("KELTRO_SCREENSHOT_DIR");
+  return dir.isEmpty() || picture.save(QString::fromLocal8Bit(dir) + "/" + name);
+}
+
+BoundedFifo::BoundedFifo(const QString &path, int boundMs) : path_(QFile::encodeName(path)) {
+  ok_ = ::mkfifo(path_.constData(), 0600) == 0;
+  if (!ok_)
+    return;
+  thread_ = std::thread([this, boundMs] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!stop_ && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Past the bound: a reader waiting in open() gets a writer, one waiting in read() gets EOF.
+    while (!stop_) {
+      const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        intervened_ = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+}
+
+BoundedFifo::~BoundedFifo() {
+  stop_ = true;
+  if (thread_.joinable())
+    thread_.join();
+  if (ok_)
+    ::unlink(path_.constData());
 }

@@ -12,10 +12,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <vector>
 
 // Readable QString values in test messages.
@@ -114,3 +116,27 @@ bool writeLines(const QString &path, const QStringList &lines);
 
 // Text of a QTextEdit, one entry per paragraph.
 QStringList paneLines(class QTextEdit *edit);
+
+// Paints the widget; saves the picture as <name> only when KELTRO_SCREENSHOT_DIR names a
+// folder, so ordinary runs write nothing. False when painting (or the requested save) failed.
+bool screenshot(class QWidget *widget, const QString &name);
+
+// A FIFO that cannot hang a test: should a reader block on it (in open() or read()), a
+// watchdog opens and closes its write end after boundMs, so the reader sees an empty file and
+// the test fails instead of hanging. intervened() says whether that was needed.
+class BoundedFifo {
+public:
+  explicit BoundedFifo(const QString &path, int boundMs = 5000);
+  ~BoundedFifo();
+  BoundedFifo(const BoundedFifo &) = delete;
+  BoundedFifo &operator=(const BoundedFifo &) = delete;
+  bool ok() const { return ok_; }
+  bool intervened() const { return intervened_; }
+
+private:
+  QByteArray path_;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> intervened_{false};
+  std::thread thread_;
+};

@@ -166,7 +166,7 @@ TEST_F(SequenceTest, WritesThreeHundredRecordImage) {
   window->resize(800, 450);
   window->show();
   QTest::qWait(20);
-  EXPECT_TRUE(window->grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_after_update.png")));
+  EXPECT_TRUE(screenshot(window.get(), "keltro_after_update.png"));
 }
 
 TEST_F(SequenceTest, ImageVariantsArriveIntact) {
@@ -231,6 +231,8 @@ TEST_F(SequenceTest, RefusedImagesSendNothing) {
   eeprom.insert(eeprom.size() - 1, ":10000000000102030405060708090A0B0C0D0E0F78");
   afterEnd.insert(afterEnd.size() - 1, ":10140000000102030405060708090A0B0C0D0E0F64");
   const QString gone = variant("gone.hex", lines);
+  QStringList moved = lines; // other readers stop at the end-of-file record on line 151
+  moved.insert(150, ":00000001FF");
 
   const struct {
     const char *name;
@@ -249,6 +251,8 @@ TEST_F(SequenceTest, RefusedImagesSendNothing) {
       {"no entry", variant("empty.hex", {":020000040000FA", ":020000040000FA", ":00000001FF"}), "no entry",
        false},
       {"file gone", gone, "cannot read", true},
+      {"data after the end-of-file record", variant("moved.hex", moved),
+       "line 152: record after the end-of-file record on line 151", false},
       {"cut short before its end-of-file record", variant("cut.hex", lines.mid(0, lines.size() - 1)),
        "no end-of-file record", false},
   };
@@ -586,7 +590,7 @@ TEST_F(SequenceTest, MainLogFollowsTheNewestLine) {
       EXPECT_EQ(bar->value(), bar->maximum()) << last.toStdString();
       if (last == "Start Erasing Flash" && !shot) {
         shot = true;
-        EXPECT_TRUE(window->grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_erasing.png")));
+        EXPECT_TRUE(screenshot(window.get(), "keltro_erasing.png"));
       }
     }
   });

@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QSettings>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -175,7 +177,7 @@ TEST_F(WindowTest, FileNameFitsTheLabel) {
   EXPECT_TRUE(shown[1].endsWith("11-30.hex")) << shown[1].toStdString();
   EXPECT_TRUE(shown[2].endsWith("12-01.hex")) << shown[2].toStdString();
   QTest::qWait(50);
-  EXPECT_TRUE(w().grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_long_name.png")));
+  EXPECT_TRUE(screenshot(&w(), "keltro_long_name.png"));
 }
 
 // A file far larger than any image is refused by its size before it is read.
@@ -264,12 +266,11 @@ TEST_F(WindowTest, ClosingTheWindowClosesAnOpenPortOnly) {
 TEST_F(WindowTest, Screenshot) {
   choose(writeHex("a_rather_long_firmware_image_name_v1.2.hex", 300));
   ui().openButton->click();
-  const QDir dir(QStringLiteral(KELTRO_SCREENSHOT_DIR));
   // As the window opens: the debug page lies beyond its right edge; both lines of a long
   // file name stay above the status bar.
   w().show();
   QTest::qWait(50);
-  EXPECT_TRUE(w().grab().save(dir.filePath("keltro_window_start.png")));
+  EXPECT_TRUE(screenshot(&w(), "keltro_window_start.png"));
   const QLabel *label = ui().label_4;
   const int textBottom = label->y() + label->sizeHint().height() - label->margin();
   EXPECT_LE(textBottom, ui().centralWidget->height());
@@ -278,5 +279,79 @@ TEST_F(WindowTest, Screenshot) {
   EXPECT_EQ(ui().centralWidget->childAt(startBottom), ui().updateButton); // not covered by the label
   w().resize(800, 450);
   QTest::qWait(50);
-  EXPECT_TRUE(w().grab().save(dir.filePath("keltro_window.png")));
+  EXPECT_TRUE(screenshot(&w(), "keltro_window.png"));
+}
+
+// "Import Hex" opens only a regular file, without blocking, and bounds it before reading it.
+TEST_F(WindowTest, ImportTakesOnlyRegularFiles) {
+  const QString good = writeHex("good.hex", 300);
+  choose(good);
+  BoundedFifo fifo(env.path("fifo.hex"));
+  ASSERT_TRUE(fifo.ok());
+  ASSERT_TRUE(QDir(env.dir.path()).mkdir("folder.hex"));
+  QFile sparse(env.path("sparse.hex"));
+  ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1200) * 1000 * 1000));
+  sparse.close();
+  const struct {
+    QString path;
+    QString warning;
+  } cases[] = {
+      {env.path("fifo.hex"), "Read File|Not a regular file:\n" + env.path("fifo.hex")},
+      {"/dev/zero", "Read File|Not a regular file:\n/dev/zero"},
+      {env.path("folder.hex"), "Read File|Not a regular file:\n" + env.path("folder.hex")},
+      {env.path("sparse.hex"), "Read File|File too large for an image:\n" + env.path("sparse.hex")},
+      {"/proc/self/stat", "Read File|Cannot read file:\n/proc/self/stat"},
+  };
+  for (const auto &c : cases) {
+    choose(c.path);
+    EXPECT_EQ(env.warnings->last(), c.warning);
+    EXPECT_EQ(KTA::hexPath(w()), good);
+    EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
+  }
+  EXPECT_FALSE(fifo.intervened());
+}
+
+// "./Setting.ini" is read and written only as a regular file (or written when absent); any
+// other thing there is left as it is, and the user is told which path.
+TEST_F(WindowTest, SettingsOnlyInARegularFile) {
+  const QString good = writeHex("good.hex", 300);
+  QTemporaryDir other;
+  ASSERT_TRUE(QDir(other.path()).mkdir("target"));
+  const struct {
+    const char *name;
+    std::function<bool(const QString &)> make;
+    bool isFifo;
+  } cases[] = {
+      {"FIFO", [](const QString &p) { return ::mkfifo(p.toLocal8Bit().constData(), 0600) == 0; }, true},
+      {"folder", [](const QString &p) { return QDir().mkdir(p); }, false},
+      {"link to a folder",
+       [&](const QString &p) { return QFile::link(other.filePath("target"), p); }, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestEnv local;
+    local.ports = env.ports;
+    const QString settings = local.settingsPath();
+    std::unique_ptr<BoundedFifo> fifo;
+    if (c.isFifo) {
+      fifo = std::make_unique<BoundedFifo>(settings);
+      ASSERT_TRUE(fifo->ok());
+    } else {
+      ASSERT_TRUE(c.make(settings));
+    }
+    MainWindow win(nullptr, local.make());
+    local.dialogAnswers->append(good);
+    KTA::ui(win).importButton->click();
+    EXPECT_EQ(local.dialogStartDirs->value(0), ""); // nothing read from it
+    ASSERT_FALSE(local.warnings->isEmpty());
+    EXPECT_EQ(local.warnings->last(), "Setting|Not a regular file, the path is not saved:\n" + settings);
+    EXPECT_EQ(KTA::hexPath(win), good); // the image itself is chosen
+    const QFileInfo after(settings);
+    EXPECT_FALSE(after.isFile());
+    EXPECT_TRUE(after.exists());
+    if (fifo) {
+      EXPECT_FALSE(fifo->intervened());
+    }
+  }
+  EXPECT_EQ(QDir(other.filePath("target")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
