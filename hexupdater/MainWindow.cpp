@@ -4,6 +4,7 @@
 #include "BootFrame.h"
 #include "KeltroFiles.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -51,8 +52,12 @@ QString fitToLabel(const QLabel *label, const QString &text) {
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, KeltroEnv env)
-    : QMainWindow(parent), ui(new Ui::MainWindow), env_(std::move(env)) {
+    : QMainWindow(parent), ui(new Ui::MainWindow), env_(std::move(env)), sequence_(env_.timings) {
   ui->setupUi(this);
+  clock_.start();
+  rxTimer.setSingleShot(true);
+  rxTimer.setTimerType(Qt::PreciseTimer);
+  connect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate);
 
   // Only ports that can be opened now are listed; the list is not refreshed later.
   if (env_.availablePorts && env_.makePort) {
@@ -71,7 +76,7 @@ MainWindow::MainWindow(QWidget *parent, KeltroEnv env)
 }
 
 MainWindow::~MainWindow() {
-  qDebug() << (stopFlag ? "true" : "false") << QStringLiteral("关了");
+  qDebug() << (sequence_.stopFlag() ? "true" : "false") << QStringLiteral("关了");
   if (serial && serial->isOpen()) {
     serial->clear();
     serial->close();
@@ -149,7 +154,7 @@ void MainWindow::file_load() {
   ui->label_4->setText(
       fitToLabel(ui->label_4, QStringLiteral("Loading Hex File:") + QFileInfo(fileName).fileName()));
   ui->label_4->setToolTip(fileName);
-  if (ui->openButton->text() == tr("Close Comport") && !sequenceRunning_)
+  if (ui->openButton->text() == tr("Close Comport") && !sequence_.running())
     ui->updateButton->setEnabled(true);
 }
 
@@ -170,8 +175,8 @@ void MainWindow::on_openButton_clicked() {
     connect(serial.get(), &SerialLink::readyRead, this, &MainWindow::com_rece);
     // Queued: the port is closed outside the port's own error handling.
     connect(serial.get(), &SerialLink::failed, this, &MainWindow::portFailed, Qt::QueuedConnection);
-    connect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate, Qt::UniqueConnection);
-    if (hexLength >= 1 && !sequenceRunning_)
+    sequence_.setPortOpen(true);
+    if (hexLength >= 1 && !sequence_.running())
       ui->updateButton->setEnabled(true);
   } else {
     closePort();
@@ -185,7 +190,7 @@ void MainWindow::closePort() {
     serial->clear();
     serial->close();
   }
-  disconnect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate);
+  sequence_.setPortOpen(false);
   ui->PortBox->setEnabled(true);
   ui->RateBox->setEnabled(true);
   ui->openButton->setText(tr("Open Comport"));
@@ -198,72 +203,16 @@ void MainWindow::portFailed(const QString &reason) {
   if (!portShownOpen())
     return;
   closePort();
-  if (sequenceRunning_)
-    portFailed_ = true;
   logMain(QStringLiteral("Serial port error: ") + reason + QStringLiteral(", port closed"));
-}
-
-void MainWindow::sendCom(QByteArray senddata) {
-  writeFrame(senddata);
-  if (!waitBytesWritten())
-    qDebug() << "serial write failed";
-}
-
-void MainWindow::StringToHex(QString str, QByteArray &senddata) {
-  bootframe::stringToHex(str, senddata);
-}
-
-char MainWindow::ConvertHexChar(char ch) {
-  return bootframe::convertHexChar(ch);
-}
-
-QString MainWindow::BuildFrame(const QString &payload) {
-  return bootframe::buildFrame(payload);
+  SequenceActions out;
+  sequence_.cancel(nowMs(), out);
+  apply(out);
 }
 
 void MainWindow::on_clearButton_clicked() {
   ui->textEdit->clear();
   ui->textEdit2->clear();
   ui->textEdit3->clear();
-}
-
-void MainWindow::com_rece() {
-  rxTimer.start(env_.timings.rxGapMs);
-  const QByteArray bytes = serial ? serial->readAll() : QByteArray();
-  // Bounded: a chunk this long is no reply and matches nothing anyway.
-  const int room = kRxBufferLimit - rxBuffer.size();
-  if (room > 0)
-    rxBuffer.append(bytes.left(room));
-}
-
-void MainWindow::timeUpdate() {
-  rxTimer.stop();
-  if (!rxBuffer.isEmpty())
-    Read_Data();
-  rxBuffer.clear();
-}
-
-void MainWindow::Read_Data() {
-  const QByteArray chunk = rxBuffer;
-  appendLine(ui->textEdit3, bootframe::toHexText(chunk));
-  if (chunk.isEmpty())
-    return;
-  switch (bootframe::matchReply(chunk)) {
-  case bootframe::Reply::WriteAck:
-    wrSuccess = 1;
-    appendLine(ui->textEdit3, QStringLiteral("BMS wr success"));
-    break;
-  case bootframe::Reply::EraseAck:
-    cfSuccess = 1;
-    appendLine(ui->textEdit3, QStringLiteral("BMS cf success"));
-    break;
-  case bootframe::Reply::DeviceId:
-    rfSuccess = 1;
-    appendLine(ui->textEdit3, QStringLiteral("BMS RF success"));
-    break;
-  case bootframe::Reply::None:
-    break;
-  }
 }
 
 void MainWindow::appendLine(QTextEdit *edit, const QString &line) {
@@ -280,4 +229,105 @@ void MainWindow::appendLine(QTextEdit *edit, const QString &line) {
 void MainWindow::logMain(const QString &line) {
   appendLine(ui->textEdit, line);
   ui->textEdit->moveCursor(QTextCursor::End);
+}
+
+bool MainWindow::portShownOpen() const {
+  return ui->openButton->text() != tr("Open Comport");
+}
+
+void MainWindow::com_rece() {
+  sequence_.received(serial ? serial->readAll() : QByteArray(), nowMs());
+  scheduleTick();
+}
+
+void MainWindow::timeUpdate() {
+  SequenceActions out;
+  sequence_.tick(nowMs(), out);
+  apply(out);
+}
+
+void MainWindow::scheduleTick() {
+  const qint64 due = sequence_.nextDueMs();
+  if (due < 0) {
+    rxTimer.stop();
+    return;
+  }
+  rxTimer.start(static_cast<int>(qBound<qint64>(0, due - nowMs(), 1 << 30)));
+}
+
+void MainWindow::stopLoop() {
+  SequenceActions out;
+  sequence_.stop(nowMs(), out);
+  apply(out);
+}
+
+void MainWindow::startSequence(UpdateSequence::Mode mode) {
+  // One sequence at a time: a click while one runs is ignored (the buttons are disabled then).
+  if (sequence_.running())
+    return;
+  ui->updateButton->setEnabled(false);
+  ui->TestButton->setEnabled(false);
+  // This run's copy of the image: a file changed or chosen meanwhile does not reach it.
+  const HexImage image = HexImage::load(hexPath);
+  sequence_.setPortOpen(portShownOpen());
+  SequenceActions out;
+  sequence_.start(mode, image, ui->DelayBox->currentText().toInt(), nowMs(), out);
+  apply(out);
+}
+
+void MainWindow::on_updateButton_clicked() {
+  startSequence(UpdateSequence::Mode::Full);
+}
+
+void MainWindow::on_TestButton_clicked() {
+  startSequence(UpdateSequence::Mode::WriteOnly);
+}
+
+void MainWindow::on_TestButton_2_clicked() {
+  startSequence(UpdateSequence::Mode::WriteOnly);
+}
+
+void MainWindow::apply(const SequenceActions &actions) {
+  for (const SequenceAction &a : actions) {
+    switch (a.kind) {
+    case SequenceAction::Kind::Send:
+      if (serial)
+        serial->write(a.bytes);
+      if (a.waitWritten) {
+        const bool written = serial && serial->waitForBytesWritten(env_.timings.writeWaitMs);
+        if (!written && a.reportUnwritten)
+          appendLine(ui->textEdit2, QStringLiteral("serial write failed"));
+      }
+      break;
+    case SequenceAction::Kind::Flush:
+      if (serial)
+        serial->flush();
+      break;
+    case SequenceAction::Kind::Break:
+      if (serial)
+        serial->setBreakEnabled(a.on);
+      break;
+    case SequenceAction::Kind::LogMain:
+      logMain(a.text);
+      break;
+    case SequenceAction::Kind::LogSent:
+      appendLine(ui->textEdit2,
+                 a.stamped ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + a.text
+                           : a.text);
+      break;
+    case SequenceAction::Kind::LogReceived:
+      appendLine(ui->textEdit3, a.text);
+      break;
+    case SequenceAction::Kind::Progress:
+      ui->progressBar->setValue(a.value);
+      break;
+    case SequenceAction::Kind::Finished:
+      ui->TestButton->setEnabled(true);
+      // Not before a port object exists: the port toggle enables the button then.
+      if (serial)
+        ui->updateButton->setEnabled(true);
+      break;
+    }
+  }
+  scheduleTick();
 }

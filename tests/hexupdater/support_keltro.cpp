@@ -13,6 +13,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+template <typename T> T *widget(QWidget &window, const char *name) {
+  T *w = window.findChild<T *>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << "no widget " << name;
+  return w;
+}
+} // namespace
+
+KeltroForm::KeltroForm(QWidget &window)
+    : centralWidget(widget<QWidget>(window, "centralWidget")), tab2(widget<QWidget>(window, "tab2")),
+      tabWidget(widget<QTabWidget>(window, "tabWidget")), PortBox(widget<QComboBox>(window, "PortBox")),
+      RateBox(widget<QComboBox>(window, "RateBox")), DelayBox(widget<QComboBox>(window, "DelayBox")),
+      importButton(widget<QPushButton>(window, "importButton")),
+      openButton(widget<QPushButton>(window, "openButton")),
+      updateButton(widget<QPushButton>(window, "updateButton")),
+      TestButton(widget<QPushButton>(window, "TestButton")),
+      TestButton_2(widget<QPushButton>(window, "TestButton_2")),
+      clearButton(widget<QPushButton>(window, "clearButton")), label_4(widget<QLabel>(window, "label_4")),
+      textEdit(widget<QTextEdit>(window, "textEdit")), textEdit2(widget<QTextEdit>(window, "textEdit2")),
+      textEdit3(widget<QTextEdit>(window, "textEdit3")),
+      progressBar(widget<QProgressBar>(window, "progressBar")) {}
+
 int LinkLog::count(const QString &prefix) const {
   int n = 0;
   for (const Event &e : events)

@@ -29,7 +29,7 @@ protected:
       window = std::make_unique<MainWindow>(nullptr, env.make());
     return *window;
   }
-  Ui::MainWindow &ui() { return KTA::ui(w()); }
+  KeltroForm ui() { return KeltroForm(w()); }
   QString writeHex(const QString &name, int records) {
     const QString bin = env.path(name + ".bin"), hex = env.path(name);
     writeFile(bin, randomProgram(records * 16));
@@ -112,20 +112,19 @@ TEST_F(WindowTest, ChoosingTheImage) {
 
   choose(good);
   EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
-  EXPECT_EQ(KTA::hexPath(w()), good);
-  EXPECT_GT(KTA::hexLength(w()), 0);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(lastFilePath(), good);
 
   ui().importButton->click(); // cancelled: the earlier choice stays
   EXPECT_EQ(env.dialogStartDirs->last(), good);
-  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(lastFilePath(), good);
 
   const QString missing = env.path("gone.hex");
   choose(missing);
   EXPECT_EQ(env.warnings->last(), "Read File|Cannot open file:\n" + missing);
   EXPECT_EQ(lastFilePath(), missing); // saved even though it cannot be opened
-  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
 
   // Opening the port with an image enables Start Update; closing disables it.
@@ -139,7 +138,6 @@ TEST_F(WindowTest, TwoLineFileEnablesOnlyWhenChosenWithPortOpen) {
   const QString twoLines = env.path("two.hex");
   writeLines(twoLines, {":020000040000FA", ":00000001FF"});
   choose(twoLines);
-  EXPECT_EQ(KTA::hexLength(w()), 0);
   ui().openButton->click();
   EXPECT_FALSE(ui().updateButton->isEnabled());
   choose(twoLines);
@@ -190,54 +188,26 @@ TEST_F(WindowTest, FileFarTooLargeIsRefused) {
   f.close();
   choose(huge);
   EXPECT_EQ(env.warnings->last(), "Read File|File too large for an image:\n" + huge);
-  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
 }
 
-TEST_F(WindowTest, ReceiveGapJudgesChunksTogetherOrApart) {
-  env.timings.rxGapMs = 250; // wide, so a busy machine cannot split what belongs together
+// Replies reach the step machine from the port and its judgement reaches the received-data
+// pane; the timing of the receive gap is the step machine's, tested there with its clock.
+TEST_F(WindowTest, RepliesFromThePortAreJudgedAndLogged) {
   ui().openButton->click();
   QTextEdit *rx = ui().textEdit3;
-  // Three pieces of one erase acknowledgement 30 ms apart: one chunk, one match.
-  pty.write(std::vector<uint8_t>{0x0F, 0x0F});
-  QTest::qWait(30);
-  pty.write(std::vector<uint8_t>{0x03, 0x63});
-  QTest::qWait(30);
-  pty.write(std::vector<uint8_t>{0x30, 0x04});
-  QTest::qWait(20);
-  EXPECT_TRUE(rx->toPlainText().isEmpty()); // not judged before the gap
-  QTest::qWait(600);
+  pty.write(std::vector<uint8_t>{0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paneLines(rx).size() >= 2; }, 10000));
   EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03633004", "BMS cf success"}));
-  EXPECT_EQ(KTA::cfSuccess(w()), 1);
-
-  // The same reply split by a long pause: two chunks, no match.
-  KTA::cfSuccess(w()) = 0;
-  ui().clearButton->click();
-  pty.write(std::vector<uint8_t>{0x0F, 0x0F, 0x03});
-  QTest::qWait(700);
-  pty.write(std::vector<uint8_t>{0x63, 0x30, 0x04});
-  QTest::qWait(700);
-  EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03", "633004"}));
-  EXPECT_EQ(KTA::cfSuccess(w()), 0);
-
-  // A gap with nothing received does not reach the matcher.
-  KTA::timeUpdate(w());
+  // A tick with nothing received logs nothing.
+  QMetaObject::invokeMethod(&w(), "timeUpdate");
   EXPECT_EQ(paneLines(rx).size(), 2);
 }
 
-TEST_F(WindowTest, ReceiveBufferIsBounded) {
-  ui().openButton->click();
-  pty.write(std::vector<uint8_t>(3 * MainWindow::kRxBufferLimit, 0x0F));
-  QTest::qWait(50);
-  EXPECT_LE(KTA::rxBuffer(w()).size(), MainWindow::kRxBufferLimit);
-  QTest::qWait(400);
-  EXPECT_TRUE(KTA::rxBuffer(w()).isEmpty());
-}
-
 TEST_F(WindowTest, ClearButtonEmptiesAllLogs) {
-  KTA::rxBuffer(w()) = QByteArray("\x01", 1);
-  KTA::readData(w());
   ui().textEdit2->setPlainText("sent");
+  ui().textEdit3->setPlainText("received");
   ui().clearButton->click();
   EXPECT_TRUE(ui().textEdit->toPlainText().isEmpty()); // the instructions go as well
   EXPECT_TRUE(ui().textEdit2->toPlainText().isEmpty());
@@ -305,7 +275,7 @@ TEST_F(WindowTest, ImportTakesOnlyRegularFiles) {
   for (const auto &c : cases) {
     choose(c.path);
     EXPECT_EQ(env.warnings->last(), c.warning);
-    EXPECT_EQ(KTA::hexPath(w()), good);
+    EXPECT_EQ(ui().label_4->toolTip(), good);
     EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
   }
   EXPECT_FALSE(fifo.intervened());
@@ -341,11 +311,11 @@ TEST_F(WindowTest, SettingsOnlyInARegularFile) {
     }
     MainWindow win(nullptr, local.make());
     local.dialogAnswers->append(good);
-    KTA::ui(win).importButton->click();
+    KeltroForm(win).importButton->click();
     EXPECT_EQ(local.dialogStartDirs->value(0), ""); // nothing read from it
     ASSERT_FALSE(local.warnings->isEmpty());
     EXPECT_EQ(local.warnings->last(), "Setting|Not a regular file, the path is not saved:\n" + settings);
-    EXPECT_EQ(KTA::hexPath(win), good); // the image itself is chosen
+    EXPECT_EQ(KeltroForm(win).label_4->toolTip(), good); // the image itself is chosen
     const QFileInfo after(settings);
     EXPECT_FALSE(after.isFile());
     EXPECT_TRUE(after.exists());
