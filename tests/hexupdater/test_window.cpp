@@ -3,6 +3,7 @@
 #include "PtyPair.h"
 #include "support_keltro.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -324,4 +325,20 @@ TEST_F(WindowTest, SettingsOnlyInARegularFile) {
     }
   }
   EXPECT_EQ(QDir(other.filePath("target")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A settings file far larger than any settings file is neither read nor rewritten.
+TEST_F(WindowTest, OversizedSettingsAreLeftAlone) {
+  const QString good = writeHex("good.hex", 300);
+  QFile settings(env.settingsPath());
+  constexpr qint64 kSize = qint64(200) << 20; // sparse: nothing of it is on disk
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.resize(kSize));
+  settings.close();
+  const QDateTime before = QFileInfo(env.settingsPath()).lastModified();
+  choose(good);
+  EXPECT_EQ(env.dialogStartDirs->value(0), "");
+  EXPECT_EQ(env.warnings->value(0), "Setting|File too large, the path is not saved:\n" + env.settingsPath());
+  EXPECT_EQ(ui().label_4->toolTip(), good);
+  EXPECT_EQ(QFileInfo(env.settingsPath()).size(), kSize);
+  EXPECT_EQ(QFileInfo(env.settingsPath()).lastModified(), before);
 }
