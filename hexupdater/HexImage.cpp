@@ -1,7 +1,6 @@
 #include "HexImage.h"
 
-#include <QFile>
-#include <QTextStream>
+#include "KeltroFiles.h"
 
 namespace {
 const QString kAllFf(32, QLatin1Char('F'));
@@ -55,25 +54,51 @@ HexImage HexImage::load(const QString &path) {
     image.readError_ = QStringLiteral("no HEX file chosen");
     return image;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+  const keltrofiles::ReadResult read = keltrofiles::readRegularFile(path, kMaxFileBytes);
+  switch (read.status) {
+  case keltrofiles::ReadStatus::Ok:
+    break;
+  case keltrofiles::ReadStatus::CannotOpen:
     image.readError_ = QStringLiteral("cannot read ") + path;
     return image;
-  }
-  if (file.size() > kMaxFileBytes) {
-    image.readError_ = tooLargeReason(file.size());
+  case keltrofiles::ReadStatus::NotRegular:
+    image.readError_ = path + QStringLiteral(" is not a regular file");
+    return image;
+  case keltrofiles::ReadStatus::TooLarge:
+    image.readError_ = tooLargeReason(read.size);
+    return image;
+  case keltrofiles::ReadStatus::ReadFailed:
+    image.readError_ = QStringLiteral("reading ") + path + QStringLiteral(" failed or came back short");
     return image;
   }
-  QTextStream in(&file);
-  QStringList lines;
-  while (!in.atEnd())
-    lines << in.readLine().toUpper(); // the position rules compare upper-case digits
-  if (file.error() != QFileDevice::NoError) {
-    image.readError_ = QStringLiteral("cannot read ") + path;
-    return image;
-  }
-  image.lines_ = lines;
+  QString error;
+  image.lines_ = splitLines(read.bytes, &error);
+  image.readError_ = error;
   return image;
+}
+
+QStringList HexImage::splitLines(const QByteArray &bytes, QString *error) {
+  // Lines end in LF or CR LF; the line ends are not part of a line.
+  QStringList lines;
+  int start = 0;
+  while (start < bytes.size()) {
+    int end = bytes.indexOf('\n', start);
+    if (end < 0)
+      end = bytes.size();
+    int length = end - start;
+    if (length > 0 && bytes.at(end - 1) == '\r')
+      --length;
+    if (length > kMaxLineChars) {
+      if (error)
+        *error = QString::asprintf("line %d is longer than any record (more than %d characters)",
+                                   lines.size() + 1, kMaxLineChars);
+      return {};
+    }
+    // The position rules compare upper-case digits.
+    lines << QString::fromLatin1(bytes.constData() + start, length).toUpper();
+    start = end + 1;
+  }
+  return lines;
 }
 
 HexImage HexImage::fromLines(const QStringList &lines) {
@@ -173,15 +198,23 @@ QString HexImage::check() const {
   quint32 base = 0;
   int position = 0;    // index of the next 16-byte record, as the block loop counts them
   int firstFfLine = 0; // 1-based line of the first all-0xFF record, 0 while none
-  bool endOfFile = false;
+  int endOfFileLine = 0; // 1-based line of the end-of-file record, 0 while none
+  bool anyRecord = false;
   for (int i = 0; i < lines_.size(); ++i) {
     const QString &line = lines_.at(i);
     const int lineNo = i + 1;
     if (!line.startsWith(QLatin1Char(':')))
       continue; // not a record; the block loop skips it too
+    anyRecord = true;
     Record rec;
     if (!parseRecord(line, rec))
       return QString::asprintf("line %d is not a well-formed record (length, digits or checksum)", lineNo);
+    // Other readers stop at the end-of-file record; the blocks would not.
+    if (endOfFileLine != 0)
+      return QString::asprintf("line %d: record after the end-of-file record on line %d", lineNo,
+                               endOfFileLine);
+    if (rec.type > 0x05)
+      return QString::asprintf("line %d: record type %02X is not defined in Intel HEX", lineNo, rec.type);
     if (rec.type == 0x04 || rec.type == 0x02) {
       if (rec.length != 2)
         return QString::asprintf("line %d is not a well-formed record (length, digits or checksum)", lineNo);
@@ -191,7 +224,7 @@ QString HexImage::check() const {
       continue;
     }
     if (rec.type == 0x01) {
-      endOfFile = true;
+      endOfFileLine = lineNo;
       continue;
     }
     const bool sixteen = line.startsWith(QLatin1String(":10"));
@@ -208,7 +241,7 @@ QString HexImage::check() const {
       if ((rec.address < 0xFBC0 || written) && rec.address != 16 * pos)
         return QString::asprintf("line %d: data at 0x%04X would be written at 0x%04X", lineNo, rec.address,
                                  16 * pos);
-    } else if (base == 0 && rec.length > 0 && rec.address < 0xFBC0) {
+    } else if (!sixteen && base == 0 && rec.length > 0) {
       return QString::asprintf("line %d: %d-byte data record at 0x%04X (only 16-byte records are written)",
                                lineNo, rec.length, rec.address);
     }
@@ -224,7 +257,9 @@ QString HexImage::check() const {
     }
   }
 
-  if (!endOfFile)
+  if (!anyRecord)
+    return QStringLiteral("not an Intel HEX file");
+  if (endOfFileLine == 0)
     return QStringLiteral("no end-of-file record: the file is cut short");
   // The erase and the blocks come from the same lines; no program byte may land above the
   // erased rows.

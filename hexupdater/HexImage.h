@@ -2,8 +2,9 @@
 // The Intel HEX image as the update sequence writes it: read once, checked, then cut into
 // 3,776-byte blocks by fixed character positions. Records are taken as a contiguous run of
 // 16-byte records from 0x0000 in file order; check() refuses images that would not land
-// where their addresses say. The entry record at 0xFBF0 only supplies the entry: it never
-// goes into a block.
+// where their addresses say, and files that other Intel HEX readers read differently (records
+// after the end-of-file record, undefined record types, data records of other lengths). The
+// entry record at 0xFBF0 only supplies the entry: it never goes into a block.
 #include <QString>
 #include <QStringList>
 
@@ -17,11 +18,17 @@ public:
   // A whole 64 KiB image with every record, lower-case digits and CR LF is far below this;
   // a larger file is no image for this device and is refused before it is read.
   static constexpr qint64 kMaxFileBytes = 1 << 20;
+  // The longest record (255 data bytes) is 521 characters; a line longer than that and a
+  // margin for trailing blanks is no record.
+  static constexpr int kMaxLineChars = 521 + 32;
 
-  // Reads the whole file (text lines, line ends dropped). An empty path or an unreadable
-  // file gives an image whose check() names the reason.
+  // Reads the whole file (text lines, line ends dropped) when it is a regular file of at most
+  // kMaxFileBytes. An empty path, any other file or a failed or short read gives an image
+  // whose check() names the reason.
   static HexImage load(const QString &path);
   static HexImage fromLines(const QStringList &lines);
+  // File bytes to lines; empty with *error set when a line is longer than any record.
+  static QStringList splitLines(const QByteArray &bytes, QString *error);
 
   const QStringList &lines() const { return lines_; }
 

@@ -2,7 +2,9 @@
 #include "ui_mainwindow.h"
 
 #include "BootFrame.h"
+#include "KeltroFiles.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -50,8 +52,12 @@ QString fitToLabel(const QLabel *label, const QString &text) {
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, KeltroEnv env)
-    : QMainWindow(parent), ui(new Ui::MainWindow), env_(std::move(env)) {
+    : QMainWindow(parent), ui(new Ui::MainWindow), env_(std::move(env)), sequence_(env_.timings) {
   ui->setupUi(this);
+  clock_.start();
+  rxTimer.setSingleShot(true);
+  rxTimer.setTimerType(Qt::PreciseTimer);
+  connect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate);
 
   // Only ports that can be opened now are listed; the list is not refreshed later.
   if (env_.availablePorts && env_.makePort) {
@@ -70,7 +76,7 @@ MainWindow::MainWindow(QWidget *parent, KeltroEnv env)
 }
 
 MainWindow::~MainWindow() {
-  qDebug() << (stopFlag ? "true" : "false") << QStringLiteral("关了");
+  qDebug() << (sequence_.stopFlag() ? "true" : "false") << QStringLiteral("关了");
   if (serial && serial->isOpen()) {
     serial->clear();
     serial->close();
@@ -79,8 +85,21 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::file_load() {
-  QSettings settings(env_.settingsPath, QSettings::IniFormat);
-  const QString lastPath = settings.value(QStringLiteral("LastFilePath")).toString();
+  // The settings file is read and written only when it is a regular file (or absent) of a
+  // sensible size: QSettings would block on a FIFO and read a device without end.
+  const QString settingsPath = env_.settingsPath;
+  constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+  const keltrofiles::TargetStatus settingsTarget = keltrofiles::targetStatus(settingsPath);
+  QString settingsRefusal;
+  if (!keltrofiles::writableTarget(settingsTarget))
+    settingsRefusal = tr("Not a regular file, the path is not saved:\n%1").arg(settingsPath);
+  else if (settingsTarget == keltrofiles::TargetStatus::RegularFile &&
+           QFileInfo(settingsPath).size() > kMaxSettingsBytes)
+    settingsRefusal = tr("File too large, the path is not saved:\n%1").arg(settingsPath);
+  std::unique_ptr<QSettings> settings;
+  if (settingsRefusal.isEmpty())
+    settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+  const QString lastPath = settings ? settings->value(QStringLiteral("LastFilePath")).toString() : QString();
   const QString fileName =
       env_.openFile ? env_.openFile(this, tr("Open File"), lastPath, tr("Text Files(*.hex)")) : QString();
   if (fileName.isEmpty()) {
@@ -88,35 +107,54 @@ void MainWindow::file_load() {
       env_.warn(this, tr("Path"), tr("You did not select any file."));
     return;
   }
-  settings.setValue(QStringLiteral("LastFilePath"), fileName);
+  if (settings)
+    settings->setValue(QStringLiteral("LastFilePath"), fileName);
+  else if (env_.warn)
+    env_.warn(this, tr("Setting"), settingsRefusal);
 
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    if (env_.warn)
-      env_.warn(this, tr("Read File"), tr("Cannot open file:\n%1").arg(fileName));
-    return;
+  const keltrofiles::ReadResult read = keltrofiles::readRegularFile(fileName, HexImage::kMaxFileBytes);
+  QString refusal;
+  switch (read.status) {
+  case keltrofiles::ReadStatus::Ok:
+    break;
+  case keltrofiles::ReadStatus::CannotOpen:
+    refusal = tr("Cannot open file:\n%1");
+    break;
+  case keltrofiles::ReadStatus::NotRegular:
+    refusal = tr("Not a regular file:\n%1");
+    break;
+  case keltrofiles::ReadStatus::TooLarge:
+    // No image for this device comes near this size.
+    refusal = tr("File too large for an image:\n%1");
+    break;
+  case keltrofiles::ReadStatus::ReadFailed:
+    refusal = tr("Cannot read file:\n%1");
+    break;
   }
-  // Refused before it is read: no image for this device comes near this size.
-  if (file.size() > HexImage::kMaxFileBytes) {
+  if (!refusal.isEmpty()) {
     if (env_.warn)
-      env_.warn(this, tr("Read File"), tr("File too large for an image:\n%1").arg(fileName));
+      env_.warn(this, tr("Read File"), refusal.arg(fileName));
     return;
   }
   hexPath = fileName;
 
-  QTextStream in(&file);
-  in.readLine();
-  const QString second = in.readLine();
+  // Two lines, then the rest, as text (CR LF read as one line end).
+  QString text = QString::fromUtf8(read.bytes);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  const int firstEnd = text.indexOf(QLatin1Char('\n'));
+  const int secondEnd = firstEnd < 0 ? -1 : text.indexOf(QLatin1Char('\n'), firstEnd + 1);
+  const QString second =
+      firstEnd < 0 ? QString() : text.mid(firstEnd + 1, secondEnd < 0 ? -1 : secondEnd - firstEnd - 1);
   const QString addressField = second.mid(3, 4);
   const int address = addressField.toInt(nullptr, 16);
   qDebug() << addressField << address << (address + 16) / 128;
-  hexLength = in.readAll().size();
+  hexLength = secondEnd < 0 ? 0 : text.size() - secondEnd - 1;
   qDebug() << hexLength;
 
   ui->label_4->setText(
       fitToLabel(ui->label_4, QStringLiteral("Loading Hex File:") + QFileInfo(fileName).fileName()));
   ui->label_4->setToolTip(fileName);
-  if (ui->openButton->text() == tr("Close Comport") && !sequenceRunning_)
+  if (ui->openButton->text() == tr("Close Comport") && !sequence_.running())
     ui->updateButton->setEnabled(true);
 }
 
@@ -137,8 +175,8 @@ void MainWindow::on_openButton_clicked() {
     connect(serial.get(), &SerialLink::readyRead, this, &MainWindow::com_rece);
     // Queued: the port is closed outside the port's own error handling.
     connect(serial.get(), &SerialLink::failed, this, &MainWindow::portFailed, Qt::QueuedConnection);
-    connect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate, Qt::UniqueConnection);
-    if (hexLength >= 1 && !sequenceRunning_)
+    sequence_.setPortOpen(true);
+    if (hexLength >= 1 && !sequence_.running())
       ui->updateButton->setEnabled(true);
   } else {
     closePort();
@@ -152,7 +190,7 @@ void MainWindow::closePort() {
     serial->clear();
     serial->close();
   }
-  disconnect(&rxTimer, &QTimer::timeout, this, &MainWindow::timeUpdate);
+  sequence_.setPortOpen(false);
   ui->PortBox->setEnabled(true);
   ui->RateBox->setEnabled(true);
   ui->openButton->setText(tr("Open Comport"));
@@ -165,72 +203,16 @@ void MainWindow::portFailed(const QString &reason) {
   if (!portShownOpen())
     return;
   closePort();
-  if (sequenceRunning_)
-    portFailed_ = true;
   logMain(QStringLiteral("Serial port error: ") + reason + QStringLiteral(", port closed"));
-}
-
-void MainWindow::sendCom(QByteArray senddata) {
-  writeFrame(senddata);
-  if (!waitBytesWritten())
-    qDebug() << "serial write failed";
-}
-
-void MainWindow::StringToHex(QString str, QByteArray &senddata) {
-  bootframe::stringToHex(str, senddata);
-}
-
-char MainWindow::ConvertHexChar(char ch) {
-  return bootframe::convertHexChar(ch);
-}
-
-QString MainWindow::BuildFrame(const QString &payload) {
-  return bootframe::buildFrame(payload);
+  SequenceActions out;
+  sequence_.cancel(nowMs(), out);
+  apply(out);
 }
 
 void MainWindow::on_clearButton_clicked() {
   ui->textEdit->clear();
   ui->textEdit2->clear();
   ui->textEdit3->clear();
-}
-
-void MainWindow::com_rece() {
-  rxTimer.start(env_.timings.rxGapMs);
-  const QByteArray bytes = serial ? serial->readAll() : QByteArray();
-  // Bounded: a chunk this long is no reply and matches nothing anyway.
-  const int room = kRxBufferLimit - rxBuffer.size();
-  if (room > 0)
-    rxBuffer.append(bytes.left(room));
-}
-
-void MainWindow::timeUpdate() {
-  rxTimer.stop();
-  if (!rxBuffer.isEmpty())
-    Read_Data();
-  rxBuffer.clear();
-}
-
-void MainWindow::Read_Data() {
-  const QByteArray chunk = rxBuffer;
-  appendLine(ui->textEdit3, bootframe::toHexText(chunk));
-  if (chunk.isEmpty())
-    return;
-  switch (bootframe::matchReply(chunk)) {
-  case bootframe::Reply::WriteAck:
-    wrSuccess = 1;
-    appendLine(ui->textEdit3, QStringLiteral("BMS wr success"));
-    break;
-  case bootframe::Reply::EraseAck:
-    cfSuccess = 1;
-    appendLine(ui->textEdit3, QStringLiteral("BMS cf success"));
-    break;
-  case bootframe::Reply::DeviceId:
-    rfSuccess = 1;
-    appendLine(ui->textEdit3, QStringLiteral("BMS RF success"));
-    break;
-  case bootframe::Reply::None:
-    break;
-  }
 }
 
 void MainWindow::appendLine(QTextEdit *edit, const QString &line) {
@@ -247,4 +229,105 @@ void MainWindow::appendLine(QTextEdit *edit, const QString &line) {
 void MainWindow::logMain(const QString &line) {
   appendLine(ui->textEdit, line);
   ui->textEdit->moveCursor(QTextCursor::End);
+}
+
+bool MainWindow::portShownOpen() const {
+  return ui->openButton->text() != tr("Open Comport");
+}
+
+void MainWindow::com_rece() {
+  sequence_.received(serial ? serial->readAll() : QByteArray(), nowMs());
+  scheduleTick();
+}
+
+void MainWindow::timeUpdate() {
+  SequenceActions out;
+  sequence_.tick(nowMs(), out);
+  apply(out);
+}
+
+void MainWindow::scheduleTick() {
+  const qint64 due = sequence_.nextDueMs();
+  if (due < 0) {
+    rxTimer.stop();
+    return;
+  }
+  rxTimer.start(static_cast<int>(qBound<qint64>(0, due - nowMs(), 1 << 30)));
+}
+
+void MainWindow::stopLoop() {
+  SequenceActions out;
+  sequence_.stop(nowMs(), out);
+  apply(out);
+}
+
+void MainWindow::startSequence(UpdateSequence::Mode mode) {
+  // One sequence at a time: a click while one runs is ignored (the buttons are disabled then).
+  if (sequence_.running())
+    return;
+  ui->updateButton->setEnabled(false);
+  ui->TestButton->setEnabled(false);
+  // This run's copy of the image: a file changed or chosen meanwhile does not reach it.
+  const HexImage image = HexImage::load(hexPath);
+  sequence_.setPortOpen(portShownOpen());
+  SequenceActions out;
+  sequence_.start(mode, image, ui->DelayBox->currentText().toInt(), nowMs(), out);
+  apply(out);
+}
+
+void MainWindow::on_updateButton_clicked() {
+  startSequence(UpdateSequence::Mode::Full);
+}
+
+void MainWindow::on_TestButton_clicked() {
+  startSequence(UpdateSequence::Mode::WriteOnly);
+}
+
+void MainWindow::on_TestButton_2_clicked() {
+  startSequence(UpdateSequence::Mode::WriteOnly);
+}
+
+void MainWindow::apply(const SequenceActions &actions) {
+  for (const SequenceAction &a : actions) {
+    switch (a.kind) {
+    case SequenceAction::Kind::Send:
+      if (serial)
+        serial->write(a.bytes);
+      if (a.waitWritten) {
+        const bool written = serial && serial->waitForBytesWritten(env_.timings.writeWaitMs);
+        if (!written && a.reportUnwritten)
+          appendLine(ui->textEdit2, QStringLiteral("serial write failed"));
+      }
+      break;
+    case SequenceAction::Kind::Flush:
+      if (serial)
+        serial->flush();
+      break;
+    case SequenceAction::Kind::Break:
+      if (serial)
+        serial->setBreakEnabled(a.on);
+      break;
+    case SequenceAction::Kind::LogMain:
+      logMain(a.text);
+      break;
+    case SequenceAction::Kind::LogSent:
+      appendLine(ui->textEdit2,
+                 a.stamped ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + a.text
+                           : a.text);
+      break;
+    case SequenceAction::Kind::LogReceived:
+      appendLine(ui->textEdit3, a.text);
+      break;
+    case SequenceAction::Kind::Progress:
+      ui->progressBar->setValue(a.value);
+      break;
+    case SequenceAction::Kind::Finished:
+      ui->TestButton->setEnabled(true);
+      // Not before a port object exists: the port toggle enables the button then.
+      if (serial)
+        ui->updateButton->setEnabled(true);
+      break;
+    }
+  }
+  scheduleTick();
 }

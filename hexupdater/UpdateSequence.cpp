@@ -1,320 +1,375 @@
-// The update sequence: BREAK, boot loader check, erase, block writes, entry page, run.
-#include "MainWindow.h"
-#include "ui_mainwindow.h"
+#include "UpdateSequence.h"
 
 #include "BootFrame.h"
 
-#include <QDateTime>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTextCursor>
+using Kind = SequenceAction::Kind;
 
-QByteArray MainWindow::frameBytes(const QString &frameText) {
+namespace {
+QByteArray frameBytes(const QString &frameText) {
   QByteArray bytes;
-  StringToHex(frameText, bytes);
+  bootframe::stringToHex(frameText, bytes);
   return bytes;
 }
+} // namespace
 
-bool MainWindow::DelayMs(int ms) {
-  // Sleeps in the event loop until the deadline; received bytes are handled meanwhile.
-  QDeadlineTimer deadline(ms, Qt::PreciseTimer);
-  while (!sequenceStopped() && !deadline.hasExpired()) {
-    QEventLoop loop;
-    bool fired = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-      fired = true;
-      loop.quit();
-    });
-    timer.start(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-    loop.exec();
-    if (!fired) {
-      // Only the application leaving its event loop ends this loop early; no later wait
-      // could run events any more, so the sequence stops.
-      stopFlag = true;
-    }
+UpdateSequence::UpdateSequence(SequenceTimings timings) : t_(timings) {}
+
+void UpdateSequence::send(SequenceActions &out, const QByteArray &bytes, bool waitWritten, bool reportUnwritten) {
+  SequenceAction a{Kind::Send};
+  a.bytes = bytes;
+  a.waitWritten = waitWritten;
+  a.reportUnwritten = reportUnwritten;
+  out.push_back(a);
+}
+
+void UpdateSequence::log(SequenceActions &out, Kind kind, const QString &text, bool stamped) {
+  SequenceAction a{kind};
+  a.text = text;
+  a.stamped = stamped;
+  out.push_back(a);
+}
+
+void UpdateSequence::progress(SequenceActions &out, int value) {
+  SequenceAction a{Kind::Progress};
+  a.value = value;
+  out.push_back(a);
+}
+
+void UpdateSequence::received(const QByteArray &bytes, qint64 nowMs) {
+  if (bytes.isEmpty())
+    return;
+  rxLastMs_ = nowMs;
+  // Bounded: a chunk this long is no reply and matches nothing anyway.
+  const int room = kRxBufferLimit - rxBuffer_.size();
+  if (room > 0)
+    rxBuffer_.append(bytes.left(room));
+}
+
+qint64 UpdateSequence::nextDueMs() const {
+  qint64 due = -1;
+  if (!rxBuffer_.isEmpty())
+    due = rxLastMs_ + t_.rxGapMs;
+  if (step_ != Step::Idle && (due < 0 || dueMs_ < due))
+    due = dueMs_;
+  return due;
+}
+
+void UpdateSequence::tick(qint64 nowMs, SequenceActions &out) {
+  // A reply due at the same tick as a wait's end counts for that wait.
+  if (!rxBuffer_.isEmpty() && nowMs - rxLastMs_ >= t_.rxGapMs)
+    judgeChunk(out);
+  while (step_ != Step::Idle && (stopped() || nowMs >= dueMs_))
+    advance(nowMs, out);
+}
+
+void UpdateSequence::stop(qint64 nowMs, SequenceActions &out) {
+  stopFlag_ = true;
+  tick(nowMs, out);
+}
+
+void UpdateSequence::cancel(qint64 nowMs, SequenceActions &out) {
+  if (!running())
+    return;
+  cancelled_ = true;
+  tick(nowMs, out);
+}
+
+// One chunk, judged whole: exactly one known reply raises its flag.
+void UpdateSequence::judgeChunk(SequenceActions &out) {
+  const QByteArray chunk = rxBuffer_;
+  rxBuffer_.clear();
+  log(out, Kind::LogReceived, bootframe::toHexText(chunk));
+  switch (bootframe::matchReply(chunk)) {
+  case bootframe::Reply::WriteAck:
+    wrSuccess_ = 1;
+    log(out, Kind::LogReceived, QStringLiteral("BMS wr success"));
+    break;
+  case bootframe::Reply::EraseAck:
+    cfSuccess_ = 1;
+    log(out, Kind::LogReceived, QStringLiteral("BMS cf success"));
+    break;
+  case bootframe::Reply::DeviceId:
+    rfSuccess_ = 1;
+    log(out, Kind::LogReceived, QStringLiteral("BMS RF success"));
+    break;
+  case bootframe::Reply::None:
+    break;
   }
-  return !sequenceStopped();
 }
 
-void MainWindow::stopLoop() {
-  stopFlag = true;
+void UpdateSequence::waitFor(Step step, int ms, qint64 nowMs) {
+  step_ = step;
+  dueMs_ = nowMs + ms;
 }
 
-bool MainWindow::portShownOpen() const {
-  return ui->openButton->text() != tr("Open Comport");
-}
-
-void MainWindow::writeFrame(const QByteArray &frame) {
-  if (serial)
-    serial->write(frame);
-}
-
-bool MainWindow::waitBytesWritten() {
-  return serial && serial->waitForBytesWritten(env_.timings.writeWaitMs);
-}
-
-bool MainWindow::beginSequence() {
-  if (sequenceRunning_)
+bool UpdateSequence::start(Mode mode, const HexImage &image, int breakSeconds, qint64 nowMs,
+                           SequenceActions &out) {
+  if (running())
     return false;
-  sequenceRunning_ = true;
-  portFailed_ = false;
-  ui->updateButton->setEnabled(false);
-  ui->TestButton->setEnabled(false);
+  cancelled_ = false;
+  mode_ = mode;
+  image_ = image;
+  // Running from here on: until a wait is set, the steps below still belong to this run.
+  step_ = Step::Break;
+  dueMs_ = nowMs;
+  if (mode == Mode::WriteOnly) {
+    beginWrite(nowMs, out);
+    return true;
+  }
+  log(out, Kind::LogMain, QStringLiteral(" "));
+  log(out, Kind::LogMain, QStringLiteral("/*****************Start Update*****************/"));
+  rfSuccess_ = 0;
+  // The image is checked once, before the BREAK; erase and write both use this copy.
+  const QString reason = image_.check();
+  if (!reason.isEmpty()) {
+    log(out, Kind::LogMain, QStringLiteral("Image refused: ") + reason);
+    finish(out);
+    return true;
+  }
+  // BREAK for the seconds in DelayBox brings up the boot loader; it is released even when
+  // the run ends meanwhile.
+  out.push_back(SequenceAction{Kind::Flush});
+  SequenceAction on{Kind::Break};
+  on.on = true;
+  out.push_back(on);
+  breakSeconds_ = breakSeconds;
+  breakDone_ = 0;
+  if (breakSeconds_ > 0)
+    waitFor(Step::Break, t_.breakSecondMs, nowMs);
+  else
+    afterBreak(nowMs, out);
   return true;
 }
 
-void MainWindow::endSequence() {
-  sequenceRunning_ = false;
-  ui->TestButton->setEnabled(true);
-  // Not before a port object exists: the port toggle enables the button then.
-  if (serial)
-    ui->updateButton->setEnabled(true);
-}
-
-bool MainWindow::loadImageForSequence() {
-  image_ = HexImage::load(hexPath);
-  const QString reason = image_.check();
-  if (reason.isEmpty())
-    return true;
-  logMain(QStringLiteral("Image refused: ") + reason);
-  return false;
-}
-
-void MainWindow::on_updateButton_clicked() {
-  if (!beginSequence())
+// A passed wait (or the run stopped during it): what comes next.
+void UpdateSequence::advance(qint64 nowMs, SequenceActions &out) {
+  switch (step_) {
+  case Step::Idle:
     return;
-  appendLine(ui->textEdit, QStringLiteral(" "));
-  appendLine(ui->textEdit, QStringLiteral("/*****************Start Update*****************/"));
-  ui->textEdit->moveCursor(QTextCursor::End);
-  rfSuccess = 0;
-
-  // The image is read and checked once; erase and write both use this copy.
-  if (!loadImageForSequence()) {
-    endSequence();
+  case Step::Break:
+    if (!stopped() && ++breakDone_ < breakSeconds_)
+      waitFor(Step::Break, t_.breakSecondMs, nowMs);
+    else
+      afterBreak(nowMs, out);
+    return;
+  case Step::AfterInfo:
+    if (stopped())
+      return finish(out);
+    log(out, Kind::LogMain, QStringLiteral("Reading FLASH information"));
+    readSends_ = 0;
+    sendReadFlash(nowMs, out);
+    return;
+  case Step::ReadFlash:
+    if (stopped())
+      return finish(out);
+    if (rfSuccess_ == 1 || readSends_ >= 3)
+      clearFlash(nowMs, out);
+    else
+      sendReadFlash(nowMs, out);
+    return;
+  case Step::EntryEraseFirst:
+  case Step::EntryEraseResend:
+    if (stopped())
+      return finish(out);
+    if (cfSuccess_ == 0 && entryEraseResends_ < 6) {
+      ++entryEraseResends_;
+      send(out, frame_);
+      waitFor(Step::EntryEraseResend, t_.entryEraseResendMs, nowMs);
+      return;
+    }
+    if (cfSuccess_ == 0)
+      return afterClear(nowMs, out); // the erase failed
+    eraseCounter_ = entryEraseResends_;
+    row_ = image_.eraseLineCount() / 16;
+    nextRow(nowMs, out);
+    return;
+  case Step::RowPoll:
+    if (stopped())
+      return finish(out);
+    if (cfSuccess_ == 1) {
+      eraseCounter_ = 0;
+      --row_;
+      return nextRow(nowMs, out);
+    }
+    if (++polls_ > t_.erasePollsPerResend) {
+      send(out, frame_, true, true);
+      eraseCounter_ += 10;
+      polls_ = 0;
+      if (eraseCounter_ > t_.eraseGiveUp) {
+        // Given up: the next row finds cfSuccess 0 and ends the erase.
+        --row_;
+        return nextRow(nowMs, out);
+      }
+    }
+    waitFor(Step::RowPoll, t_.pollMs, nowMs);
+    return;
+  case Step::BlockPoll:
+    if (stopped())
+      return blocksFailed(out);
+    if (wrSuccess_ == 1) {
+      log(out, Kind::LogSent, QStringLiteral("Write success\n"), true);
+      ++blockIndex_;
+      address_ += 0xEC0;
+      ++nextBlock_;
+      return sendBlock(nowMs, out);
+    }
+    if (++polls_ > t_.blockPollsPerResend) {
+      send(out, frame_, true);
+      log(out, Kind::LogSent,
+          frameText_ + QStringLiteral("正在重复发送") + QString::number(blockResends_ / 10) +
+              QStringLiteral("次\n"));
+      blockResends_ += 10;
+      polls_ = 0;
+      if (blockResends_ > t_.blockGiveUp) {
+        log(out, Kind::LogMain, QStringLiteral("Write Overtime"));
+        return blocksFailed(out);
+      }
+    }
+    waitFor(Step::BlockPoll, t_.pollMs, nowMs);
+    return;
+  case Step::EntryPage:
+    if (stopped())
+      return entryPageFailed(out);
+    if (wrSuccess_ == 1)
+      return runApplication(nowMs, out);
+    if (entrySends_ < 5)
+      return sendEntryPage(nowMs, out);
+    return entryPageFailed(out);
+  case Step::RunGap:
+    if (!stopped())
+      send(out, frameBytes(QString::fromLatin1(bootframe::kRunApplication)));
+    finish(out);
     return;
   }
-
-  // BREAK for the seconds in DelayBox brings up the boot loader; it is released even when
-  // the window closes meanwhile.
-  if (serial) {
-    serial->flush();
-    serial->setBreakEnabled(true);
-  }
-  for (int i = 0; i < ui->DelayBox->currentText().toInt(); ++i)
-    if (!DelayMs(env_.timings.breakSecondMs))
-      break;
-  if (serial)
-    serial->setBreakEnabled(false);
-
-  if (!sequenceStopped())
-    LoadBootloader();
-  if (!sequenceStopped())
-    ClearFlash();
-  if (!sequenceStopped()) {
-    Updatedata(); // the last step; it ends the sequence
-    return;
-  }
-  endSequence();
 }
 
-void MainWindow::LoadBootloader() {
-  rfSuccess = 0;
-  logMain(QStringLiteral("Loading Bootloader"));
+void UpdateSequence::afterBreak(qint64 nowMs, SequenceActions &out) {
+  SequenceAction off{Kind::Break};
+  off.on = false;
+  out.push_back(off);
+  if (stopped())
+    return finish(out);
+  // Loading the boot loader: its information request, whose answer is only logged.
+  rfSuccess_ = 0;
+  log(out, Kind::LogMain, QStringLiteral("Loading Bootloader"));
   const QByteArray info = frameBytes(QString::fromLatin1(bootframe::kBootloaderInfo));
-  writeFrame(info);
-  appendLine(ui->textEdit2, bootframe::toHexText(info));
-  if (!DelayMs(env_.timings.afterInfoMs))
-    return;
-  logMain(QStringLiteral("Reading FLASH information"));
-  const QByteArray readFlash = frameBytes(QString::fromLatin1(bootframe::kReadFlash));
-  for (int i = 0; i < 3; ++i) {
-    writeFrame(readFlash);
-    if (!DelayMs(env_.timings.readFlashWaitMs) || rfSuccess == 1)
-      return;
-  }
+  send(out, info);
+  log(out, Kind::LogSent, bootframe::toHexText(info));
+  waitFor(Step::AfterInfo, t_.afterInfoMs, nowMs);
 }
 
-void MainWindow::ClearFlash() {
-  const SequenceTimings &t = env_.timings;
-  cfSuccess = 0;
-  if (rfSuccess == 0) {
-    logMain(QStringLiteral("Initialization failed, please check BMS connection"));
-    return;
-  }
-  logMain(QStringLiteral("Start Erasing Flash"));
-  const int lineCount = image_.eraseLineCount();
+void UpdateSequence::sendReadFlash(qint64 nowMs, SequenceActions &out) {
+  ++readSends_;
+  send(out, frameBytes(QString::fromLatin1(bootframe::kReadFlash)));
+  waitFor(Step::ReadFlash, t_.readFlashWaitMs, nowMs);
+}
 
+void UpdateSequence::clearFlash(qint64 nowMs, SequenceActions &out) {
+  cfSuccess_ = 0;
+  if (rfSuccess_ == 0) {
+    log(out, Kind::LogMain, QStringLiteral("Initialization failed, please check BMS connection"));
+    return afterClear(nowMs, out);
+  }
+  log(out, Kind::LogMain, QStringLiteral("Start Erasing Flash"));
   // The entry page goes first, so a cut update never leaves a jump into half an image.
-  const QByteArray entryErase = frameBytes(QString::fromLatin1(bootframe::kEraseEntryPage));
-  if (sequenceStopped())
-    return;
-  writeFrame(entryErase);
-  if (!DelayMs(t.entryEraseFirstMs))
-    return;
-  int resends = 0;
-  while (cfSuccess == 0 && resends < 6) {
-    ++resends;
-    writeFrame(entryErase);
-    if (!DelayMs(t.entryEraseResendMs))
-      return;
-  }
-  if (cfSuccess == 0)
-    return;
-
-  int counter = resends;
-  for (int row = lineCount / 16; row >= 0; --row) {
-    if (cfSuccess != 1 || sequenceStopped())
-      return;
-    const QByteArray frame = frameBytes(
-        BuildFrame(QStringLiteral("0340") + QString::asprintf("%02x", row) + QStringLiteral("000004")));
-    cfSuccess = 0;
-    writeFrame(frame);
-    waitBytesWritten();
-    if (cfSuccess == 1) {
-      counter = 0;
-      continue;
-    }
-    int polls = 0;
-    for (;;) {
-      if (!DelayMs(t.pollMs))
-        return;
-      if (cfSuccess == 1) {
-        counter = 0;
-        break;
-      }
-      if (++polls > t.erasePollsPerResend) {
-        writeFrame(frame);
-        if (!waitBytesWritten())
-          appendLine(ui->textEdit2, QStringLiteral("serial write failed"));
-        counter += 10;
-        polls = 0;
-        if (counter > t.eraseGiveUp)
-          break; // the next row returns: cfSuccess is 0
-      }
-    }
-  }
+  frame_ = frameBytes(QString::fromLatin1(bootframe::kEraseEntryPage));
+  entryEraseResends_ = 0;
+  send(out, frame_);
+  waitFor(Step::EntryEraseFirst, t_.entryEraseFirstMs, nowMs);
 }
 
-void MainWindow::Updatedata() {
-  const SequenceTimings &t = env_.timings;
-  // Within Start Update the sequence is already running; from the debug page it starts here.
-  const bool standalone = !sequenceRunning_;
-  if (standalone)
-    beginSequence();
-  ui->progressBar->setValue(0);
-
-  if (cfSuccess == 0) {
-    logMain(QStringLiteral("Clear Flash failed, Please Update again"));
-    endSequence();
-    return;
-  }
-  // Started from the debug page, the image is read here; within Start Update it was read
-  // and checked before the BREAK.
-  if (standalone && !loadImageForSequence()) {
-    endSequence();
-    return;
-  }
-  const QStringList blocks = image_.blocks();
-  const int blockTotal = image_.blockTotal();
-
-  logMain(QStringLiteral("Start Writing Flash"));
-  int address = 0;
-  int blockIndex = -1;
-  int resendCounter = 0;
-  bool blocksDone = true;
-  for (const QString &block : blocks) {
-    if (sequenceStopped() || !portShownOpen()) {
-      blocksDone = false;
-      break;
-    }
-    const QString addressText = QString::asprintf("%04x", address);
-    const QString frameText = BuildFrame(QStringLiteral("04") + addressText.mid(2, 2) + addressText.left(2) +
-                                         QStringLiteral("00003B") + block);
-    const QByteArray frame = frameBytes(frameText);
-    appendLine(ui->textEdit2, frameText + QStringLiteral(" Sending\n"));
-
-    wrSuccess = 0;
-    writeFrame(frame);
-    if (blockTotal != 0)
-      ui->progressBar->setValue((blockIndex == -1 ? 0 : blockIndex * 100) / blockTotal);
-    waitBytesWritten();
-
-    int polls = 0;
-    bool acknowledged = false;
-    while (!acknowledged) {
-      if (!DelayMs(t.pollMs))
-        break;
-      if (wrSuccess == 1) {
-        appendLine(ui->textEdit2,
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                       QStringLiteral("Write success\n"));
-        acknowledged = true;
-        break;
-      }
-      if (++polls > t.blockPollsPerResend) {
-        writeFrame(frame);
-        waitBytesWritten();
-        appendLine(ui->textEdit2, frameText + QStringLiteral("正在重复发送") +
-                                      QString::number(resendCounter / 10) + QStringLiteral("次\n"));
-        resendCounter += 10;
-        polls = 0;
-        if (resendCounter > t.blockGiveUp) {
-          logMain(QStringLiteral("Write Overtime"));
-          break;
-        }
-      }
-    }
-    if (!acknowledged) {
-      blocksDone = false;
-      break;
-    }
-    ++blockIndex;
-    address += 0xEC0;
-  }
-
-  if (!blocksDone) {
-    // Without every block the entry page stays erased: the boot loader keeps control.
-    logMain(QStringLiteral("Update failed, application not started"));
-    endSequence();
-    return;
-  }
-
-  wrSuccess = 0;
-  const QByteArray entryPage = frameBytes(BuildFrame(bootframe::entryPagePayloadPrefix() + image_.entry()));
-  bool entryWritten = false;
-  for (int i = 0; i < 5 && !entryWritten; ++i) {
-    if (sequenceStopped())
-      break;
-    writeFrame(entryPage);
-    if (!DelayMs(t.entryPageWaitMs))
-      break;
-    entryWritten = wrSuccess == 1;
-  }
-  if (!entryWritten) {
-    logMain(QStringLiteral("Write entry page failed"));
-    endSequence();
-    return;
-  }
-
-  ui->progressBar->setValue(100);
-  logMain(QStringLiteral("update finish，exit BootLoader"));
-  const QByteArray run = frameBytes(QString::fromLatin1(bootframe::kRunApplication));
-  writeFrame(run);
-  if (DelayMs(t.runGapMs))
-    writeFrame(run);
-  endSequence();
+void UpdateSequence::nextRow(qint64 nowMs, SequenceActions &out) {
+  if (row_ < 0 || cfSuccess_ != 1)
+    return afterClear(nowMs, out);
+  frame_ = frameBytes(bootframe::buildFrame(QStringLiteral("0340") + QString::asprintf("%02x", row_) +
+                                            QStringLiteral("000004")));
+  cfSuccess_ = 0;
+  send(out, frame_, true);
+  polls_ = 0;
+  waitFor(Step::RowPoll, t_.pollMs, nowMs);
 }
 
-// One sequence at a time: a click while one runs is ignored (the buttons are disabled then).
-void MainWindow::on_TestButton_clicked() {
-  if (!sequenceRunning_)
-    Updatedata();
+void UpdateSequence::afterClear(qint64 nowMs, SequenceActions &out) {
+  if (stopped())
+    return finish(out);
+  beginWrite(nowMs, out);
 }
 
-void MainWindow::on_TestButton_2_clicked() {
-  if (!sequenceRunning_)
-    Updatedata();
+void UpdateSequence::beginWrite(qint64 nowMs, SequenceActions &out) {
+  progress(out, 0);
+  if (cfSuccess_ == 0) {
+    log(out, Kind::LogMain, QStringLiteral("Clear Flash failed, Please Update again"));
+    return finish(out);
+  }
+  // From the debug page the image is checked here; within Start Update it was checked before
+  // the BREAK.
+  if (mode_ == Mode::WriteOnly) {
+    const QString reason = image_.check();
+    if (!reason.isEmpty()) {
+      log(out, Kind::LogMain, QStringLiteral("Image refused: ") + reason);
+      return finish(out);
+    }
+  }
+  blocks_ = image_.blocks();
+  blockTotal_ = image_.blockTotal();
+  log(out, Kind::LogMain, QStringLiteral("Start Writing Flash"));
+  address_ = 0;
+  blockIndex_ = -1;
+  blockResends_ = 0;
+  nextBlock_ = 0;
+  sendBlock(nowMs, out);
+}
+
+void UpdateSequence::sendBlock(qint64 nowMs, SequenceActions &out) {
+  if (nextBlock_ >= blocks_.size())
+    return beginEntryPage(nowMs, out);
+  if (stopped() || !portOpen_)
+    return blocksFailed(out);
+  const QString addressText = QString::asprintf("%04x", address_);
+  frameText_ = bootframe::buildFrame(QStringLiteral("04") + addressText.mid(2, 2) + addressText.left(2) +
+                                     QStringLiteral("00003B") + blocks_.at(nextBlock_));
+  frame_ = frameBytes(frameText_);
+  log(out, Kind::LogSent, frameText_ + QStringLiteral(" Sending\n"));
+  wrSuccess_ = 0;
+  send(out, frame_, true);
+  if (blockTotal_ != 0)
+    progress(out, (blockIndex_ == -1 ? 0 : blockIndex_ * 100) / blockTotal_);
+  polls_ = 0;
+  waitFor(Step::BlockPoll, t_.pollMs, nowMs);
+}
+
+void UpdateSequence::blocksFailed(SequenceActions &out) {
+  // Without every block the entry page stays erased: the boot loader keeps control.
+  log(out, Kind::LogMain, QStringLiteral("Update failed, application not started"));
+  finish(out);
+}
+
+void UpdateSequence::beginEntryPage(qint64 nowMs, SequenceActions &out) {
+  wrSuccess_ = 0;
+  frame_ = frameBytes(bootframe::buildFrame(bootframe::entryPagePayloadPrefix() + image_.entry()));
+  entrySends_ = 0;
+  sendEntryPage(nowMs, out);
+}
+
+void UpdateSequence::sendEntryPage(qint64 nowMs, SequenceActions &out) {
+  ++entrySends_;
+  send(out, frame_);
+  waitFor(Step::EntryPage, t_.entryPageWaitMs, nowMs);
+}
+
+void UpdateSequence::entryPageFailed(SequenceActions &out) {
+  log(out, Kind::LogMain, QStringLiteral("Write entry page failed"));
+  finish(out);
+}
+
+void UpdateSequence::runApplication(qint64 nowMs, SequenceActions &out) {
+  progress(out, 100);
+  log(out, Kind::LogMain, QStringLiteral("update finish，exit BootLoader"));
+  send(out, frameBytes(QString::fromLatin1(bootframe::kRunApplication)));
+  waitFor(Step::RunGap, t_.runGapMs, nowMs);
+}
+
+void UpdateSequence::finish(SequenceActions &out) {
+  step_ = Step::Idle;
+  out.push_back(SequenceAction{Kind::Finished});
 }

@@ -17,9 +17,11 @@
 #include "PicBootSim.h"
 #include "PtyPair.h"
 #include "SerialLink.h"
-#include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,9 +33,16 @@
 #include <memory>
 #include <unistd.h>
 
-// The window's form, reached the way the tests reach it.
-struct KeltroTestAccess {
-  static Ui::MainWindow &ui(MainWindow &w) { return *w.ui; }
+// The window's widgets, found by their object names.
+struct Form {
+  explicit Form(QWidget &w)
+      : RateBox(w.findChild<QComboBox *>("RateBox")), DelayBox(w.findChild<QComboBox *>("DelayBox")),
+        importButton(w.findChild<QPushButton *>("importButton")),
+        openButton(w.findChild<QPushButton *>("openButton")),
+        updateButton(w.findChild<QPushButton *>("updateButton")), textEdit(w.findChild<QTextEdit *>("textEdit")) {}
+  QComboBox *RateBox, *DelayBox;
+  QPushButton *importButton, *openButton, *updateButton;
+  QTextEdit *textEdit;
 };
 
 namespace {
@@ -160,7 +169,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "bench_keltro: warning %s: %s\n", qPrintable(title), qPrintable(text));
   };
   MainWindow window(nullptr, env);
-  Ui::MainWindow &ui = KeltroTestAccess::ui(window);
+  Form ui(window);
   ui.RateBox->setCurrentText(QString::number(baud));
   ui.importButton->click();
   ui.openButton->click();
@@ -171,7 +180,9 @@ int main(int argc, char **argv) {
 
   QElapsedTimer clock;
   clock.start();
-  ui.updateButton->click(); // runs the whole sequence
+  ui.updateButton->click(); // starts the whole sequence, which runs from the event loop
+  while (window.sequenceRunning() && clock.elapsed() < 3600 * 1000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   const double tookMs = clock.nsecsElapsed() / 1e6;
   QTest::qWait(50);
 

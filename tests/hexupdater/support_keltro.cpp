@@ -6,7 +6,34 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <QWidget>
+#include <chrono>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+template <typename T> T *widget(QWidget &window, const char *name) {
+  T *w = window.findChild<T *>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << "no widget " << name;
+  return w;
+}
+} // namespace
+
+KeltroForm::KeltroForm(QWidget &window)
+    : centralWidget(widget<QWidget>(window, "centralWidget")), tab2(widget<QWidget>(window, "tab2")),
+      tabWidget(widget<QTabWidget>(window, "tabWidget")), PortBox(widget<QComboBox>(window, "PortBox")),
+      RateBox(widget<QComboBox>(window, "RateBox")), DelayBox(widget<QComboBox>(window, "DelayBox")),
+      importButton(widget<QPushButton>(window, "importButton")),
+      openButton(widget<QPushButton>(window, "openButton")),
+      updateButton(widget<QPushButton>(window, "updateButton")),
+      TestButton(widget<QPushButton>(window, "TestButton")),
+      TestButton_2(widget<QPushButton>(window, "TestButton_2")),
+      clearButton(widget<QPushButton>(window, "clearButton")), label_4(widget<QLabel>(window, "label_4")),
+      textEdit(widget<QTextEdit>(window, "textEdit")), textEdit2(widget<QTextEdit>(window, "textEdit2")),
+      textEdit3(widget<QTextEdit>(window, "textEdit3")),
+      progressBar(widget<QProgressBar>(window, "progressBar")) {}
 
 int LinkLog::count(const QString &prefix) const {
   int n = 0;
@@ -186,4 +213,40 @@ QString hexRecord(int address, int type, const QByteArray &data) {
     sum += static_cast<unsigned char>(c);
   all.append(static_cast<char>((0x100 - (sum & 0xFF)) & 0xFF));
   return ":" + QString::fromLatin1(all.toHex().toUpper());
+}
+
+bool screenshot(QWidget *widget, const QString &name) {
+  const QPixmap picture = widget->grab();
+  if (picture.isNull())
+    return false;
+  const QByteArray dir = qgetenv("KELTRO_SCREENSHOT_DIR");
+  return dir.isEmpty() || picture.save(QString::fromLocal8Bit(dir) + "/" + name);
+}
+
+BoundedFifo::BoundedFifo(const QString &path, int boundMs) : path_(QFile::encodeName(path)) {
+  ok_ = ::mkfifo(path_.constData(), 0600) == 0;
+  if (!ok_)
+    return;
+  thread_ = std::thread([this, boundMs] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!stop_ && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Past the bound: a reader waiting in open() gets a writer, one waiting in read() gets EOF.
+    while (!stop_) {
+      const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        intervened_ = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+}
+
+BoundedFifo::~BoundedFifo() {
+  stop_ = true;
+  if (thread_.joinable())
+    thread_.join();
+  if (ok_)
+    ::unlink(path_.constData());
 }

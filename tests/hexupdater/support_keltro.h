@@ -1,21 +1,28 @@
 #pragma once
-// Shared fixtures of the Keltro tests: reach into the window, a port that records what a
+// Shared fixtures of the Keltro tests: the window's widgets, a port that records what a
 // pseudo-terminal cannot carry, an environment pointing at temporary files, HEX files made
 // by srec_cat.
 #include "KeltroEnv.h"
 #include "MainWindow.h"
 #include "SerialLink.h"
-#include "ui_mainwindow.h"
 
 #include <QByteArray>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <vector>
 
 // Readable QString values in test messages.
@@ -26,21 +33,17 @@ inline void PrintTo(const QString &s, std::ostream *os) {
   *os << '"' << s.toStdString() << '"';
 }
 
-struct KeltroTestAccess {
-  static Ui::MainWindow &ui(MainWindow &w) { return *w.ui; }
-  static int &wrSuccess(MainWindow &w) { return w.wrSuccess; }
-  static int &cfSuccess(MainWindow &w) { return w.cfSuccess; }
-  static int &rfSuccess(MainWindow &w) { return w.rfSuccess; }
-  static int hexLength(MainWindow &w) { return w.hexLength; }
-  static QString hexPath(MainWindow &w) { return w.hexPath; }
-  static QByteArray &rxBuffer(MainWindow &w) { return w.rxBuffer; }
-  static bool stopFlag(MainWindow &w) { return w.stopFlag; }
-  static SerialLink *serial(MainWindow &w) { return w.serial.get(); }
-  static void readData(MainWindow &w) { w.Read_Data(); }
-  static void timeUpdate(MainWindow &w) { w.timeUpdate(); }
-  static bool delayMs(MainWindow &w, int ms) { return w.DelayMs(ms); }
+// The window's widgets, found by their object names as a user's tools would find them.
+struct KeltroForm {
+  explicit KeltroForm(QWidget &window);
+  QWidget *centralWidget, *tab2;
+  QTabWidget *tabWidget;
+  QComboBox *PortBox, *RateBox, *DelayBox;
+  QPushButton *importButton, *openButton, *updateButton, *TestButton, *TestButton_2, *clearButton;
+  QLabel *label_4;
+  QTextEdit *textEdit, *textEdit2, *textEdit3;
+  QProgressBar *progressBar;
 };
-using KTA = KeltroTestAccess;
 
 // What the recording ports saw, shared by every port object of one window.
 struct LinkLog {
@@ -114,3 +117,27 @@ bool writeLines(const QString &path, const QStringList &lines);
 
 // Text of a QTextEdit, one entry per paragraph.
 QStringList paneLines(class QTextEdit *edit);
+
+// Paints the widget; saves the picture as <name> only when KELTRO_SCREENSHOT_DIR names a
+// folder, so ordinary runs write nothing. False when painting (or the requested save) failed.
+bool screenshot(class QWidget *widget, const QString &name);
+
+// A FIFO that cannot hang a test: should a reader block on it (in open() or read()), a
+// watchdog opens and closes its write end after boundMs, so the reader sees an empty file and
+// the test fails instead of hanging. intervened() says whether that was needed.
+class BoundedFifo {
+public:
+  explicit BoundedFifo(const QString &path, int boundMs = 5000);
+  ~BoundedFifo();
+  BoundedFifo(const BoundedFifo &) = delete;
+  BoundedFifo &operator=(const BoundedFifo &) = delete;
+  bool ok() const { return ok_; }
+  bool intervened() const { return intervened_; }
+
+private:
+  QByteArray path_;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> intervened_{false};
+  std::thread thread_;
+};

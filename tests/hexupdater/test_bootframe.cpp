@@ -3,7 +3,6 @@
 #include "PicBootSim.h"
 #include "support_keltro.h"
 
-#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace bootframe;
@@ -110,30 +109,4 @@ TEST(BootFrameReply, MatchesWholeChunksOnly) {
   const auto ack = PicBootSim::frame({0x04});
   EXPECT_EQ(matchReply(QByteArray(reinterpret_cast<const char *>(ack.data()), static_cast<int>(ack.size()))),
             Reply::WriteAck);
-}
-
-TEST(BootFrameReadData, RaisesFlagAndLogs) {
-  TestEnv env;
-  MainWindow w(nullptr, env.make());
-  QTextEdit *rx = KTA::ui(w).textEdit3;
-
-  KTA::rxBuffer(w) = raw({0x0F, 0x0F, 0xD3, 0x52, 0xC3, 0x3A, 0x04});
-  KTA::readData(w);
-  EXPECT_EQ(KTA::rfSuccess(w), 1);
-  EXPECT_EQ(paneLines(rx), (QStringList{"0f0fd352c33a04", "BMS RF success"}));
-
-  KTA::rxBuffer(w) = raw({0x05, 0x04, 0x84, 0x40, 0x04});
-  KTA::readData(w);
-  EXPECT_EQ(KTA::wrSuccess(w), 1);
-  EXPECT_EQ(paneLines(rx).last(), "BMS wr success");
-
-  KTA::rxBuffer(w) = raw({0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04, 0x01});
-  KTA::readData(w);
-  EXPECT_EQ(KTA::cfSuccess(w), 0);
-  EXPECT_EQ(paneLines(rx).last(), "0f0f0363300401");
-  // Flags are never cleared here.
-  KTA::rxBuffer(w) = raw({0x00});
-  KTA::readData(w);
-  EXPECT_EQ(KTA::rfSuccess(w), 1);
-  EXPECT_EQ(KTA::wrSuccess(w), 1);
 }

@@ -2,7 +2,12 @@
 #include "HexImage.h"
 #include "support_keltro.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstring>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,4 +172,89 @@ TEST_F(HexImageTest, EntryRecordAfterAnUnfilledProgram) {
   EXPECT_EQ(blocks[1].left(64 * 32),
             QString::fromLatin1(randomProgram(300 * 16).mid(236 * 16).toHex().toUpper()));
   EXPECT_EQ(blocks[1].mid(64 * 32), QString(HexImage::kBlockDigits - 64 * 32, 'F'));
+}
+
+// Only a regular file is read, its size bounded first; nothing of this kind may hang or
+// exhaust the reader, and a read that comes back short is no image.
+TEST_F(HexImageTest, ReaderTakesOnlyBoundedRegularFiles) {
+  BoundedFifo fifo(dir.filePath("fifo.hex"));
+  ASSERT_TRUE(fifo.ok());
+  ASSERT_EQ(::symlink(dir.filePath("fifo.hex").toLocal8Bit().constData(),
+                      dir.filePath("link.hex").toLocal8Bit().constData()),
+            0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.hex"));
+  // 1.2 GB without a single line end, sparse: nothing of it is on disk.
+  QFile sparse(dir.filePath("sparse.hex"));
+  ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1200) * 1000 * 1000));
+  sparse.close();
+  // Within the size bound, but one line of 600 KiB.
+  writeFile(dir.filePath("oneline.hex"), ":020000040000FA\n:" + QByteArray(600 * 1024, '1'));
+  const struct {
+    QString path;
+    QString reason;
+  } cases[] = {
+      {dir.filePath("fifo.hex"), dir.filePath("fifo.hex") + " is not a regular file"},
+      {dir.filePath("link.hex"), dir.filePath("link.hex") + " is not a regular file"},
+      {"/dev/zero", "/dev/zero is not a regular file"},
+      {dir.filePath("folder.hex"), dir.filePath("folder.hex") + " is not a regular file"},
+      {dir.filePath("sparse.hex"), "file of 1200000000 bytes is larger"},
+      {dir.filePath("oneline.hex"), "line 2 is longer than any record (more than 553 characters)"},
+      // A regular file whose size says 0 but that reads more: no size-trusting short cut.
+      {"/proc/self/stat", "reading /proc/self/stat failed or came back short"},
+  };
+  for (const auto &c : cases) {
+    const HexImage image = HexImage::load(c.path);
+    EXPECT_TRUE(image.check().startsWith(c.reason)) << c.path << ": " << image.check();
+    EXPECT_TRUE(image.lines().isEmpty()) << c.path;
+  }
+  EXPECT_FALSE(fifo.intervened());
+}
+
+// Files that other Intel HEX readers read differently from the blocks are refused with the
+// line and the reason, before anything is sent.
+TEST_F(HexImageTest, RecordsOtherReadersTakeDifferently) {
+  const QStringList base = make(300);
+  // The end-of-file record moved to line 151: srec_cat and objcopy read 149 records.
+  QStringList moved = base;
+  moved.insert(150, ":00000001FF");
+  const QString movedPath = dir.filePath("moved.hex");
+  ASSERT_TRUE(writeLines(movedPath, moved));
+  EXPECT_EQ(QProcess::execute("objcopy", {"-I", "ihex", "-O", "binary", movedPath, movedPath + ".o.bin"}), 0);
+  EXPECT_EQ(QFileInfo(movedPath + ".o.bin").size(), 149 * 16);
+  EXPECT_EQ(QProcess::execute("srec_cat", {movedPath, "-intel", "-o", movedPath + ".s.bin", "-binary"}), 0);
+  EXPECT_EQ(QFileInfo(movedPath + ".s.bin").size(), 149 * 16);
+
+  QStringList undefinedType = base;
+  undefinedType.insert(1, ":020000060000F8");
+  QStringList shortAtEntryPage = base;
+  shortAtEntryPage.insert(shortAtEntryPage.size() - 1, hexRecord(0xFBC0, 0, QByteArray(8, '\x11')));
+  QStringList shortAboveEntryPage = base;
+  shortAboveEntryPage.insert(shortAboveEntryPage.size() - 1, hexRecord(0xFC00, 0, QByteArray(8, '\x11')));
+  // What srec_cat writes by default: 32-byte records.
+  writeFile(dir.filePath("p32.bin"), randomProgram(300 * 16));
+  ASSERT_EQ(QProcess::execute("srec_cat", {dir.filePath("p32.bin"), "-binary", "-o", dir.filePath("p32.hex"),
+                                           "-intel"}),
+            0);
+  const QStringList wide = readLines(dir.filePath("p32.hex"));
+  ASSERT_TRUE(wide.at(1).startsWith(":20000000"));
+
+  const struct {
+    const char *name;
+    QStringList lines;
+    const char *reason;
+  } cases[] = {
+      {"data after the end-of-file record", moved, "line 152: record after the end-of-file record on line 151"},
+      {"undefined record type", undefinedType, "line 2: record type 06 is not defined in Intel HEX"},
+      {"short record at the entry page", shortAtEntryPage, "line 302: 8-byte data record at 0xFBC0"},
+      {"short record above the entry page", shortAboveEntryPage, "line 302: 8-byte data record at 0xFC00"},
+      {"32-byte records", wide, "line 2: 32-byte data record at 0x0000"},
+      {"empty file", {}, "not an Intel HEX file"},
+      {"text file", {"Firmware notes", "version 1.2"}, "not an Intel HEX file"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(refusal(c.lines).left(int(strlen(c.reason))), c.reason) << c.name << ": " << refusal(c.lines);
+  // Start-address records are defined and carry no data.
+  QStringList withStart = make(300, 0x1400);
+  withStart.insert(withStart.size() - 1, hexRecord(0, 5, QByteArray::fromHex("00000000")));
+  EXPECT_EQ(refusal(withStart), "");
 }

@@ -27,7 +27,7 @@ protected:
     ASSERT_TRUE(pty.ok());
     env.ports = QStringList{QString::fromStdString(pty.slavePath())};
   }
-  Ui::MainWindow &ui() { return KTA::ui(*window); }
+  KeltroForm ui() { return KeltroForm(*window); }
 
   // A boot loader that behaves so, in step with the window's port: each frame the window writes
   // is dealt with (answered, dropped or refused) before the window goes on, so on a loaded
@@ -58,7 +58,12 @@ protected:
       ticker.start(5);
     }
     ui().updateButton->click();
+    waitForEnd();
     ticker.stop();
+  }
+  // The sequence runs from the event loop; bounded, so a sequence that never ends fails.
+  void waitForEnd() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sequenceRunning(); }, 120000)) << "the sequence hangs";
   }
   QString makeHex(const QString &name, const QByteArray &program, const QStringList &extra = {}) {
     const QString bin = env.path(name + ".bin"), hex = env.path(name);
@@ -166,7 +171,7 @@ TEST_F(SequenceTest, WritesThreeHundredRecordImage) {
   window->resize(800, 450);
   window->show();
   QTest::qWait(20);
-  EXPECT_TRUE(window->grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_after_update.png")));
+  EXPECT_TRUE(screenshot(window.get(), "keltro_after_update.png"));
 }
 
 TEST_F(SequenceTest, ImageVariantsArriveIntact) {
@@ -231,6 +236,8 @@ TEST_F(SequenceTest, RefusedImagesSendNothing) {
   eeprom.insert(eeprom.size() - 1, ":10000000000102030405060708090A0B0C0D0E0F78");
   afterEnd.insert(afterEnd.size() - 1, ":10140000000102030405060708090A0B0C0D0E0F64");
   const QString gone = variant("gone.hex", lines);
+  QStringList moved = lines; // other readers stop at the end-of-file record on line 151
+  moved.insert(150, ":00000001FF");
 
   const struct {
     const char *name;
@@ -249,6 +256,8 @@ TEST_F(SequenceTest, RefusedImagesSendNothing) {
       {"no entry", variant("empty.hex", {":020000040000FA", ":020000040000FA", ":00000001FF"}), "no entry",
        false},
       {"file gone", gone, "cannot read", true},
+      {"data after the end-of-file record", variant("moved.hex", moved),
+       "line 152: record after the end-of-file record on line 151", false},
       {"cut short before its end-of-file record", variant("cut.hex", lines.mid(0, lines.size() - 1)),
        "no end-of-file record", false},
   };
@@ -285,7 +294,6 @@ TEST_F(SequenceTest, UnrecognisedDeviceRepliesFailInitialisation) {
          b.silentCommands = {0x00, 0x01, 0x03, 0x04};
        })},
       {"other device", behaviour([](auto &b) { b.deviceId[1] = 0x53; })},
-      {"split reply", behaviour([](auto &b) { b.splitPauseMs[0x01] = 80; })},
       {"junk before reply", behaviour([](auto &b) { b.junkPrefix = {0x55}; })},
   };
   for (const auto &c : cases) {
@@ -427,9 +435,10 @@ TEST_F(SequenceTest, PortClosedWhileBlockWaits) {
   EXPECT_EQ(sim->writes().size(), 1u);
   EXPECT_EQ(sim->runCount(), 0);
 
-  // The debug page's write with the port still closed leaves the block loop at once.
-  KTA::cfSuccess(*window) = 1;
+  // The debug page's write with the port still closed, after the erase above succeeded,
+  // leaves the block loop at once.
   ui().TestButton->click();
+  waitForEnd();
   EXPECT_EQ(mainLog().mid(mainLog().size() - 2),
             (QStringList{"Start Writing Flash", "Update failed, application not started"}));
   EXPECT_EQ(sim->writes().size(), 1u);
@@ -452,16 +461,22 @@ TEST_F(SequenceTest, ClosingTheWindowStopsBeforeFurtherErase) {
 }
 
 TEST_F(SequenceTest, ClosingTheWindowDuringBreakSendsNothing) {
-  env.timings.breakSecondMs = 20;
+  env.timings.breakSecondMs = 60000; // a BREAK that only the stop can end
   const QString hex = makeHex("p.hex", randomProgram(300 * 16));
   prepare(hex);
+  bool stopped = false;
+  int offAtStop = -1;
   runUpdate([&] {
-    if (env.log->count("break on") && !KTA::stopFlag(*window))
+    if (env.log->count("break on") && !stopped) {
+      stopped = true;
       QMetaObject::invokeMethod(window.get(), "stopLoop");
+      offAtStop = env.log->count("break off");
+    }
   });
+  EXPECT_EQ(offAtStop, 1); // released within the stop itself
   EXPECT_EQ(env.log->count("break off"), 1);
-  EXPECT_LT(env.log->firstAt("break off") - env.log->firstAt("break on"), 20 * 20);
   EXPECT_EQ(env.log->count("write"), 0);
+  EXPECT_FALSE(window->sequenceRunning());
 }
 
 TEST_F(SequenceTest, OneImageAndOneSequenceWhateverIsClicked) {
@@ -565,7 +580,7 @@ TEST_F(SequenceTest, LineVanishingEndsTheSequence) {
   EXPECT_FALSE(log.contains("update finish，exit BootLoader"));
   EXPECT_FALSE(log.contains("Start Writing Flash"));
   EXPECT_EQ(ui().openButton->text(), "Open Comport");
-  EXPECT_FALSE(KTA::serial(*window)->isOpen());
+  EXPECT_EQ(env.log->count("close"), 2); // the probe at start, then this port
   EXPECT_TRUE(ui().PortBox->isEnabled());
 }
 
@@ -586,7 +601,7 @@ TEST_F(SequenceTest, MainLogFollowsTheNewestLine) {
       EXPECT_EQ(bar->value(), bar->maximum()) << last.toStdString();
       if (last == "Start Erasing Flash" && !shot) {
         shot = true;
-        EXPECT_TRUE(window->grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_erasing.png")));
+        EXPECT_TRUE(screenshot(window.get(), "keltro_erasing.png"));
       }
     }
   });

@@ -3,12 +3,15 @@
 #include "PtyPair.h"
 #include "support_keltro.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QSettings>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -27,7 +30,7 @@ protected:
       window = std::make_unique<MainWindow>(nullptr, env.make());
     return *window;
   }
-  Ui::MainWindow &ui() { return KTA::ui(w()); }
+  KeltroForm ui() { return KeltroForm(w()); }
   QString writeHex(const QString &name, int records) {
     const QString bin = env.path(name + ".bin"), hex = env.path(name);
     writeFile(bin, randomProgram(records * 16));
@@ -110,20 +113,19 @@ TEST_F(WindowTest, ChoosingTheImage) {
 
   choose(good);
   EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
-  EXPECT_EQ(KTA::hexPath(w()), good);
-  EXPECT_GT(KTA::hexLength(w()), 0);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(lastFilePath(), good);
 
   ui().importButton->click(); // cancelled: the earlier choice stays
   EXPECT_EQ(env.dialogStartDirs->last(), good);
-  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(lastFilePath(), good);
 
   const QString missing = env.path("gone.hex");
   choose(missing);
   EXPECT_EQ(env.warnings->last(), "Read File|Cannot open file:\n" + missing);
   EXPECT_EQ(lastFilePath(), missing); // saved even though it cannot be opened
-  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
 
   // Opening the port with an image enables Start Update; closing disables it.
@@ -137,7 +139,6 @@ TEST_F(WindowTest, TwoLineFileEnablesOnlyWhenChosenWithPortOpen) {
   const QString twoLines = env.path("two.hex");
   writeLines(twoLines, {":020000040000FA", ":00000001FF"});
   choose(twoLines);
-  EXPECT_EQ(KTA::hexLength(w()), 0);
   ui().openButton->click();
   EXPECT_FALSE(ui().updateButton->isEnabled());
   choose(twoLines);
@@ -175,7 +176,7 @@ TEST_F(WindowTest, FileNameFitsTheLabel) {
   EXPECT_TRUE(shown[1].endsWith("11-30.hex")) << shown[1].toStdString();
   EXPECT_TRUE(shown[2].endsWith("12-01.hex")) << shown[2].toStdString();
   QTest::qWait(50);
-  EXPECT_TRUE(w().grab().save(QStringLiteral(KELTRO_SCREENSHOT_DIR "/keltro_long_name.png")));
+  EXPECT_TRUE(screenshot(&w(), "keltro_long_name.png"));
 }
 
 // A file far larger than any image is refused by its size before it is read.
@@ -188,54 +189,26 @@ TEST_F(WindowTest, FileFarTooLargeIsRefused) {
   f.close();
   choose(huge);
   EXPECT_EQ(env.warnings->last(), "Read File|File too large for an image:\n" + huge);
-  EXPECT_EQ(KTA::hexPath(w()), good);
+  EXPECT_EQ(ui().label_4->toolTip(), good);
   EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
 }
 
-TEST_F(WindowTest, ReceiveGapJudgesChunksTogetherOrApart) {
-  env.timings.rxGapMs = 250; // wide, so a busy machine cannot split what belongs together
+// Replies reach the step machine from the port and its judgement reaches the received-data
+// pane; the timing of the receive gap is the step machine's, tested there with its clock.
+TEST_F(WindowTest, RepliesFromThePortAreJudgedAndLogged) {
   ui().openButton->click();
   QTextEdit *rx = ui().textEdit3;
-  // Three pieces of one erase acknowledgement 30 ms apart: one chunk, one match.
-  pty.write(std::vector<uint8_t>{0x0F, 0x0F});
-  QTest::qWait(30);
-  pty.write(std::vector<uint8_t>{0x03, 0x63});
-  QTest::qWait(30);
-  pty.write(std::vector<uint8_t>{0x30, 0x04});
-  QTest::qWait(20);
-  EXPECT_TRUE(rx->toPlainText().isEmpty()); // not judged before the gap
-  QTest::qWait(600);
+  pty.write(std::vector<uint8_t>{0x0F, 0x0F, 0x03, 0x63, 0x30, 0x04});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paneLines(rx).size() >= 2; }, 10000));
   EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03633004", "BMS cf success"}));
-  EXPECT_EQ(KTA::cfSuccess(w()), 1);
-
-  // The same reply split by a long pause: two chunks, no match.
-  KTA::cfSuccess(w()) = 0;
-  ui().clearButton->click();
-  pty.write(std::vector<uint8_t>{0x0F, 0x0F, 0x03});
-  QTest::qWait(700);
-  pty.write(std::vector<uint8_t>{0x63, 0x30, 0x04});
-  QTest::qWait(700);
-  EXPECT_EQ(paneLines(rx), (QStringList{"0f0f03", "633004"}));
-  EXPECT_EQ(KTA::cfSuccess(w()), 0);
-
-  // A gap with nothing received does not reach the matcher.
-  KTA::timeUpdate(w());
+  // A tick with nothing received logs nothing.
+  QMetaObject::invokeMethod(&w(), "timeUpdate");
   EXPECT_EQ(paneLines(rx).size(), 2);
 }
 
-TEST_F(WindowTest, ReceiveBufferIsBounded) {
-  ui().openButton->click();
-  pty.write(std::vector<uint8_t>(3 * MainWindow::kRxBufferLimit, 0x0F));
-  QTest::qWait(50);
-  EXPECT_LE(KTA::rxBuffer(w()).size(), MainWindow::kRxBufferLimit);
-  QTest::qWait(400);
-  EXPECT_TRUE(KTA::rxBuffer(w()).isEmpty());
-}
-
 TEST_F(WindowTest, ClearButtonEmptiesAllLogs) {
-  KTA::rxBuffer(w()) = QByteArray("\x01", 1);
-  KTA::readData(w());
   ui().textEdit2->setPlainText("sent");
+  ui().textEdit3->setPlainText("received");
   ui().clearButton->click();
   EXPECT_TRUE(ui().textEdit->toPlainText().isEmpty()); // the instructions go as well
   EXPECT_TRUE(ui().textEdit2->toPlainText().isEmpty());
@@ -264,12 +237,11 @@ TEST_F(WindowTest, ClosingTheWindowClosesAnOpenPortOnly) {
 TEST_F(WindowTest, Screenshot) {
   choose(writeHex("a_rather_long_firmware_image_name_v1.2.hex", 300));
   ui().openButton->click();
-  const QDir dir(QStringLiteral(KELTRO_SCREENSHOT_DIR));
   // As the window opens: the debug page lies beyond its right edge; both lines of a long
   // file name stay above the status bar.
   w().show();
   QTest::qWait(50);
-  EXPECT_TRUE(w().grab().save(dir.filePath("keltro_window_start.png")));
+  EXPECT_TRUE(screenshot(&w(), "keltro_window_start.png"));
   const QLabel *label = ui().label_4;
   const int textBottom = label->y() + label->sizeHint().height() - label->margin();
   EXPECT_LE(textBottom, ui().centralWidget->height());
@@ -278,5 +250,95 @@ TEST_F(WindowTest, Screenshot) {
   EXPECT_EQ(ui().centralWidget->childAt(startBottom), ui().updateButton); // not covered by the label
   w().resize(800, 450);
   QTest::qWait(50);
-  EXPECT_TRUE(w().grab().save(dir.filePath("keltro_window.png")));
+  EXPECT_TRUE(screenshot(&w(), "keltro_window.png"));
+}
+
+// "Import Hex" opens only a regular file, without blocking, and bounds it before reading it.
+TEST_F(WindowTest, ImportTakesOnlyRegularFiles) {
+  const QString good = writeHex("good.hex", 300);
+  choose(good);
+  BoundedFifo fifo(env.path("fifo.hex"));
+  ASSERT_TRUE(fifo.ok());
+  ASSERT_TRUE(QDir(env.dir.path()).mkdir("folder.hex"));
+  QFile sparse(env.path("sparse.hex"));
+  ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1200) * 1000 * 1000));
+  sparse.close();
+  const struct {
+    QString path;
+    QString warning;
+  } cases[] = {
+      {env.path("fifo.hex"), "Read File|Not a regular file:\n" + env.path("fifo.hex")},
+      {"/dev/zero", "Read File|Not a regular file:\n/dev/zero"},
+      {env.path("folder.hex"), "Read File|Not a regular file:\n" + env.path("folder.hex")},
+      {env.path("sparse.hex"), "Read File|File too large for an image:\n" + env.path("sparse.hex")},
+      {"/proc/self/stat", "Read File|Cannot read file:\n/proc/self/stat"},
+  };
+  for (const auto &c : cases) {
+    choose(c.path);
+    EXPECT_EQ(env.warnings->last(), c.warning);
+    EXPECT_EQ(ui().label_4->toolTip(), good);
+    EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
+  }
+  EXPECT_FALSE(fifo.intervened());
+}
+
+// "./Setting.ini" is read and written only as a regular file (or written when absent); any
+// other thing there is left as it is, and the user is told which path.
+TEST_F(WindowTest, SettingsOnlyInARegularFile) {
+  const QString good = writeHex("good.hex", 300);
+  QTemporaryDir other;
+  ASSERT_TRUE(QDir(other.path()).mkdir("target"));
+  const struct {
+    const char *name;
+    std::function<bool(const QString &)> make;
+    bool isFifo;
+  } cases[] = {
+      {"FIFO", [](const QString &p) { return ::mkfifo(p.toLocal8Bit().constData(), 0600) == 0; }, true},
+      {"folder", [](const QString &p) { return QDir().mkdir(p); }, false},
+      {"link to a folder",
+       [&](const QString &p) { return QFile::link(other.filePath("target"), p); }, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestEnv local;
+    local.ports = env.ports;
+    const QString settings = local.settingsPath();
+    std::unique_ptr<BoundedFifo> fifo;
+    if (c.isFifo) {
+      fifo = std::make_unique<BoundedFifo>(settings);
+      ASSERT_TRUE(fifo->ok());
+    } else {
+      ASSERT_TRUE(c.make(settings));
+    }
+    MainWindow win(nullptr, local.make());
+    local.dialogAnswers->append(good);
+    KeltroForm(win).importButton->click();
+    EXPECT_EQ(local.dialogStartDirs->value(0), ""); // nothing read from it
+    ASSERT_FALSE(local.warnings->isEmpty());
+    EXPECT_EQ(local.warnings->last(), "Setting|Not a regular file, the path is not saved:\n" + settings);
+    EXPECT_EQ(KeltroForm(win).label_4->toolTip(), good); // the image itself is chosen
+    const QFileInfo after(settings);
+    EXPECT_FALSE(after.isFile());
+    EXPECT_TRUE(after.exists());
+    if (fifo) {
+      EXPECT_FALSE(fifo->intervened());
+    }
+  }
+  EXPECT_EQ(QDir(other.filePath("target")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A settings file far larger than any settings file is neither read nor rewritten.
+TEST_F(WindowTest, OversizedSettingsAreLeftAlone) {
+  const QString good = writeHex("good.hex", 300);
+  QFile settings(env.settingsPath());
+  constexpr qint64 kSize = qint64(200) << 20; // sparse: nothing of it is on disk
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.resize(kSize));
+  settings.close();
+  const QDateTime before = QFileInfo(env.settingsPath()).lastModified();
+  choose(good);
+  EXPECT_EQ(env.dialogStartDirs->value(0), "");
+  EXPECT_EQ(env.warnings->value(0), "Setting|File too large, the path is not saved:\n" + env.settingsPath());
+  EXPECT_EQ(ui().label_4->toolTip(), good);
+  EXPECT_EQ(QFileInfo(env.settingsPath()).size(), kSize);
+  EXPECT_EQ(QFileInfo(env.settingsPath()).lastModified(), before);
 }

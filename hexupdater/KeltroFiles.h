@@ -1,0 +1,31 @@
+#pragma once
+// Keltro's file checks: an input is opened only when it is a regular file (judged on the
+// open descriptor, opened without blocking, so a FIFO cannot hang the window), its size is
+// bounded before it is read, and a failed or short read is an error, never data. A file
+// that is written must be a regular file or not exist yet, links followed.
+#include <QByteArray>
+#include <QString>
+
+namespace keltrofiles {
+
+enum class ReadStatus { Ok, CannotOpen, NotRegular, TooLarge, ReadFailed };
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::CannotOpen;
+  qint64 size = 0; // the file's size when it was opened
+  QByteArray bytes;
+};
+
+// Reads the whole file when it is a regular file of at most maxBytes.
+ReadResult readRegularFile(const QString &path, qint64 maxBytes);
+
+enum class TargetStatus { Absent, RegularFile, NotRegular, Unreachable };
+
+// What lies at the path once links are followed; never opens it.
+TargetStatus targetStatus(const QString &path);
+// A file may be written there: it is a regular file or does not exist yet.
+inline bool writableTarget(TargetStatus s) {
+  return s == TargetStatus::Absent || s == TargetStatus::RegularFile;
+}
+
+} // namespace keltrofiles
