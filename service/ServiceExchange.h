@@ -8,18 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "LinePath.h"
 #include "Rs485Codec.h"
 #include "ServiceHost.h"
 
 struct CommLink;
 
-enum class ServiceStatus {
-  Ok,           // a valid frame arrived (the caller checks address, command, status)
-  NoLibrary,    // the Comm library is not loaded
-  NotConnected, // the port is not open (after the gate)
-  SendFailed,   // the request was not written whole
-  NoReply,      // no valid frame within the wait
-};
+// The line path's status: Ok, NoLibrary, NotConnected, SendFailed, NoReply.
+using ServiceStatus = LineStatus;
 
 // The table's text of a status in the chosen language; empty for Ok and NoReply, whose text is
 // the operation's own.

@@ -1,10 +1,15 @@
 // The one exchange of the service operations: the order of the opening's checks, the status
-// texts in both languages, and what a binary or ASCII-hex exchange sends and accepts.
+// texts in both languages, and what a binary or ASCII-hex exchange sends and accepts; the line
+// path's checks before a receive, the same for every frame family, and the one reopen.
 #include "FakeServiceHost.h"
+#include "HDFrame.h"
+#include "LinePath.h"
 #include "ScriptedComm.h"
 #include "ServiceExchange.h"
 #include "SimBms.h"
+#include "UpgradeFrame.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(ServiceExchange, OpeningChecksLibraryThenGateThenPort) {
@@ -83,4 +88,64 @@ TEST(ServiceExchange, AsciiHexExchangeRefusesInfoBeyondCapacity) {
 
   line.replies.emplace_back(ok.begin(), ok.end());
   EXPECT_EQ(TtExchange(host.link, 2, 0x4D, {}, 1000, 2, reply), ServiceStatus::NoReply);
+}
+
+TEST(LinePath, EveryFamilyReadsNothingWithoutLibraryPortOrWhileForbidden) {
+  // The same checks before every receive: the library loaded, receiving not forbidden (the close
+  // confirmation is pending), the port open. Nothing of the line is read otherwise.
+  const std::vector<std::pair<const char *, std::function<bool(CommLink &)>>> families = {
+      {"binary",
+       [](CommLink &link) {
+         uint8_t a = 0, c = 0, out[256];
+         return RS485FormatRecieve(link, a, c, 500, out) != 0;
+       }},
+      {"ASCII-hex",
+       [](CommLink &link) {
+         uint8_t a = 0, r = 0, out[256];
+         return TT_RS485FormatRecieve(link, a, r, 500, out, sizeof out) != 0;
+       }},
+      {"boot loader",
+       [](CommLink &link) {
+         UpgradeLine line;
+         line.link = &link;
+         uint8_t out[kUpgradeFrameMax];
+         int pos = 0;
+         return Upgrade_RS485FormatReceive(line, 0xA1, out, pos) != 0;
+       }},
+      {"history",
+       [](CommLink &link) {
+         HDLine line{link, {false, 1}, 1000, false};
+         return HD_RS485FormatReceive(line).valid;
+       }},
+  };
+  for (const auto &family : families) {
+    SCOPED_TRACE(family.first);
+    for (int refusal = 0; refusal < 3; ++refusal) {
+      ScriptedComm line;
+      FakeServiceHost host(&line);
+      line.replies.push_back(SimBms::binaryFrame(1, 0x33, {0}));
+      host.link.CommDllOk = refusal != 0;
+      host.link.RecvForbidFlg = refusal == 1;
+      host.link.CommConnected = refusal != 2;
+      EXPECT_FALSE(family.second(host.link));
+      EXPECT_EQ(line.inputCalls, 0) << "refusal " << refusal;
+    }
+  }
+}
+
+TEST(LinePath, TheReopenClosesAnOpenPortAndOpensWithTheStoredSettings) {
+  ScriptedComm line;
+  FakeServiceHost host(&line);
+  host.link.Settings.AppBaud = 9600;
+  EXPECT_TRUE(LineReopen(host.link, 115200));
+  EXPECT_EQ(line.closes, 1);
+  EXPECT_EQ(line.openBauds, (std::vector<uint32_t>{115200}));
+  host.link.CommConnected = false;
+  line.openResult = false;
+  EXPECT_FALSE(LineReopen(host.link, 9600));
+  EXPECT_EQ(line.closes, 1); // a closed port is only opened
+  EXPECT_FALSE(host.link.CommConnected);
+  host.link.CommDllOk = false;
+  EXPECT_FALSE(LineReopen(host.link, 9600));
+  EXPECT_EQ(line.opens, 2); // without the library nothing is called
 }
