@@ -86,7 +86,7 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
     const int whole = rule(buffer, n);
     if (whole == n && n > 0)
       break; // the frame is whole: no quiet gap to wait for
-    if (whole < 0 || whole > kCommRxBufferSize) {
+    if (whole <= n || whole > kCommRxBufferSize) { // no frame (or no length a buffer can hold)
       if (n > 0)
         n += readToQuietGap(link, buffer, n);
       break;

@@ -1,9 +1,9 @@
 #pragma once
 // One exchange of a service operation, written once: the opening (library check, command gate,
 // port check), then one request and one reply over the binary or the ASCII-hex frame. Every
-// failure comes back as a status, and one table gives each status its text, so the order of the
-// failure messages ('"Comm.dll" ...', "Serial port not connected!", "Serial port sending data
-// failed!", then the operation's own) lives here alone.
+// failure comes back as the line path's status, whose table (LineStatusText) gives its text, so
+// the order of the failure messages ('"Comm.dll" ...', "Serial port not connected!", "Serial
+// port sending data failed!", then the operation's own) lives here alone.
 #include <QString>
 #include <cstdint>
 #include <vector>
