@@ -24,10 +24,9 @@ QString LineStatusText(LineStatus status, bool chinese);
 
 // A family's reply length, judged from the first n bytes that arrived (n = 0 at first): the
 // whole frame's length (more than n: that many bytes make the frame; n: the frame is whole), or
-// kLineNoFrame when the bytes form no frame of the family. A reply that forms no frame ends
-// when the line is quiet for the byte interval, as every reply once did.
+// -1 when the bytes form no frame of the family. A reply that forms no frame ends when the line
+// is quiet for the byte interval.
 using FrameLengthRule = std::function<int(const uint8_t *bytes, int n)>;
-constexpr int kLineNoFrame = -1;
 
 // How the frames of one exchange go to the frame log.
 struct LineLog {

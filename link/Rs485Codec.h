@@ -25,5 +25,5 @@ uint16_t Rs485ParseFrame(const uint8_t *frame, int n, uint8_t &address, uint8_t 
 // Length of a reply judged from its first n bytes (0..): the whole frame's length by its LEN
 // byte (LEN + 6) once SOI, ADR, CMD and LEN are in, or -1 when the bytes form no frame: SOI
 // missing, or the frame does not close (EOI and check byte) where LEN says it ends. A reply
-// whose LEN disagrees with its length then ends at the line's quiet gap, as any reply did.
+// whose LEN disagrees with its length then ends at the line's quiet gap and is judged whole.
 int Rs485ReplyLength(const uint8_t *bytes, int n);
