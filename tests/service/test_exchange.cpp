@@ -7,6 +7,8 @@
 #include "ScriptedComm.h"
 #include "ServiceExchange.h"
 #include "SimBms.h"
+#include "SimBoot.h"
+#include "TtCodec.h"
 #include "UpgradeFrame.h"
 
 #include <functional>
@@ -148,4 +150,58 @@ TEST(LinePath, TheReopenClosesAnOpenPortAndOpensWithTheStoredSettings) {
   host.link.CommDllOk = false;
   EXPECT_FALSE(LineReopen(host.link, 9600));
   EXPECT_EQ(line.opens, 2); // without the library nothing is called
+}
+
+TEST(LinePath, LengthRulesFindEachFrameWholeAndReadOnlyWhatArrived) {
+  // Each rule is asked as the line path asks it: with exactly the bytes that arrived (a buffer
+  // of that size, so a checking build catches a read past them). A valid frame is whole at its
+  // own length; any other bytes never make a rule name fewer bytes than have arrived.
+  const std::vector<std::pair<const char *, FrameLengthRule>> rules = {
+      {"binary", Rs485ReplyLength},
+      {"ASCII-hex", TtReplyLength},
+      {"boot loader", [](const uint8_t *b, int n) { return UpgradeReplyLength(true, b, n); }},
+      {"history", [](const uint8_t *b, int n) { return HDReplyLength({false, 1}, b, n); }},
+  };
+  const std::string tt = SimBms::asciiFrame(1, 0x4A, 0x00, std::vector<uint8_t>(40, 0x5A));
+  const std::vector<uint8_t> hdData(8, 0x11);
+  const std::vector<std::vector<uint8_t>> frames = {
+      SimBms::binaryFrame(1, 0x33, {5, 'V', '2', '.', '3', '1'}),
+      std::vector<uint8_t>(tt.begin(), tt.end()),
+      SimBoot::frame(10, 1, 0xA2, {1, 0, 0}),
+      HDFrameBuild({false, 1}, 0xA4, hdData.data(), 8),
+  };
+  // Where the path stops on `bytes`: at a whole frame (returns its length) or -1.
+  auto walk = [](const FrameLengthRule &rule, const std::vector<uint8_t> &bytes) {
+    int n = 0;
+    for (int step = 0; step < 8; ++step) {
+      const std::vector<uint8_t> arrived(bytes.begin(), bytes.begin() + n);
+      const int whole = rule(arrived.data(), n);
+      EXPECT_TRUE(whole == -1 || whole >= n) << "asked for " << whole << " after " << n;
+      if (whole == n && n > 0)
+        return n;
+      if (whole <= n || whole > static_cast<int>(bytes.size()))
+        return -1;
+      n = whole;
+    }
+    ADD_FAILURE() << "no end after eight reads";
+    return -1;
+  };
+  uint32_t x = 2026;
+  for (size_t f = 0; f < rules.size(); ++f) {
+    SCOPED_TRACE(rules[f].first);
+    EXPECT_EQ(walk(rules[f].second, frames[f]), static_cast<int>(frames[f].size()));
+    // A frame with more bytes behind it is whole at its own length too.
+    std::vector<uint8_t> trailing = frames[f];
+    trailing.insert(trailing.end(), {0x0D, 0x7E, 0x5A});
+    EXPECT_EQ(walk(rules[f].second, trailing), static_cast<int>(frames[f].size()));
+    // Corrupted frames and noise: the walk ends, reading only what arrived.
+    for (int i = 0; i < 3000; ++i) {
+      std::vector<uint8_t> bytes = frames[f];
+      x = x * 1103515245u + 12345u;
+      bytes[(x >> 8) % bytes.size()] ^= static_cast<uint8_t>(1 + (x >> 24) % 255);
+      x = x * 1103515245u + 12345u;
+      bytes.resize((x >> 8) % (bytes.size() + 1));
+      walk(rules[f].second, bytes);
+    }
+  }
 }
