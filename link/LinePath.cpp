@@ -85,7 +85,7 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
   for (;;) {
     const int whole = rule(buffer, n);
     if (whole == n && n > 0)
-      break; // the frame is whole: no quiet gap to wait for
+      break;                                       // the frame is whole: no quiet gap to wait for
     if (whole <= n || whole > kCommRxBufferSize) { // no frame (or no length a buffer can hold)
       if (n > 0)
         n += readToQuietGap(link, buffer, n);
@@ -117,7 +117,7 @@ bool LineReopen(CommLink &link, uint32_t baud) {
     link.CommDll->CloseComm();
   link.CommConnected = false;
   const SerialSettings &s = link.Settings;
-  link.CommConnected =
-      link.CommDll->OpenAndSetComm(s.PortIdx, baud, s.DataBitsIdx, s.ParityIdx, s.StopBitsIdx, s.ByteInterval);
+  link.CommConnected = link.CommDll->OpenAndSetComm(s.PortIdx, baud, s.DataBitsIdx, s.ParityIdx,
+                                                    s.StopBitsIdx, s.ByteInterval);
   return link.CommConnected;
 }

@@ -126,7 +126,9 @@ HDReply HD_RS485FormatReceive(HDLine &line) {
   std::vector<uint8_t> buffer(kCommRxBufferSize);
   int n = 0;
   const HDAddressing adr = line.adr;
-  const FrameLengthRule rule = [adr](const uint8_t *bytes, int count) { return HDReplyLength(adr, bytes, count); };
+  const FrameLengthRule rule = [adr](const uint8_t *bytes, int count) {
+    return HDReplyLength(adr, bytes, count);
+  };
   if (LineReceive(line.link, line.waitMs, rule, historyLog(line), buffer.data(), n) != LineStatus::Ok)
     return {};
   return HDFrameParse(line.adr, buffer.data(), n);

@@ -82,7 +82,8 @@ bool Upgrade_RS485FormatSend(UpgradeLine &line, uint8_t command, const uint8_t *
   const std::vector<uint8_t> frame = UpgradeFrameBuild(line, command, data, count);
   if (frame.size() > static_cast<size_t>(kUpgradeFrameMax))
     return false;
-  return LineSend(*line.link, frame.data(), static_cast<int>(frame.size()), upgradeLog(line)) == LineStatus::Ok;
+  return LineSend(*line.link, frame.data(), static_cast<int>(frame.size()), upgradeLog(line)) ==
+         LineStatus::Ok;
 }
 
 int Upgrade_RS485FormatReceive(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos) {

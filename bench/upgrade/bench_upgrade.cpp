@@ -37,7 +37,8 @@ constexpr double kAim = 0.97;
 constexpr uint8_t kDevType = 10, kDevAdr = 1;
 
 int64_t steadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -109,8 +110,8 @@ public:
       return -1;
     ::tcflush(fd_, TCIOFLUSH);
     const uint32_t size = static_cast<uint32_t>(file.size());
-    const std::vector<uint8_t> handshake = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
-                                            uint8_t(size >> 24), 0, 0};
+    const std::vector<uint8_t> handshake = {
+        uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24), 0, 0};
     // The application firmware, then the boot loader, answer the handshake.
     for (int i = 0; i < 2; ++i)
       if (!exchange(bootFrame(0xA1, handshake)))
@@ -199,8 +200,9 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
   {
     QFile config(dir.filePath("Config.zvini"));
     config.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    config.write(QByteArray("[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=7\r\nBootBaudrate=7\r\nByteInterval=") +
-                 QByteArray::number(byteIntervalMs - 2) + "\r\n");
+    config.write(
+        QByteArray("[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=7\r\nBootBaudrate=7\r\nByteInterval=") +
+        QByteArray::number(byteIntervalMs - 2) + "\r\n");
   }
   TFormMainEnv env;
   env.programDir = dir.path();
@@ -221,7 +223,8 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
   const QString last = w.REdit_ProUpgrade->toPlainText().split('\n').last();
   const std::vector<uint8_t> received = rig.boot->image();
   if (last != QStringLiteral("Upgrade successful!") ||
-      QByteArray(reinterpret_cast<const char *>(received.data()), static_cast<int>(received.size())) != file) {
+      QByteArray(reinterpret_cast<const char *>(received.data()), static_cast<int>(received.size())) !=
+          file) {
     std::printf("bench_upgrade: the upgrade failed (%s)\n", last.toUtf8().constData());
     return -1;
   }
@@ -245,7 +248,8 @@ int main(int argc, char **argv) {
   }
   QByteArray file("WXKR    \xFF\xFF\xE4\x9E", 12);
   file += image;
-  const uint16_t crc = SimBoot::crc16Xmodem(reinterpret_cast<const uint8_t *>(image.constData()), image.size());
+  const uint16_t crc =
+      SimBoot::crc16Xmodem(reinterpret_cast<const uint8_t *>(image.constData()), image.size());
   file += static_cast<char>(crc >> 8);
   file += static_cast<char>(crc & 0xFF);
   {

@@ -19,9 +19,7 @@ std::vector<uint8_t> receive(TDllLoad &dll, int32_t wait) {
 } // namespace
 
 TEST(CommWaitForCount, TheBindingEncodesAsTheLibraryDecodes) {
-  const struct {
-    int32_t count, waitMs;
-  } cases[] = {{1, 0}, {4, 500}, {4096, 2000}, {1500, 65535}};
+  const struct { int32_t count, waitMs; } cases[] = {{1, 0}, {4, 500}, {4096, 2000}, {1500, 65535}};
   for (const auto &c : cases) {
     EXPECT_EQ(CommWaitForCount(c.count, c.waitMs), COMM_WAIT_FOR_COUNT(c.count, c.waitMs));
     int32_t count = 0, waitMs = 0;

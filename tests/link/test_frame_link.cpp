@@ -291,12 +291,22 @@ TEST_F(FrameLinkTest, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
     bool valid;
     Reads expected;
   } cases[] = {
-      {"binary frame", true, SimBms::binaryFrame(1, 0x33, {5, 'V', '2', '.', '3', '1'}), true,
+      {"binary frame",
+       true,
+       SimBms::binaryFrame(1, 0x33, {5, 'V', '2', '.', '3', '1'}),
+       true,
        {{1, 1}, {3, 3}, {7, 7}}},
-      {"binary frame without payload", true, {0x7E, 0x01, 0x33, 0x00, 0xFE, 0x0D}, true, {{1, 1}, {3, 3}, {2, 2}}},
+      {"binary frame without payload",
+       true,
+       {0x7E, 0x01, 0x33, 0x00, 0xFE, 0x0D},
+       true,
+       {{1, 1}, {3, 3}, {2, 2}}},
       {"ASCII-hex frame", false, bytesOf(tt), true, {{1, 1}, {12, 12}, {11, 11}}},
       {"binary, no SOI", true, {0x55, 0x01, 0x02}, false, {{1, 1}, {0, 2}}},
-      {"binary, LEN below the payload", true, SimBms::binaryFrame(3, 0x33, {0x01, 0xAA, 0xBB}), true,
+      {"binary, LEN below the payload",
+       true,
+       SimBms::binaryFrame(3, 0x33, {0x01, 0xAA, 0xBB}),
+       true,
        {{1, 1}, {3, 3}, {3, 3}, {0, 1}}},
       {"ASCII-hex, no CR where LENGTH ends it", false, ttNoCr, false, {{1, 1}, {12, 12}, {11, 11}, {0, 0}}},
   };

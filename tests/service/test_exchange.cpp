@@ -160,7 +160,10 @@ TEST(LinePath, LengthRulesFindEachFrameWholeAndReadOnlyWhatArrived) {
       {"binary", Rs485ReplyLength},
       {"ASCII-hex", TtReplyLength},
       {"boot loader", [](const uint8_t *b, int n) { return UpgradeReplyLength(true, b, n); }},
-      {"history", [](const uint8_t *b, int n) { return HDReplyLength({false, 1}, b, n); }},
+      {"history",
+       [](const uint8_t *b, int n) {
+         return HDReplyLength({false, 1}, b, n);
+       }},
   };
   const std::string tt = SimBms::asciiFrame(1, 0x4A, 0x00, std::vector<uint8_t>(40, 0x5A));
   const std::vector<uint8_t> hdData(8, 0x11);

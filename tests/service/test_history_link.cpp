@@ -120,7 +120,10 @@ TEST(HistoryFrameLine, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
     Reads reads;
   } cases[] = {
       {"plain", {false, 1}, HDFrameBuild({false, 1}, 0xA4, data.data(), 8), true, {{1, 1}, {5, 5}, {10, 10}}},
-      {"with the address", {true, 3}, HDFrameBuild({true, 3}, 0xA4, data.data(), 8), true,
+      {"with the address",
+       {true, 3},
+       HDFrameBuild({true, 3}, 0xA4, data.data(), 8),
+       true,
        {{1, 1}, {6, 6}, {10, 10}}},
       {"no magic", {false, 1}, {0x00, 0x5A, 0x56, 0x0A}, false, {{1, 1}, {0, 3}}},
   };
