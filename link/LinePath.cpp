@@ -84,9 +84,11 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
   int n = 0;
   for (;;) {
     const int whole = rule(buffer, n);
+    // The frame is whole: no quiet gap to wait for.
     if (whole == n && n > 0)
-      break;                                       // the frame is whole: no quiet gap to wait for
-    if (whole <= n || whole > kCommRxBufferSize) { // no frame (or no length a buffer can hold)
+      break;
+    // No frame (or none a reply buffer can hold): the rest ends at the quiet gap.
+    if (whole <= n || whole > kCommRxBufferSize) {
       if (n > 0)
         n += readToQuietGap(link, buffer, n);
       break;
