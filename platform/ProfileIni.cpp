@@ -1,8 +1,9 @@
 #include "ProfileIni.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -96,8 +97,10 @@ bool ProfileIni::fileExists() const {
 }
 
 bool ProfileIni::load() const {
-  const QFileInfo info(m_path);
-  if (!info.isFile()) {
+  // A folder, device or FIFO of that name is not absent: load() fails on it below.
+  struct stat st;
+  if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
+    m_status = SafeFileStatus::Ok;
     m_lines.clear();
     rebuildIndex();
     m_loaded = true;
@@ -108,15 +111,14 @@ bool ProfileIni::load() const {
   if (m_loaded && !stamp.isEmpty() && stamp == m_fingerprint)
     return true;
 
-  QFile file(m_path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  m_status = SafeFileReadAll(m_path, kProfileIniMaxBytes, bytes);
+  if (m_status != SafeFileStatus::Ok) {
     m_lines.clear();
     rebuildIndex();
     m_loaded = false;
     return false;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
 
   m_lines.clear();
   int start = 0;
@@ -298,14 +300,13 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
       lines.insert(insertAt + i, added[i]);
   }
 
-  QSaveFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
+  QByteArray bytes;
   for (const Line &line : lines) {
-    file.write(line.raw);
-    file.write(line.ending);
+    bytes += line.raw;
+    bytes += line.ending;
   }
-  if (!file.commit())
+  m_status = SafeFileWriteAtomic(m_path, bytes);
+  if (m_status != SafeFileStatus::Ok)
     return false;
 
   m_lines = lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiCodec.h"
+#include "SafeFile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,7 +19,11 @@
 //   own line ending (CR LF for a new file); the file and the section are created on write;
 // - text is stored in the ANSI code page.
 // Every call sees the file as it is on disk (the parsed lines are cached and re-read when the file
-// changes). Reads of an absent file give the defaults.
+// changes). Reads of an absent file give the defaults; so do reads of a file that is no regular
+// file or is larger than kProfileIniMaxBytes, which status() then names. A write goes through a
+// temporary file and is refused when the file (after links) is no regular file.
+constexpr qint64 kProfileIniMaxBytes = 4 * 1024 * 1024;
+
 class ProfileIni {
 public:
   explicit ProfileIni(const QString &filePath);
@@ -26,6 +31,8 @@ public:
 
   const QString &filePath() const { return m_path; }
   bool fileExists() const;
+  // How the last read or write of the file went (Ok also for an absent file).
+  SafeFileStatus status() const { return m_status; }
 
   // The value text, or defaultValue when the key is absent (a present empty value reads as "").
   QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
@@ -74,6 +81,7 @@ private:
   AnsiCodec m_codec;
   mutable QVector<Line> m_lines;
   mutable bool m_loaded = false;
+  mutable SafeFileStatus m_status = SafeFileStatus::Ok;
   mutable QByteArray m_fingerprint; // identity of the file when m_lines was read
   // First header line of each section and first line of each key, by case-folded name, so that a
   // file with thousands of keys is read in one pass.
