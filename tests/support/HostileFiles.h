@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -89,5 +90,40 @@ inline bool finishesWithin(int limitMs, const QStringList &fifos, const std::fun
   worker.join();
   return inTime;
 }
+
+// For calls that must stay on the test's thread (windows): when the scope has not ended within
+// limitMs, the FIFOs are opened from the other side so that a call blocked in open() returns;
+// fired() then tells the test it would have hung.
+class FifoWatchdog {
+public:
+  FifoWatchdog(const QStringList &fifos, int limitMs) : fifos_(fifos) {
+    thread_ = std::thread([this, limitMs] {
+      if (stop_.get_future().wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready)
+        return;
+      fired_ = true;
+      for (const QString &fifo : fifos_) {
+        const int w = ::open(native(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        const int r = ::open(native(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        if (w >= 0)
+          ::close(w);
+        if (r >= 0)
+          ::close(r);
+      }
+    });
+  }
+  ~FifoWatchdog() {
+    stop_.set_value();
+    thread_.join();
+  }
+  FifoWatchdog(const FifoWatchdog &) = delete;
+  FifoWatchdog &operator=(const FifoWatchdog &) = delete;
+  bool fired() const { return fired_; }
+
+private:
+  QStringList fifos_;
+  std::promise<void> stop_;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
 
 } // namespace hostile
