@@ -1,6 +1,7 @@
 // The parameter page end to end: the window with the real Comm library over a pseudo-terminal to
 // the simulated BMS's parameter store; grids, log lines and their colours, files written.
 #include "setpar_fixture.h"
+#include "queued_input.h"
 
 #include "ParOperations.h"
 #include "ProfileIni.h"
@@ -360,3 +361,25 @@ TEST_F(SetParTest, Screenshots) {
 }
 
 } // namespace
+
+// A whole write holds the window for every row: clicks queued meanwhile (the same "Write" again,
+// the alarm table's "Write") are thrown away, not carried out as second writes when it ends.
+TEST_F(SetParTest, InputQueuedDuringAWholeWriteIsDiscardedNotReplayed) {
+  openWindow();
+  unlock();
+  w->resize(1100, 760);
+  w->show();
+  w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
+  InputDuringRunLine line(*w->Link.CommDll, [&] {
+    queueClick(w->But_ProtectParWholeWrite);
+    queueClick(w->But_AlarmParWholeWrite);
+  });
+  w->Link.CommDll = &line;
+  queueClick(w->But_ProtectParWholeWrite);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return store.writes().size() >= 51u; }, 30000));
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  w->Link.CommDll = lockstep.get();
+  EXPECT_EQ(store.writes().size(), 51u) << "one whole write of the protection table";
+  EXPECT_EQ(logLines().size(), 51u);
+}
