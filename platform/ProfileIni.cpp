@@ -97,6 +97,9 @@ bool ProfileIni::fileExists() const {
 }
 
 bool ProfileIni::load() const {
+  // Deferred writes live in memory until commit(): the file is read once, at the first call.
+  if (m_deferred && m_loaded)
+    return true;
   // A folder, device or FIFO of that name is not absent: load() fails on it below.
   struct stat st;
   if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
@@ -300,12 +303,13 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
       lines.insert(insertAt + i, added[i]);
   }
 
-  QByteArray bytes;
-  for (const Line &line : lines) {
-    bytes += line.raw;
-    bytes += line.ending;
+  if (m_deferred) {
+    m_lines = lines;
+    rebuildIndex();
+    m_dirty = true;
+    return true;
   }
-  m_status = SafeFileWriteAtomic(m_path, bytes);
+  m_status = SafeFileWriteAtomic(m_path, fileBytes(lines));
   if (m_status != SafeFileStatus::Ok)
     return false;
 
@@ -314,6 +318,30 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
   m_loaded = true;
   m_fingerprint = fingerprint(m_path);
   return true;
+}
+
+QByteArray ProfileIni::fileBytes(const QVector<Line> &lines) {
+  QByteArray bytes;
+  for (const Line &line : lines) {
+    bytes += line.raw;
+    bytes += line.ending;
+  }
+  return bytes;
+}
+
+void ProfileIni::deferWrites() {
+  m_deferred = true;
+}
+
+SafeFileStatus ProfileIni::commit() {
+  if (!m_dirty)
+    return m_status;
+  m_status = SafeFileWriteAtomic(m_path, fileBytes(m_lines));
+  if (m_status == SafeFileStatus::Ok) {
+    m_dirty = false;
+    m_fingerprint = fingerprint(m_path);
+  }
+  return m_status;
 }
 
 bool ProfileIni::writeInteger(const QString &section, const QString &key, int value) {

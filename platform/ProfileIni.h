@@ -49,6 +49,13 @@ public:
   bool writeInteger(const QString &section, const QString &key, int value); // decimal
   bool writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
 
+  // From here on writes change the lines in memory only, and commit() writes the file once,
+  // through a temporary file: a batch of writes lands whole or not at all. Reads see the
+  // written values.
+  void deferWrites();
+  // Writes the deferred changes (Ok when there are none); the status of the write.
+  SafeFileStatus commit();
+
   bool sectionExists(const QString &section) const;
   bool valueExists(const QString &section, const QString &key) const;
 
@@ -76,12 +83,15 @@ private:
   int findKey(int headerIndex, const QString &key) const; // line index or -1
   QByteArray lineEnding() const;
   void rebuildIndex() const;
+  static QByteArray fileBytes(const QVector<Line> &lines);
 
   QString m_path;
   AnsiCodec m_codec;
   mutable QVector<Line> m_lines;
   mutable bool m_loaded = false;
   mutable SafeFileStatus m_status = SafeFileStatus::Ok;
+  bool m_deferred = false;
+  bool m_dirty = false; // deferred writes not committed yet
   mutable QByteArray m_fingerprint; // identity of the file when m_lines was read
   // First header line of each section and first line of each key, by case-folded name, so that a
   // file with thousands of keys is read in one pass.

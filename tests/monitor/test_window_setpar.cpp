@@ -3,6 +3,8 @@
 #include "setpar_fixture.h"
 #include "queued_input.h"
 
+#include "HostileFiles.h"
+
 #include "ParOperations.h"
 #include "ProfileIni.h"
 
@@ -217,6 +219,27 @@ TEST_F(SetParTest, FileFailuresAndCancelledDialogs) {
   w->But_ParExportClick();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Parameter file export failed!");
   EXPECT_EQ(labelColor(w->Label_Hint), kind(MsgKind::Red));
+
+  // A FIFO (here behind a link) is neither imported nor exported to, and the window never blocks.
+  const QString fifo = env.path("fifo");
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  ASSERT_TRUE(hostile::makeLink(fifo, env.path("pipe.ini")));
+  hostile::FifoWatchdog watchdog({fifo}, 10000);
+  dialogAnswer = env.path("pipe.ini");
+  w->But_ParImportClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: " + env.path("pipe.ini") + " is not a regular file and is not read!");
+  w->But_ParExportClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: " + env.path("pipe.ini") + " is not a regular file and is not written!");
+  EXPECT_TRUE(hostile::isFifo(fifo));
+  EXPECT_FALSE(watchdog.fired());
+
+  // A value with a NUL is not taken into the grid.
+  env.writeFile("nul.ini", QByteArray("[ProtectParCfg]\r\nSleep_Time=12\0" "34\r\n", 35));
+  dialogAnswer = env.path("nul.ini");
+  const int sleepRow = gridRow(w->SGrid_ProPara, "Sleep_Time");
+  const QString sleepBefore = cell(w->SGrid_ProPara, sleepRow, 2);
+  w->But_ParImportClick();
+  EXPECT_EQ(cell(w->SGrid_ProPara, sleepRow, 2), sleepBefore);
 }
 
 TEST_F(SetParTest, StartUpFileGivesTheFirstValues) {
