@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -68,48 +69,58 @@ inline bool isCharDevice(const QString &path) {
   return ::stat(native(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// Runs fn; when it has not returned within limitMs it is stuck (on a FIFO in open(), or reading
-// without end): each FIFO in `fifos` is opened from the other side so that a call blocked in
-// open() comes back, and the result is false. fn must not touch test-thread-only state.
+// Opens each FIFO from the other side: a reader blocked in open() gets a writer (and then EOF),
+// a writer blocked in open() gets a reader.
+inline void unblockFifos(const QStringList &fifos) {
+  for (const QString &fifo : fifos) {
+    const int w = ::open(native(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    const int r = ::open(native(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    if (w >= 0)
+      ::close(w);
+    if (r >= 0)
+      ::close(r);
+  }
+}
+
+// Waits for `done` up to limitMs; then keeps unblocking the FIFOs (a call may open one again and
+// again) for as long once more; a call still stuck then (reading a device without end) cannot be
+// stopped, so the test program ends at once with a failure rather than hang the suite.
+inline bool waitOrUnblock(std::shared_future<void> done, int limitMs, const QStringList &fifos,
+                          std::atomic<bool> *expired = nullptr) {
+  if (done.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready)
+    return true;
+  if (expired)
+    *expired = true;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    unblockFifos(fifos);
+    if (done.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready)
+      return false;
+  }
+  std::fprintf(stderr, "a file call is still stuck after %d ms: giving up the test program\n", 2 * limitMs);
+  std::fflush(stderr);
+  ::_exit(1);
+}
+
+// Runs fn on a thread and tells whether it returned within limitMs (see waitOrUnblock).
+// fn must not touch test-thread-only state.
 inline bool finishesWithin(int limitMs, const QStringList &fifos, const std::function<void()> &fn) {
   std::packaged_task<void()> task(fn);
-  std::future<void> done = task.get_future();
+  std::shared_future<void> done = task.get_future().share();
   std::thread worker(std::move(task));
-  const bool inTime = done.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready;
-  if (!inTime) {
-    for (const QString &fifo : fifos) {
-      // Unblocks a reader (a writer appears) and a writer (a reader appears).
-      const int w = ::open(native(fifo).constData(), O_WRONLY | O_NONBLOCK);
-      const int r = ::open(native(fifo).constData(), O_RDONLY | O_NONBLOCK);
-      if (w >= 0)
-        ::close(w);
-      if (r >= 0)
-        ::close(r);
-    }
-  }
+  const bool inTime = waitOrUnblock(done, limitMs, fifos);
   worker.join();
   return inTime;
 }
 
-// For calls that must stay on the test's thread (windows): when the scope has not ended within
-// limitMs, the FIFOs are opened from the other side so that a call blocked in open() returns;
-// fired() then tells the test it would have hung.
+// For calls that must stay on the test's thread (windows): a watch thread unblocks the FIFOs
+// when the scope has not ended within limitMs (see waitOrUnblock); fired() then tells the test
+// that it would have hung.
 class FifoWatchdog {
 public:
-  FifoWatchdog(const QStringList &fifos, int limitMs) : fifos_(fifos) {
-    thread_ = std::thread([this, limitMs] {
-      if (stop_.get_future().wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready)
-        return;
-      fired_ = true;
-      for (const QString &fifo : fifos_) {
-        const int w = ::open(native(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        const int r = ::open(native(fifo).constData(), O_RDONLY | O_NONBLOCK);
-        if (w >= 0)
-          ::close(w);
-        if (r >= 0)
-          ::close(r);
-      }
-    });
+  FifoWatchdog(const QStringList &fifos, int limitMs) {
+    std::shared_future<void> done = stop_.get_future().share();
+    thread_ = std::thread([this, done, fifos, limitMs] { waitOrUnblock(done, limitMs, fifos, &fired_); });
   }
   ~FifoWatchdog() {
     stop_.set_value();
@@ -117,10 +128,10 @@ public:
   }
   FifoWatchdog(const FifoWatchdog &) = delete;
   FifoWatchdog &operator=(const FifoWatchdog &) = delete;
+  // Whether the time ran out before now.
   bool fired() const { return fired_; }
 
 private:
-  QStringList fifos_;
   std::promise<void> stop_;
   std::atomic<bool> fired_{false};
   std::thread thread_;
