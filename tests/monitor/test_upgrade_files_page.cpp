@@ -4,6 +4,7 @@
 
 #include "HostileFiles.h"
 #include "Tick.h"
+#include "UpgradeFile.h"
 #include "UnlockPassword.h"
 
 #include <QCheckBox>
@@ -263,4 +264,25 @@ TEST(UpgradeFilesPage, HexWithLongerRecordsIsRefusedSayingWhyAndWhere) {
   w.CBox_LanguageChange();
   w.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), QString::fromUtf8("文件格式错误! 第[1]行: 记录含 32 个数据字节, 最多支持 19 个!"));
+}
+
+// The largest image makes a file of exactly 65535 packets of 128 bytes, which loads; one byte
+// more is refused before anything is written.
+TEST(UpgradeFilesPage, TheLargestImageMakesAFileThatStillLoads) {
+  UpgradeRig rig(SimBoot::Settings(), false);
+  TForm_Main &w = *rig.w;
+  ASSERT_TRUE(hostile::makeSparse(rig.env.path("max.bin"), kUpgradeMaxBinSourceSize, "fw"));
+  rig.dialogAnswer = rig.env.path("max.bin");
+  w.But_SaveFileErrPr->click();
+  EXPECT_EQ(QFileInfo(rig.env.path("max.binc")).size(), 65535 * 128);
+  rig.load("max.binc");
+  EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
+  EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 65535");
+
+  ASSERT_TRUE(hostile::makeSparse(rig.env.path("over.bin"), kUpgradeMaxBinSourceSize + 1, "fw"));
+  rig.dialogAnswer = rig.env.path("over.bin");
+  w.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(), "The firmware is larger than 8388466 bytes: an upgrade file holds at most 65535 "
+                           "packets and is not made!");
+  EXPECT_FALSE(QFileInfo::exists(rig.env.path("over.binc")));
 }
