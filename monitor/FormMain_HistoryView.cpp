@@ -158,7 +158,8 @@ void TForm_Main::But_HD_OpenHDFileClick() {
                   Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
                   MsgKind::Red);
   else
-    ServiceReport(MsgPane::Status, SafeFileStatusText(read, path, LanguageFlg, kHDCsvViewMaxBytes), MsgKind::Red);
+    ServiceReport(MsgPane::Status, SafeFileStatusText(read, path, LanguageFlg, kHDCsvViewMaxBytes),
+                  MsgKind::Red);
   HD_SectionListFill(*this, History->viewerLines.size() - 1);
   HD_SectionDisp(*this, 0);
 }

@@ -45,7 +45,8 @@ void TForm_Main::But_ParExportClick() {
   const QString path = ParExportPath(chosen);
   SafeFileStatus status = SafeFileStatus::Ok;
   const bool written = ParFileWrite(
-      path, Codec(), [this](ParTable table, int tableRow) { return gridCellText(ParaGrid(*this, table), tableRow + 1, 2); },
+      path, Codec(),
+      [this](ParTable table, int tableRow) { return gridCellText(ParaGrid(*this, table), tableRow + 1, 2); },
       &status);
   if (written)
     return;

@@ -97,8 +97,9 @@ void TForm_Main::But_FileLoadClick() {
   SafeFileStatus fileStatus = SafeFileStatus::Ok;
   const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan, &fileStatus);
   if (status != UpgradeLoadStatus::Ok) {
-    REditProUpgradeDisp(status == UpgradeLoadStatus::FileRefused ? SafeFileStatusText(fileStatus, path, LanguageFlg)
-                                                                 : UpgradeLoadStatusText(status, LanguageFlg),
+    REditProUpgradeDisp(status == UpgradeLoadStatus::FileRefused
+                            ? SafeFileStatusText(fileStatus, path, LanguageFlg)
+                            : UpgradeLoadStatusText(status, LanguageFlg),
                         0);
     return;
   }

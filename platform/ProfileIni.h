@@ -91,7 +91,7 @@ private:
   mutable bool m_loaded = false;
   mutable SafeFileStatus m_status = SafeFileStatus::Ok;
   bool m_deferred = false;
-  bool m_dirty = false; // deferred writes not committed yet
+  bool m_dirty = false;             // deferred writes not committed yet
   mutable QByteArray m_fingerprint; // identity of the file when m_lines was read
   // First header line of each section and first line of each key, by case-folded name, so that a
   // file with thousands of keys is read in one pass.

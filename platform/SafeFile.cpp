@@ -145,7 +145,9 @@ QString SafeFileStatusText(SafeFileStatus status, const QString &path, bool chin
                    : QStringLiteral("The file %1 cannot be opened!").arg(name);
   case SafeFileStatus::TooLarge:
     return chinese ? QStringLiteral("文件 %1 超过 %2 字节, 不予读取!").arg(name).arg(maxBytes)
-                   : QStringLiteral("The file %1 is larger than %2 bytes and is not read!").arg(name).arg(maxBytes);
+                   : QStringLiteral("The file %1 is larger than %2 bytes and is not read!")
+                         .arg(name)
+                         .arg(maxBytes);
   case SafeFileStatus::ReadFailed:
     return chinese ? QStringLiteral("文件 %1 读取失败或不完整!").arg(name)
                    : QStringLiteral("The file %1 could not be read completely!").arg(name);

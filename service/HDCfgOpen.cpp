@@ -1,7 +1,7 @@
 #include "HDCfgOpen.h"
 
-#include "ServiceExchange.h"
 #include "SafeFile.h"
+#include "ServiceExchange.h"
 #include "ServiceHost.h"
 
 #include <QFileInfo>

@@ -31,8 +31,8 @@ bool parValueAcceptable(const QString &text, const AnsiCodec &codec) {
   return parValueFitsSlot(text, codec);
 }
 
-bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proValues, QStringList &alarmValues,
-                 SafeFileStatus *status) {
+bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proValues,
+                 QStringList &alarmValues, SafeFileStatus *status) {
   const ProfileIni ini(path, codec);
   // Read once up front: an absent file or one that is no regular file changes nothing.
   const bool present = QFileInfo::exists(path);
@@ -59,7 +59,8 @@ QString ParExportPath(const QString &chosen) {
   return chosen + QLatin1String(".ini");
 }
 
-bool ParFileWrite(const QString &path, const AnsiCodec &codec, const ParFileValue &value, SafeFileStatus *status) {
+bool ParFileWrite(const QString &path, const AnsiCodec &codec, const ParFileValue &value,
+                  SafeFileStatus *status) {
   ProfileIni ini(path, codec);
   ini.deferWrites();
   for (const Section &s : kSections) {

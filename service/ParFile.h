@@ -25,8 +25,8 @@ bool parValueAcceptable(const QString &text, const AnsiCodec &codec);
 // empty, or whose value is not acceptable, keeps the value the slot had. False, with nothing
 // changed, when there is no such file or it cannot be read (a folder, a FIFO, a device, larger
 // than an INI file can be); status (when given) says which.
-bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proValues, QStringList &alarmValues,
-                 SafeFileStatus *status = nullptr);
+bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proValues,
+                 QStringList &alarmValues, SafeFileStatus *status = nullptr);
 
 // The file an export writes: the chosen name, with ".ini" appended only when it lacks it.
 QString ParExportPath(const QString &chosen);

@@ -53,7 +53,8 @@ UpgradeLoadStatus UpgradeFileVerify(const QByteArray &file);
 
 // Reads and checks a ".binc" file; file holds it when Ok. fileStatus (when given) tells how the
 // file itself could be read.
-UpgradeLoadStatus UpgradeFileLoad(const QString &path, QByteArray &file, SafeFileStatus *fileStatus = nullptr);
+UpgradeLoadStatus UpgradeFileLoad(const QString &path, QByteArray &file,
+                                  SafeFileStatus *fileStatus = nullptr);
 
 // Writes a whole file in one go, through a temporary file; refused (TargetNotRegular) when the
 // path is or links to anything but a regular file.

@@ -40,7 +40,8 @@ QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese) {
 
 QString UpgradeImageTooLargeText(bool chinese) {
   const QString bytes = IntToText(int(kUpgradeMaxImageSize));
-  return chinese ? QStringLiteral("固件超过 ") + bytes + QStringLiteral(" 字节, 升级文件最多容纳65535包, 不予生成!")
+  return chinese ? QStringLiteral("固件超过 ") + bytes +
+                       QStringLiteral(" 字节, 升级文件最多容纳65535包, 不予生成!")
                  : QStringLiteral("The firmware is larger than ") + bytes +
                        QStringLiteral(" bytes: an upgrade file holds at most 65535 packets and is not made!");
 }

@@ -155,8 +155,8 @@ QString HexReadStatusText(const HexReadResult &result, bool chinese) {
                   QStringLiteral("File format error! Line ") + i + QStringLiteral(": a record holds ") +
                       IntToText(result.recordBytes) + QStringLiteral(" data bytes; at most ") +
                       IntToText(kMaxRecordBytes) + QStringLiteral(" are supported!"));
-    return pick(QStringLiteral("文件格式错误! 第[") + i + QStringLiteral("]行超过 ") + IntToText(kMaxLineChars) +
-                    QStringLiteral(" 个字符!"),
+    return pick(QStringLiteral("文件格式错误! 第[") + i + QStringLiteral("]行超过 ") +
+                    IntToText(kMaxLineChars) + QStringLiteral(" 个字符!"),
                 QStringLiteral("File format error! Line ") + i + QStringLiteral(" is longer than ") +
                     IntToText(kMaxLineChars) + QStringLiteral(" characters!"));
   case HexReadStatus::LineFormat:

@@ -34,7 +34,9 @@ public:
     }
     return real_.CommOutputByte(bytes, count);
   }
-  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override { return real_.CommInputByte(buffer, waitMs); }
+  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
+    return real_.CommInputByte(buffer, waitMs);
+  }
   bool CommRecForceExit() override { return real_.CommRecForceExit(); }
 
 private:

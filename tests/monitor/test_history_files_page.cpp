@@ -17,7 +17,8 @@ TEST(HistoryFilesPage, TheViewerReadsOnlyARegularFileWithinItsBound) {
   hostile::FifoWatchdog watchdog({fifo}, 10000);
   answer = env.path("pipe.csv");
   w.But_HD_OpenHDFileClick();
-  EXPECT_EQ(hintWithoutStamp(w), "Status: " + env.path("pipe.csv") + " is not a regular file and is not read!");
+  EXPECT_EQ(hintWithoutStamp(w),
+            "Status: " + env.path("pipe.csv") + " is not a regular file and is not read!");
   answer = env.path("big.csv");
   w.But_HD_OpenHDFileClick();
   EXPECT_EQ(hintWithoutStamp(w),

@@ -148,7 +148,8 @@ TEST(RecordFile, TargetsThatAreNoRegularFileAreNotWritten) {
   const int reader = ::open(hostile::native(fifo).constData(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   RecordChains chains;
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()), RecordResult::FailedReport);
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()),
+            RecordResult::FailedReport);
   char byte;
   EXPECT_LE(::read(reader, &byte, 1), 0);
   ::close(reader);

@@ -4,8 +4,8 @@
 
 #include "HostileFiles.h"
 #include "Tick.h"
-#include "UpgradeFile.h"
 #include "UnlockPassword.h"
+#include "UpgradeFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -236,7 +236,8 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   w.Edit_File->setText(rig.env.path("previous.binc"));
   rig.dialogAnswer = rig.env.path("long.hex");
   w.But_SaveFileErrPr->click();
-  EXPECT_EQ(rig.lastLog(), "The file " + rig.env.path("long.hex") + " is larger than 67108864 bytes and is not read!");
+  EXPECT_EQ(rig.lastLog(),
+            "The file " + rig.env.path("long.hex") + " is larger than 67108864 bytes and is not read!");
   EXPECT_TRUE(w.Edit_File->text().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(rig.env.path("long.binc")));
   EXPECT_FALSE(watchdog.fired()) << "a reader blocked on the FIFO";
@@ -256,7 +257,8 @@ TEST(UpgradeFilesPage, HexWithLongerRecordsIsRefusedSayingWhyAndWhere) {
   w.Edit_File->setText(rig.env.path("earlier.binc"));
   rig.dialogAnswer = rig.env.path("app32.hex");
   w.But_SaveFileErrPr->click();
-  EXPECT_EQ(rig.lastLog(), "File format error! Line 1: a record holds 32 data bytes; at most 19 are supported!");
+  EXPECT_EQ(rig.lastLog(),
+            "File format error! Line 1: a record holds 32 data bytes; at most 19 are supported!");
   EXPECT_EQ(lastLineColor(w.REdit_ProUpgrade), kRed);
   EXPECT_TRUE(w.Edit_File->text().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(rig.env.path("app32.binc")));

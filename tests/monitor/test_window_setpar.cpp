@@ -1,7 +1,7 @@
 // The parameter page end to end: the window with the real Comm library over a pseudo-terminal to
 // the simulated BMS's parameter store; grids, log lines and their colours, files written.
-#include "setpar_fixture.h"
 #include "queued_input.h"
+#include "setpar_fixture.h"
 
 #include "HostileFiles.h"
 
@@ -227,14 +227,18 @@ TEST_F(SetParTest, FileFailuresAndCancelledDialogs) {
   hostile::FifoWatchdog watchdog({fifo}, 10000);
   dialogAnswer = env.path("pipe.ini");
   w->But_ParImportClick();
-  EXPECT_EQ(hintWithoutStamp(*w), "Status: " + env.path("pipe.ini") + " is not a regular file and is not read!");
+  EXPECT_EQ(hintWithoutStamp(*w),
+            "Status: " + env.path("pipe.ini") + " is not a regular file and is not read!");
   w->But_ParExportClick();
-  EXPECT_EQ(hintWithoutStamp(*w), "Status: " + env.path("pipe.ini") + " is not a regular file and is not written!");
+  EXPECT_EQ(hintWithoutStamp(*w),
+            "Status: " + env.path("pipe.ini") + " is not a regular file and is not written!");
   EXPECT_TRUE(hostile::isFifo(fifo));
   EXPECT_FALSE(watchdog.fired());
 
   // A value with a NUL is not taken into the grid.
-  env.writeFile("nul.ini", QByteArray("[ProtectParCfg]\r\nSleep_Time=12\0" "34\r\n", 35));
+  env.writeFile("nul.ini", QByteArray("[ProtectParCfg]\r\nSleep_Time=12\0"
+                                      "34\r\n",
+                                      35));
   dialogAnswer = env.path("nul.ini");
   const int sleepRow = gridRow(w->SGrid_ProPara, "Sleep_Time");
   const QString sleepBefore = cell(w->SGrid_ProPara, sleepRow, 2);

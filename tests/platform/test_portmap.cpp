@@ -151,9 +151,8 @@ TEST(PortMapIniFile, OnlyARegularFileWithinItsBoundIsRead) {
   for (const char *name : {"fifo", "ComPorts.ini", "Zero.ini", "Big.ini"}) {
     PortMap::IniSettings settings;
     settings.ports[1] = "unchanged";
-    const bool inTime = hostile::finishesWithin(5000, {fifo}, [&] {
-      settings = PortMap::readComPortsIni(dir.filePath(name).toStdString());
-    });
+    const bool inTime = hostile::finishesWithin(
+        5000, {fifo}, [&] { settings = PortMap::readComPortsIni(dir.filePath(name).toStdString()); });
     EXPECT_TRUE(inTime) << name;
     EXPECT_TRUE(settings.ports.empty()) << name;
     EXPECT_TRUE(settings.discoveryEnabled) << name;

@@ -25,7 +25,9 @@ protected:
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
   }
   // Every entry of the folder, to see that no temporary file was left or made.
-  QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot); }
+  QStringList entries() const {
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  }
 
   QTemporaryDir dir;
 };
@@ -128,8 +130,8 @@ TEST_F(SafeFileTest, WritesThroughALinkToARegularFileAndCreatesAbsentTargets) {
 
 TEST(SafeFileText, EveryFailureNamesThePathInBothLanguages) {
   for (SafeFileStatus s : {SafeFileStatus::NotFound, SafeFileStatus::NotRegular, SafeFileStatus::CannotOpen,
-                           SafeFileStatus::TooLarge, SafeFileStatus::ReadFailed, SafeFileStatus::TargetNotRegular,
-                           SafeFileStatus::WriteFailed}) {
+                           SafeFileStatus::TooLarge, SafeFileStatus::ReadFailed,
+                           SafeFileStatus::TargetNotRegular, SafeFileStatus::WriteFailed}) {
     for (bool zh : {false, true}) {
       const QString text = SafeFileStatusText(s, "/tmp/dir/zero.binc", zh, 8388466);
       EXPECT_TRUE(text.contains("/tmp/dir/zero.binc")) << qPrintable(text);

@@ -438,7 +438,8 @@ TEST(DevCmd, TextTheCodePageCannotHoldIsNotSent) {
     gbk.fields[c.field] = QString::fromUtf8("电池A1");
     DevCmdRun(gbkHost, c.cmd, gbk.page());
     ASSERT_EQ(gbkLine.writes.size(), 1u);
-    const QByteArray sent(reinterpret_cast<const char *>(gbkLine.writes[0].data()), int(gbkLine.writes[0].size()));
+    const QByteArray sent(reinterpret_cast<const char *>(gbkLine.writes[0].data()),
+                          int(gbkLine.writes[0].size()));
     EXPECT_TRUE(sent.contains(gbk.codec.encode(QString::fromUtf8("电池A1"))));
   }
 }

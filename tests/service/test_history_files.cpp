@@ -28,8 +28,9 @@ TEST(HistoryFiles, AConfigurationThatIsNoRegularFileOrTooLargeIsRefusedByName) {
     FakeServiceHost host;
     HDConfig loaded;
     HDCfgOpenResult result;
-    EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] { result = HDCfgFileOpen(host, dir.filePath(c.name), codec, loaded); }))
-        << c.name;
+    EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] {
+      result = HDCfgFileOpen(host, dir.filePath(c.name), codec, loaded);
+    })) << c.name;
     EXPECT_FALSE(result.ok) << c.name;
     ASSERT_FALSE(host.messages.empty()) << c.name;
     EXPECT_TRUE(host.messages.front().text.contains(dir.filePath(c.name) + c.text))

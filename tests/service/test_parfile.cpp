@@ -128,15 +128,19 @@ TEST_F(ParFileTest, WriteFailuresAreReported) {
 // A value with a control character could neither be shown nor written back: refused on import
 // like a value too long for its slot; the row keeps its value.
 TEST_F(ParFileTest, ReadRefusesValuesWithControlCharacters) {
-  QByteArray text("[ProtectParCfg]\r\nSleep_Time=12#34\r\nCELL_OV_Start=3\x01" ".8\r\n"
+  QByteArray text("[ProtectParCfg]\r\nSleep_Time=12#34\r\nCELL_OV_Start=3\x01"
+                  ".8\r\n"
                   "CELL_OV_Delay=1\t2\r\nCELL_OV_Stop=3.300\r\n");
   text.replace('#', QByteArray(1, '\0'));
   const QString file = write("ctl.ini", text);
   const QStringList before = pro;
   ASSERT_TRUE(ParFileRead(file, gbk, pro, alarm));
-  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "Sleep_Time")], before[rowIndex(ParTable::Protect, "Sleep_Time")]);
-  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Start")], before[rowIndex(ParTable::Protect, "CELL_OV_Start")]);
-  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Delay")], before[rowIndex(ParTable::Protect, "CELL_OV_Delay")]);
+  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "Sleep_Time")],
+            before[rowIndex(ParTable::Protect, "Sleep_Time")]);
+  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Start")],
+            before[rowIndex(ParTable::Protect, "CELL_OV_Start")]);
+  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Delay")],
+            before[rowIndex(ParTable::Protect, "CELL_OV_Delay")]);
   EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Stop")], "3.300");
 }
 
@@ -146,9 +150,15 @@ TEST_F(ParFileTest, AFailedExportLeavesTheOldFileWhole) {
   const QString file = write("set.ini", old);
   SafeFileStatus status = SafeFileStatus::Ok;
   const int cut = rowIndex(ParTable::Protect, "Sleep_Time");
-  EXPECT_FALSE(ParFileWrite(file, gbk, [&](ParTable t, int row) {
-    return t == ParTable::Protect && row == cut ? QString::fromUtf8("12\0" "34", 5) : QStringLiteral("1");
-  }, &status));
+  EXPECT_FALSE(ParFileWrite(
+      file, gbk,
+      [&](ParTable t, int row) {
+        return t == ParTable::Protect && row == cut ? QString::fromUtf8("12\0"
+                                                                        "34",
+                                                                        5)
+                                                    : QStringLiteral("1");
+      },
+      &status));
   EXPECT_EQ(status, SafeFileStatus::WriteFailed);
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -166,7 +176,8 @@ TEST_F(ParFileTest, FifosAreNeitherImportedNorExportedTo) {
   SafeFileStatus readStatus = SafeFileStatus::Ok, writeStatus = SafeFileStatus::Ok;
   EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] {
     read = ParFileRead(path("set.ini"), gbk, pro, alarm, &readStatus);
-    written = ParFileWrite(path("set.ini"), gbk, [](ParTable, int) { return QStringLiteral("1"); }, &writeStatus);
+    written = ParFileWrite(
+        path("set.ini"), gbk, [](ParTable, int) { return QStringLiteral("1"); }, &writeStatus);
   }));
   EXPECT_FALSE(read);
   EXPECT_EQ(readStatus, SafeFileStatus::NotRegular);

@@ -310,13 +310,15 @@ TEST(UpgradeHexFile, AddressesThatWrapAreRefusedAsNotContiguous) {
        record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d16) + record(4, 0, QByteArray(2, '\0')) +
            record(0, 0, d16) + eof,
        HexReadStatus::NotContiguous, 3},
-      {"runs past 4 GiB", record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d18) + eof, HexReadStatus::NotContiguous, 1},
+      {"runs past 4 GiB", record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d18) + eof,
+       HexReadStatus::NotContiguous, 1},
       {"crosses its segment's end", record(2, 0, QByteArray("\x10\x00", 2)) + record(0, 0xFFFE, d18) + eof,
        HexReadStatus::NotContiguous, 1},
       // Linear addressing runs on into the next 64 KiB.
       {"crosses 64 KiB under type 04", record(4, 0, QByteArray(2, '\0')) + record(0, 0xFFFE, d18) + eof,
        HexReadStatus::Ok, 2},
-      {"up to the last byte of 4 GiB", record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d16) + eof, HexReadStatus::Ok, 2},
+      {"up to the last byte of 4 GiB", record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d16) + eof,
+       HexReadStatus::Ok, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,20 +355,22 @@ TEST(UpgradeHexFile, OverlongLinesAndOversizedImagesAreRefusedWithTheirLine) {
   big += eof;
   const HexReadResult r = HexImageRead(big);
   EXPECT_EQ(r.status, HexReadStatus::ImageTooLarge);
-  EXPECT_EQ(HexReadStatusText(r, false),
-            "The firmware is larger than 8388466 bytes: an upgrade file holds at most 65535 packets and is not made!");
+  EXPECT_EQ(HexReadStatusText(r, false), "The firmware is larger than 8388466 bytes: an upgrade file holds "
+                                         "at most 65535 packets and is not made!");
 }
 
 TEST(UpgradeFile, AProjectNumberTheCodePageCannotHoldIsRefused) {
   const AnsiCodec english(true), gbk(false);
-  EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("项AB"), english, "FFFF").status, UpgradeHeaderStatus::ProjNumCodePage);
+  EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("项AB"), english, "FFFF").status,
+            UpgradeHeaderStatus::ProjNumCodePage);
   EXPECT_TRUE(UpgradeHeaderMake(QString::fromUtf8("项AB"), english, "FFFF").bytes.isEmpty());
   const UpgradeHeader zh = UpgradeHeaderMake(QString::fromUtf8("项AB"), gbk, "FFFF");
   EXPECT_EQ(zh.status, UpgradeHeaderStatus::Ok);
   EXPECT_EQ(zh.bytes.left(8), gbk.encode(QString::fromUtf8("项AB    ")));
   EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("Äb"), english, "FFFF").status, UpgradeHeaderStatus::Ok);
   // Length first: nine characters are too long whatever they are.
-  EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("项项项项项"), gbk, "FFFF").status, UpgradeHeaderStatus::ProjNumLength);
+  EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("项项项项项"), gbk, "FFFF").status,
+            UpgradeHeaderStatus::ProjNumLength);
   EXPECT_EQ(UpgradeHeaderMake(QString(), english, "FFFF").status, UpgradeHeaderStatus::ProjNumLength);
 }
 
@@ -383,14 +387,16 @@ TEST(UpgradeFile, LoadAndWriteTakeOnlyRegularFilesWithinTheBound) {
     const char *name;
     UpgradeLoadStatus status;
   };
-  for (const Case &c : {Case{"fifo.binc", UpgradeLoadStatus::FileRefused}, Case{"zero.binc", UpgradeLoadStatus::FileRefused},
-                        Case{"huge.binc", UpgradeLoadStatus::TooManyPackets},
-                        Case{"over.binc", UpgradeLoadStatus::TooManyPackets}}) {
+  for (const Case &c :
+       {Case{"fifo.binc", UpgradeLoadStatus::FileRefused}, Case{"zero.binc", UpgradeLoadStatus::FileRefused},
+        Case{"huge.binc", UpgradeLoadStatus::TooManyPackets},
+        Case{"over.binc", UpgradeLoadStatus::TooManyPackets}}) {
     UpgradeLoadStatus status = UpgradeLoadStatus::Ok;
     SafeFileStatus fileStatus = SafeFileStatus::Ok;
     QByteArray loaded("stale");
-    EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] { status = UpgradeFileLoad(dir.filePath(c.name), loaded, &fileStatus); }))
-        << c.name;
+    EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] {
+      status = UpgradeFileLoad(dir.filePath(c.name), loaded, &fileStatus);
+    })) << c.name;
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_TRUE(loaded.isEmpty()) << c.name;
   }
@@ -398,7 +404,8 @@ TEST(UpgradeFile, LoadAndWriteTakeOnlyRegularFilesWithinTheBound) {
   const QByteArray bytes = UpgradeFileBytes(UpgradeHeaderMake("WXKR", "FFFF").bytes, "xy");
   ASSERT_TRUE(hostile::makeLink(fifo, dir.filePath("linked.binc")));
   SafeFileStatus written = SafeFileStatus::Ok;
-  EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] { written = UpgradeFileWrite(dir.filePath("linked.binc"), bytes); }));
+  EXPECT_TRUE(hostile::finishesWithin(
+      5000, {fifo}, [&] { written = UpgradeFileWrite(dir.filePath("linked.binc"), bytes); }));
   EXPECT_EQ(written, SafeFileStatus::TargetNotRegular);
   EXPECT_TRUE(hostile::isFifo(fifo));
   EXPECT_EQ(UpgradeFileWrite(dir.filePath("fw.binc"), bytes), SafeFileStatus::Ok);
