@@ -2,28 +2,31 @@
 #include "FormMain_Upgrade.h"
 
 #include "AnsiCodec.h"
+#include "SafeFile.h"
 #include "UpgradeFile.h"
 #include "UpgradeFileTexts.h"
 #include "UpgradeHexFile.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
-// Writes the creation's output and reports a failure in red.
+// Writes the creation's output and reports a failure in red; an output that is (or links to)
+// no regular file is refused by name before anything is written.
 void writeUpgradeFile(TForm_Main &w, const QString &outPath, const QByteArray &bytes) {
-  if (!UpgradeFileWrite(outPath, bytes))
+  const SafeFileStatus status = UpgradeFileWrite(outPath, bytes);
+  if (status == SafeFileStatus::TargetNotRegular)
+    w.REditProUpgradeDisp(SafeFileStatusText(status, outPath, w.LanguageFlg), 0);
+  else if (status != SafeFileStatus::Ok)
     w.REditProUpgradeDisp(UpgradeWriteFailedText(QFileInfo(outPath).fileName(), w.LanguageFlg), 0);
 }
 } // namespace
 
 void TForm_Main::But_SaveFileErrPrClick() {
   ServiceGate();
-  const UpgradeHeader header =
-      UpgradeHeaderMake(Codec().encode(Edit_ProjNumErrPr->text()), Edit_HwVerErrPr->text());
+  const UpgradeHeader header = UpgradeHeaderMake(Edit_ProjNumErrPr->text(), Codec(), Edit_HwVerErrPr->text());
   if (header.status != UpgradeHeaderStatus::Ok) {
     REditProUpgradeDisp(UpgradeHeaderStatusText(header.status, LanguageFlg), 0);
     return;
@@ -40,17 +43,27 @@ void TForm_Main::But_SaveFileErrPrClick() {
   const QString outPath = UpgradeOutputPath(source);
   Edit_SaveNameErrPr->setText(QFileInfo(outPath).fileName());
 
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) {
-    // A BIN source that cannot be read ends silently; a HEX source shows the system's error.
-    if (hexInput)
-      ShowMessageBox(QMessageBox::Critical, QStringLiteral("ZV-Orvane"),
-                     Tr("无法打开文件 ", "Cannot open file ") + source + QStringLiteral(". ") +
-                         in.errorString(),
-                     QMessageBox::Ok);
+  // Only a regular file is read, and only up to the size an image (or its HEX text) can have.
+  QByteArray content;
+  const SafeFileStatus read =
+      SafeFileReadAll(source, hexInput ? kUpgradeMaxHexSourceSize : kUpgradeMaxBinSourceSize, content);
+  if (read == SafeFileStatus::TooLarge && !hexInput) {
+    REditProUpgradeDisp(UpgradeImageTooLargeText(LanguageFlg), 0);
     return;
   }
-  const QByteArray content = in.readAll();
+  if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
+    // A BIN source that cannot be opened ends silently; a HEX source shows the system's error.
+    if (hexInput)
+      ShowMessageBox(QMessageBox::Critical, QStringLiteral("ZV-Orvane"),
+                     SafeFileStatusText(read, source, LanguageFlg), QMessageBox::Ok);
+    return;
+  }
+  if (read != SafeFileStatus::Ok) {
+    REditProUpgradeDisp(SafeFileStatusText(read, source, LanguageFlg, kUpgradeMaxHexSourceSize), 0);
+    if (hexInput)
+      Edit_File->clear();
+    return;
+  }
   if (!hexInput) {
     writeUpgradeFile(*this, outPath, UpgradeFileBytes(header.bytes, content));
     return;
@@ -60,6 +73,8 @@ void TForm_Main::But_SaveFileErrPrClick() {
     const QString text = HexReadStatusText(hex, LanguageFlg);
     if (!text.isEmpty())
       REditProUpgradeDisp(text, 0);
+    // The box would otherwise go on naming an earlier file as if this one had been taken.
+    Edit_File->clear();
     return;
   }
   REditProUpgradeDisp(UpgradeEffectiveLengthText(hex.image.size(), LanguageFlg), 1);
@@ -79,9 +94,13 @@ void TForm_Main::But_FileLoadClick() {
 
   QByteArray file;
   UpgradePlan plan;
-  const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan);
+  SafeFileStatus fileStatus = SafeFileStatus::Ok;
+  const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan, &fileStatus);
   if (status != UpgradeLoadStatus::Ok) {
-    REditProUpgradeDisp(UpgradeLoadStatusText(status, LanguageFlg), 0);
+    REditProUpgradeDisp(status == UpgradeLoadStatus::FileRefused
+                            ? SafeFileStatusText(fileStatus, path, LanguageFlg)
+                            : UpgradeLoadStatusText(status, LanguageFlg),
+                        0);
     return;
   }
   st.UpgradeFileBuf = file;
