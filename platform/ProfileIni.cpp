@@ -158,7 +158,7 @@ ProfileIni::Line ProfileIni::parseLine(const QByteArray &raw, const QByteArray &
       line.name = text.mid(1, close - 1).trimmed();
       return line;
     }
-    // Without ']' the line is read as a key, as the Windows reader does.
+    // Without ']' the line is no section header: it is read as a key line like any other.
   }
   line.kind = Line::Entry;
   const int equals = text.indexOf(QLatin1Char('='));

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
-// An INI file with the Windows profile rules:
+// An INI (profile) file, read and written by these rules:
 // - section and key names are case-insensitive and trimmed; the first matching section and, in it,
 //   the first matching key win;
 // - values are trimmed and one pair of surrounding quotes ("..." or '...') is stripped;
