@@ -68,6 +68,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
   }
   CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
   But_ConnectStateDisp();
+  HintLanguageSwitch();
 
   // Battery types: the type in use stays selected (and so does its CID1).
   if (CBox_BatType->currentIndex() >= 0)

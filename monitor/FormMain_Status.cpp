@@ -40,6 +40,23 @@ void TForm_Main::HintInfoDisp(const QString &text, int kind) {
   Timer_HintStamp->start();
 }
 
+// A message keeps its own words (given in the language of its time); only the prefix changes. The
+// start-up text "Status:" has no blank after the colon, so the colon is where the prefix ends.
+void TForm_Main::HintLanguageSwitch() {
+  if (!Label_Hint)
+    return;
+  const QString from = LanguageFlg ? QStringLiteral("Status:") : QString::fromUtf8("状态:");
+  const QString to = LanguageFlg ? QString::fromUtf8("状态:") : QStringLiteral("Status:");
+  if (HintText.startsWith(from))
+    HintText.replace(0, from.size(), to);
+  const QString shown = Label_Hint->text();
+  if (!shown.startsWith(from))
+    return; // blank in a blink, or already in this language
+  Label_Hint->setText(to + shown.mid(from.size()));
+  Label_Hint->resize(qMax(10 * Codec().byteLength(Label_Hint->text()), Label_Hint->sizeHint().width()),
+                     Label_Hint->height());
+}
+
 // The text is blank on odd counts: five 500 ms gaps from 1 s after the message, steady from 5.5 s.
 void TForm_Main::Timer_HintTimer() {
   Label_Hint->setText(HintBlinkCnt % 2 ? QString() : HintText);

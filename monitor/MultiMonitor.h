@@ -180,6 +180,8 @@ public:
   // text cannot be shown.
   void PaneLineAdd(QTextEdit *pane, const QString &text, int kind);
   static QColor KindColor(int kind);
+  // Puts the status line's "Status:" prefix into the current language, keeping the message.
+  void HintLanguageSwitch();
   void CBox_ShowCommFrameClick();
   void CommDispHeightAdj();
 

@@ -198,3 +198,38 @@ TEST_F(StatusFixture, ClockBlinksItsLastColonAndFollowsTheLanguage) {
   w->Timer_TimeTimer();
   EXPECT_EQ(w->Label_Time->text(), QString::fromUtf8("时间: 2026-03-04 09:05 08"));
 }
+
+// The status line's prefix follows a language switch at once: idle, standing and mid-blink.
+TEST_F(StatusFixture, LanguageSwitchChangesThePrefixAtOnce) {
+  const auto switchTo = [this](bool chinese) {
+    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->CBox_LanguageChange();
+  };
+  w->HintInfoDisp("Port opened successfully!", 1);
+  advance(20);
+  w->Timer_HintStampTimer();
+  ASSERT_EQ(w->Label_Hint->text(), "Status: ");
+  switchTo(true);
+  EXPECT_EQ(w->Label_Hint->text(), QString::fromUtf8("状态: "));
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 0, 0)) << "the colour stays";
+  switchTo(false);
+  EXPECT_EQ(w->Label_Hint->text(), "Status: ");
+
+  w->HintInfoDisp("Port opened successfully!", 1);
+  switchTo(true);
+  const QString chinese = QString::fromUtf8("状态: Port opened successfully! [2026-03-04 10:20:50]");
+  EXPECT_EQ(w->Label_Hint->text(), chinese);
+  EXPECT_EQ(w->HintText, chinese);
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 128, 0));
+  EXPECT_GE(w->Label_Hint->width(), 10 * (chinese.size() + 2)) << "10 px per byte, two for each Chinese character";
+
+  // Switched while the text blinks away: it stays blank and comes back with the new prefix.
+  switchTo(false);
+  w->Timer_HintTimer();
+  w->Timer_HintTimer();
+  ASSERT_EQ(w->Label_Hint->text(), "");
+  switchTo(true);
+  EXPECT_EQ(w->Label_Hint->text(), "");
+  w->Timer_HintTimer();
+  EXPECT_EQ(w->Label_Hint->text(), chinese);
+}
