@@ -138,14 +138,6 @@ void TForm_Main::CBox_NumOfRFChange() {
     RecordsPerFile = live::kRecordsPerFileTable[i];
 }
 
-QString TForm_Main::RecordFileName(int index) const {
-  return Live && index >= 0 && index < 16 ? Live->records.slot(index).fileName : QString();
-}
-
-uint32_t TForm_Main::RecordLineCnt(int index) const {
-  return Live && index >= 0 && index < 16 ? Live->records.slot(index).lineCnt : 0;
-}
-
 // The sequence list fills its box below the buttons; both status lists share the bottom of the
 // state box.
 void TForm_Main::PageCtrl_BatInfoResize() {

@@ -200,9 +200,7 @@ public:
   // pages: each built once, in the current language (the service pages locked), with FormCreate's
   // settings; code that reaches their controls from outside the pages calls these first.
   void BatInfoPageEnsure();
-  bool BatInfoPageBuilt() const { return batInfoPageBuilt_; }
   void ServicePagesEnsure();
-  bool ServicePagesBuilt() const { return servicePagesBuilt_; }
 
   // ---- controls: main frame ----
   QTabWidget *PageCtrl_Config = nullptr;
@@ -445,9 +443,6 @@ public:
   void REditAlarmInfoDisp(const QString &text);
   void REditProtectInfoDisp(const QString &text);
   void PackInfoDispAndRecord(uint16_t index, uint8_t clear);
-  // Record file slots of a sequence index (empty name until its first record).
-  QString RecordFileName(int index) const;
-  uint32_t RecordLineCnt(int index) const;
 
 private:
   struct LiveStateDeleter { void operator()(live::LiveMonitorState *s) const; };

@@ -184,14 +184,12 @@ TEST_F(LiveTest, RecordWriteFailures) {
   ticks(1 + 4);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Failed to write record file!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
-  EXPECT_EQ(w->RecordLineCnt(0), 0u);
   w->HintInfoDisp(QStringLiteral("marker"), 1);
   ticks(4);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: marker") << "reported only at the first failure";
 
   ASSERT_TRUE(QFile::remove(env.path("Pack_1")));
   ticks(4);
-  EXPECT_EQ(w->RecordLineCnt(0), 1u);
   const QByteArray written = env.readFile(QString("Pack_1/Adr_1_20260304102030.csv"));
   EXPECT_EQ(written.count('\r'), 2) << "the retried record starts its file with the header";
 }
