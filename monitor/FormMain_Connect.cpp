@@ -28,7 +28,8 @@ void TForm_Main::Timer_StartTimer() {
 
 void TForm_Main::But_ConnectClick() {
   if (!CommDllOk) {
-    HintInfoDisp(Tr("\"Comm.dll\" 不存在或有问题!", "\"Comm.dll\" doesn't exist or has problems!"), 0);
+    HintInfoDisp(Tr("\"Comm.dll\" 不存在或有问题!", "\"Comm.dll\" doesn't exist or has problems!"),
+                 MsgKind::Red);
     return;
   }
   // The gate closes and reopens an open port; whether this click opens or closes is decided by
@@ -36,7 +37,7 @@ void TForm_Main::But_ConnectClick() {
   const bool wasConnected = CommConnected;
   StopBatInfoReopenComm();
   if (CBox_Port->count() == 0) {
-    HintInfoDisp(Tr("端口不存在!", "The port does not exist!"), 0);
+    HintInfoDisp(Tr("端口不存在!", "The port does not exist!"), MsgKind::Red);
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -57,16 +58,16 @@ void TForm_Main::But_ConnectClick() {
     if (CommConnected)
       Link.CommDll->CloseComm();
     CommConnected = false;
-    HintInfoDisp(Tr("端口关闭!", "Port disconnected!"), 0);
+    HintInfoDisp(Tr("端口关闭!", "Port disconnected!"), MsgKind::Red);
   } else {
     // A name whose number is outside 1..256 has no port index: opening it would reach another port.
     CommConnected = portKnown && Link.CommDll->OpenAndSetComm(PortIdx, AppBaud, DataBitsIdx, ParityIdx,
                                                               StopBitsIdx, ByteInterval);
     if (CommConnected) {
       PortNum = CBox_Port->currentText();
-      HintInfoDisp(Tr("端口打开成功!", "Port opened successfully!"), 1);
+      HintInfoDisp(Tr("端口打开成功!", "Port opened successfully!"), MsgKind::Green);
     } else {
-      HintInfoDisp(Tr("端口打开失败!", "Port opened failed!"), 0);
+      HintInfoDisp(Tr("端口打开失败!", "Port opened failed!"), MsgKind::Red);
     }
   }
   But_ConnectStateDisp();

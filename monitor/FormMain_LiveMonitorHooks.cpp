@@ -35,7 +35,7 @@ public:
       p->drawLine(box.left() + 2, box.center().y(), box.center().x(), box.bottom() - 2);
       p->drawLine(box.center().x(), box.bottom() - 2, box.right() - 2, box.top() + 2);
     }
-    p->setPen(marked ? TForm_Main::KindColor(0) : TForm_Main::KindColor(1));
+    p->setPen(marked ? TForm_Main::KindColor(MsgKind::Red) : TForm_Main::KindColor(MsgKind::Green));
     p->drawText(option.rect.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
     p->restore();
   }

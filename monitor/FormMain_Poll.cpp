@@ -80,9 +80,9 @@ void TForm_Main::But_MultiAdditionClick() {
   PackRowCnt = 0;
   MultiPacksGridClear();
   if (added == n)
-    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), 1);
+    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), MsgKind::Green);
   else
-    HintInfoDisp(Tr("有些地址重复或非法!", "Some addresses are duplicate or illegal!"), 0);
+    HintInfoDisp(Tr("有些地址重复或非法!", "Some addresses are duplicate or illegal!"), MsgKind::Red);
   Timer_BatInfo->start();
 }
 
@@ -92,15 +92,15 @@ void TForm_Main::But_SingleAdditionClick() {
   for (int i = 0; i < TestAdrCnt; ++i)
     present = present || TestAdrSeq[i] == a;
   if (present) {
-    HintInfoDisp(Tr("地址已经存在!", "The address already exists!"), 0);
+    HintInfoDisp(Tr("地址已经存在!", "The address already exists!"), MsgKind::Red);
   } else if (TestAdrCnt >= 16 || a < 0) {
-    HintInfoDisp(Tr("序列已满!", "The sequence is full!"), 0);
+    HintInfoDisp(Tr("序列已满!", "The sequence is full!"), MsgKind::Red);
   } else {
     TestAdrSeq[TestAdrCnt] = uint8_t(a);
     TestAdrStep[TestAdrCnt] = 1; // the alarm request comes first for it
     ++TestAdrCnt;
     CkLBoxAddItem(QStringLiteral("Adr: ") + QString::number(a));
-    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), 1);
+    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), MsgKind::Green);
   }
   Timer_BatInfo->start();
 }
@@ -111,12 +111,13 @@ void TForm_Main::Timer_BatInfoTimer() {
     return;
   }
   if (!CommDllOk) {
-    HintInfoDisp(Tr("\"Comm.dll\" 不存在或有问题!", "\"Comm.dll\" doesn't exist or has problems!"), 0);
+    HintInfoDisp(Tr("\"Comm.dll\" 不存在或有问题!", "\"Comm.dll\" doesn't exist or has problems!"),
+                 MsgKind::Red);
     Timer_BatInfo->stop();
     return;
   }
   if (!CommConnected) {
-    HintInfoDisp(Tr("串口未连接!", "Serial port not connected!"), 0);
+    HintInfoDisp(Tr("串口未连接!", "Serial port not connected!"), MsgKind::Red);
     Timer_BatInfo->stop();
     return;
   }
@@ -163,14 +164,14 @@ void TForm_Main::LiveReadFailed(uint8_t adr, int step, bool thirdMiss) {
     HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + a + QString::fromUtf8(" 读取遥测量信息失败!")
                              : QStringLiteral("Address ") + a +
                                    QStringLiteral(" read remote measurement information failed!"),
-                 0);
+                 MsgKind::Red);
   else
     HintInfoDisp(LanguageFlg
                      ? QString::fromUtf8("地址 ") + a +
                            QString::fromUtf8(thirdMiss ? " 读取遥信量信息失败!" : "读取遥信量信息失败!")
                      : QStringLiteral("Address ") + a +
                            QStringLiteral(" read remote signaling information failed!"),
-                 0);
+                 MsgKind::Red);
   LiveNextAddress();
 }
 
@@ -180,7 +181,7 @@ void TForm_Main::LivePollStep01(uint8_t a) {
   setGridCellText(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
   setGridCellText(SGrid_MultiPacksWork, 1, idx, QString::number(a));
   if (!TT_RS485FormatSend(Link, a, step == 0 ? 0x42 : 0x44, 0, nullptr)) {
-    HintInfoDisp(Tr("串口发送数据失败!", "Serial port sending data failed!"), 4);
+    HintInfoDisp(Tr("串口发送数据失败!", "Serial port sending data failed!"), MsgKind::Black);
     return; // the timer stays off: the poll halts until restarted
   }
   ++TxCnt[idx];
@@ -232,7 +233,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
   const int idx = TestAdrIdx;
   const uint8_t zero = 0;
   if (!RS485FormatSend(Link, a, 0x33, 1, &zero)) {
-    HintInfoDisp(Tr("串口发送数据失败!", "Serial port sending data failed!"), 0);
+    HintInfoDisp(Tr("串口发送数据失败!", "Serial port sending data failed!"), MsgKind::Red);
     return;
   }
   ++TxCnt[idx];
@@ -246,7 +247,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
       HintInfoDisp(LanguageFlg
                        ? QString::fromUtf8("地址 ") + as + QString::fromUtf8("读取版本号失败!")
                        : QStringLiteral("Address ") + as + QStringLiteral(" read version number failed!"),
-                   0);
+                   MsgKind::Red);
       LiveNextAddress();
     }
     return;
@@ -256,7 +257,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
     HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + as + QString::fromUtf8(" 读取版本号失败!")
                              : QStringLiteral("Failed to read version number for address ") + as +
                                    QStringLiteral(" !"),
-                 0);
+                 MsgKind::Red);
     LiveNextAddress();
     return;
   }

@@ -25,7 +25,7 @@ void TForm_Main::But_ParImportClick() {
   if (path.isEmpty())
     return;
   if (!ParFileRead(path, Codec(), ProParaValue, AlarmParaValue)) {
-    HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"), 0);
+    HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"), MsgKind::Red);
     return;
   }
   IntfaceSwitchLanguage();
@@ -40,5 +40,5 @@ void TForm_Main::But_ParExportClick() {
     return gridCellText(ParaGrid(*this, table), tableRow + 1, 2);
   });
   if (!written)
-    HintInfoDisp(Tr("参数文件导出失败!", "Parameter file export failed!"), 0);
+    HintInfoDisp(Tr("参数文件导出失败!", "Parameter file export failed!"), MsgKind::Red);
 }

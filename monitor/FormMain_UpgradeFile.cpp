@@ -16,7 +16,7 @@ namespace {
 // Writes the creation's output and reports a failure in red.
 void writeUpgradeFile(TForm_Main &w, const QString &outPath, const QByteArray &bytes) {
   if (!UpgradeFileWrite(outPath, bytes))
-    w.REditProUpgradeDisp(UpgradeWriteFailedText(QFileInfo(outPath).fileName(), w.LanguageFlg), 0);
+    w.REditProUpgradeDisp(UpgradeWriteFailedText(QFileInfo(outPath).fileName(), w.LanguageFlg), MsgKind::Red);
 }
 } // namespace
 
@@ -25,7 +25,7 @@ void TForm_Main::But_SaveFileErrPrClick() {
   const UpgradeHeader header =
       UpgradeHeaderMake(Codec().encode(Edit_ProjNumErrPr->text()), Edit_HwVerErrPr->text());
   if (header.status != UpgradeHeaderStatus::Ok) {
-    REditProUpgradeDisp(UpgradeHeaderStatusText(header.status, LanguageFlg), 0);
+    REditProUpgradeDisp(UpgradeHeaderStatusText(header.status, LanguageFlg), MsgKind::Red);
     return;
   }
   const bool hexInput = CBox_Type->isChecked();
@@ -59,10 +59,10 @@ void TForm_Main::But_SaveFileErrPrClick() {
   if (hex.status != HexReadStatus::Ok) {
     const QString text = HexReadStatusText(hex, LanguageFlg);
     if (!text.isEmpty())
-      REditProUpgradeDisp(text, 0);
+      REditProUpgradeDisp(text, MsgKind::Red);
     return;
   }
-  REditProUpgradeDisp(UpgradeEffectiveLengthText(hex.image.size(), LanguageFlg), 1);
+  REditProUpgradeDisp(UpgradeEffectiveLengthText(hex.image.size(), LanguageFlg), MsgKind::Green);
   writeUpgradeFile(*this, outPath, UpgradeFileBytes(header.bytes, hex.image));
 }
 
@@ -81,7 +81,7 @@ void TForm_Main::But_FileLoadClick() {
   UpgradePlan plan;
   const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan);
   if (status != UpgradeLoadStatus::Ok) {
-    REditProUpgradeDisp(UpgradeLoadStatusText(status, LanguageFlg), 0);
+    REditProUpgradeDisp(UpgradeLoadStatusText(status, LanguageFlg), MsgKind::Red);
     return;
   }
   st.UpgradeFileBuf = file;
@@ -93,5 +93,5 @@ void TForm_Main::But_FileLoadClick() {
   Label_HwVer->setText(UpgradeHwVerText(
       static_cast<uint16_t>(static_cast<uint8_t>(file[8]) << 8 | static_cast<uint8_t>(file[9])),
       LanguageFlg));
-  REditProUpgradeDisp(UpgradeLoadedText(LanguageFlg), 1);
+  REditProUpgradeDisp(UpgradeLoadedText(LanguageFlg), MsgKind::Green);
 }

@@ -170,16 +170,16 @@ public:
   void StopBatInfoReopenComm();
 
   // ---- status line, panes, frame log, clock ----
-  void HintInfoDisp(const QString &text, int kind);
-  void REditSetParDisp(const QString &text, int kind);
-  void REditHDInfoDisp(const QString &text, int kind);
-  void REditDevMaInfoDisp(const QString &text, int kind);
-  void REditCommFrameDisp(const QString &text, int kind);
-  void REditProUpgradeDisp(const QString &text, int kind);
+  void HintInfoDisp(const QString &text, MsgKind kind);
+  void REditSetParDisp(const QString &text, MsgKind kind);
+  void REditHDInfoDisp(const QString &text, MsgKind kind);
+  void REditDevMaInfoDisp(const QString &text, MsgKind kind);
+  void REditCommFrameDisp(const QString &text, MsgKind kind);
+  void REditProUpgradeDisp(const QString &text, MsgKind kind);
   // The common pane rule: clear at 500 lines, one coloured line, "Illegal character!" when the
   // text cannot be shown.
-  void PaneLineAdd(QTextEdit *pane, const QString &text, int kind);
-  static QColor KindColor(int kind);
+  void PaneLineAdd(QTextEdit *pane, const QString &text, MsgKind kind);
+  static QColor KindColor(MsgKind kind);
   // Puts the status line's "Status:" prefix into the current language, keeping the message.
   void HintLanguageSwitch();
   void CBox_ShowCommFrameClick();

@@ -7,7 +7,7 @@
 #include <cstring>
 
 namespace {
-void logFrame(const UpgradeLine &line, const char *mark, const uint8_t *bytes, int count, int kind) {
+void logFrame(const UpgradeLine &line, const char *mark, const uint8_t *bytes, int count, MsgKind kind) {
   if (!line.link->CommFrameDispEn || !line.frameLog)
     return;
   // " %02X" per byte, written directly: a packet frame has over a thousand bytes.
@@ -70,7 +70,7 @@ bool Upgrade_RS485FormatSend(UpgradeLine &line, uint8_t command, const uint8_t *
   if (frame.size() > static_cast<size_t>(kUpgradeFrameMax))
     return false;
   const int length = static_cast<int>(frame.size());
-  logFrame(line, "TX:", frame.data(), length, 2);
+  logFrame(line, "TX:", frame.data(), length, MsgKind::Blue);
   return link.CommDll->CommOutputByte(frame.data(), length) == length;
 }
 
@@ -84,6 +84,6 @@ int Upgrade_RS485FormatReceive(UpgradeLine &line, uint8_t command, uint8_t *repl
     return 0;
   const int count = static_cast<int>(got);
   std::memcpy(reply, buffer, static_cast<size_t>(count));
-  logFrame(line, "RX:", reply, count, 1);
+  logFrame(line, "RX:", reply, count, MsgKind::Green);
   return UpgradeFrameCheck(line, command, reply, count, lengthPos);
 }

@@ -184,7 +184,7 @@ TEST_F(LiveTest, RecordWriteFailures) {
   ticks(1 + 4);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Failed to write record file!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
-  w->HintInfoDisp(QStringLiteral("marker"), 1);
+  w->HintInfoDisp(QStringLiteral("marker"), MsgKind::Green);
   ticks(4);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: marker") << "reported only at the first failure";
 
