@@ -51,7 +51,7 @@ void TForm_Main::LiveStateDeleter::operator()(live::LiveMonitorState *s) const {
 void TForm_Main::TestSeqInit() {
   for (int i = 0; i < 16; ++i) {
     TestAdrSeq[i] = 0;
-    TestAdrStep[i] = 0;
+    TestAdrStep[i] = AdrStep::Analog;
   }
   TestAdrCnt = 1;
   TestAdrIdx = 0;

@@ -69,6 +69,9 @@ struct HistoryState;                        // history page state (FormMain_Hist
 
 enum class FileDialogKind { Open, Save };
 
+// What the live poll does next for an address of the test sequence.
+enum class AdrStep : uint8_t { Analog, Alarm, Version, Publish };
+
 struct TFormMainEnv {
   QString programDir;
   QString commLibraryDir;
@@ -404,7 +407,7 @@ public:
   uint8_t TestAdrSeq[16] = {};
   uint16_t TestAdrCnt = 0;
   uint16_t TestAdrIdx = 0;
-  uint8_t TestAdrStep[16] = {}; // 0 analog, 1 alarm, 2 version, 3 publish
+  AdrStep TestAdrStep[16] = {}; // all Analog
   uint32_t TxCnt[16] = {};
   uint32_t RxCnt[16] = {};
   uint16_t MissCnt = 0;
@@ -450,7 +453,7 @@ private:
   void LivePollStep01(uint8_t adr);
   void LivePollStep2(uint8_t adr);
   void LivePollPublish(uint32_t tickStart);
-  void LiveReadFailed(uint8_t adr, int step, bool thirdMiss);
+  void LiveReadFailed(uint8_t adr, AdrStep step, bool thirdMiss);
   void LiveNextAddress();
   void LiveWorkGridSync();
   void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);

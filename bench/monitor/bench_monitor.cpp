@@ -128,9 +128,9 @@ int main(int argc, char **argv) {
   int packs = 0;
   for (int r = 0; r < rounds; ++r) {
     for (int p = 0; p < 16; ++p) {
-      const uint8_t step = w.TestAdrStep[w.TestAdrIdx < w.TestAdrCnt ? w.TestAdrIdx : 0];
-      if (step != 0) {
-        std::fprintf(stderr, "bench_monitor: the poll left its cycle (step %d)\n", step);
+      const AdrStep step = w.TestAdrStep[w.TestAdrIdx < w.TestAdrCnt ? w.TestAdrIdx : 0];
+      if (step != AdrStep::Analog) {
+        std::fprintf(stderr, "bench_monitor: the poll left its cycle (step %d)\n", static_cast<int>(step));
         return 1;
       }
       auto t = Clock::now();

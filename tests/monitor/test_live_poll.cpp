@@ -36,7 +36,7 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->TxCnt[0], 1u);
   EXPECT_EQ(w->RxCnt[0], 1u);
   EXPECT_EQ(w->TestAdrIdx, 0);
-  EXPECT_EQ(w->TestAdrStep[0], 0);
+  EXPECT_EQ(w->TestAdrStep[0], AdrStep::Analog);
   EXPECT_TRUE(w->FirstRoundDone);
 
   ticks(4); // analog, alarm, version, publish of address 1
