@@ -127,7 +127,7 @@ void ParWholeWrite(ServiceHost &host, ParTable table, uint8_t address, int32_t w
     return;
   for (int i = 0; i < parRowCount(table); ++i) {
     const PARADEFINE &row = *parRow(table, i);
-    if (row.kind != 1)
+    if (row.kind != ParRowKind::Parameter)
       continue;
     const QString name = parName(row, host.ServiceChinese());
     if (table == ParTable::Alarm && !row.indexed) {
