@@ -1,6 +1,5 @@
 #include "ParOperations.h"
 
-#include "IntToText.h"
 #include "ParRequests.h"
 #include "ServiceExchange.h"
 #include "ServiceHost.h"
@@ -28,9 +27,9 @@ QString writeFailed(const ServiceHost &host, const QString &name) {
 }
 QString writeTryFailed(const ServiceHost &host, const QString &name, int attempt) {
   if (host.ServiceChinese())
-    return QString::fromUtf8("写 ") + name + QString::fromUtf8(" 失败第 ") + IntToText(attempt) +
+    return QString::fromUtf8("写 ") + name + QString::fromUtf8(" 失败第 ") + QString::number(attempt) +
            QString::fromUtf8(" 次!");
-  return QStringLiteral("Write ") + name + QStringLiteral(" failed ") + IntToText(attempt) +
+  return QStringLiteral("Write ") + name + QStringLiteral(" failed ") + QString::number(attempt) +
          QStringLiteral("!");
 }
 QString wholeReadFailed(const ServiceHost &host, ParTable table) {

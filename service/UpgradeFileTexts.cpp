@@ -1,6 +1,5 @@
 #include "UpgradeFileTexts.h"
 
-#include "IntToText.h"
 #include "ServiceHost.h"
 
 QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese) {
@@ -39,7 +38,7 @@ QString UpgradeLoadedText(bool chinese) {
 }
 
 QString UpgradeEffectiveLengthText(int bytes, bool chinese) {
-  return ServiceText(chinese, "有效数据长度: ", "Effective data length: ") + IntToText(bytes);
+  return ServiceText(chinese, "有效数据长度: ", "Effective data length: ") + QString::number(bytes);
 }
 
 QString UpgradeWriteFailedText(const QString &fileName, bool chinese) {

@@ -1,6 +1,5 @@
 #include "UpgradeHexFile.h"
 
-#include "IntToText.h"
 #include "UpgradeHexText.h"
 
 #include <QVector>
@@ -110,7 +109,7 @@ HexReadResult HexImageRead(const QByteArray &content) {
 }
 
 QString HexReadStatusText(const HexReadResult &result, bool chinese) {
-  const QString i = IntToText(result.line);
+  const QString i = QString::number(result.line);
   auto pick = [chinese](const QString &zh, const QString &en) { return chinese ? zh : en; };
   switch (result.status) {
   case HexReadStatus::LineTooLong:
