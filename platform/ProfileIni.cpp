@@ -323,17 +323,6 @@ bool ProfileIni::writeBool(const QString &section, const QString &key, bool valu
   return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool ProfileIni::sectionExists(const QString &section) const {
-  return load() && findSection(section) >= 0;
-}
-
-bool ProfileIni::valueExists(const QString &section, const QString &key) const {
-  if (!load())
-    return false;
-  const int header = findSection(section);
-  return header >= 0 && findKey(header, key) >= 0;
-}
-
 QStringList ProfileIni::readSections() const {
   QStringList names;
   if (!load())

@@ -42,9 +42,6 @@ public:
   bool writeInteger(const QString &section, const QString &key, int value); // decimal
   bool writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
 
-  bool sectionExists(const QString &section) const;
-  bool valueExists(const QString &section, const QString &key) const;
-
   // Section names in file order (a repeated name is listed once, at its first place).
   QStringList readSections() const;
   // Key names of the section in file order; a line without '=' counts as a key of that name.
