@@ -115,7 +115,7 @@ bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return false;
-  // One program per port, as on Windows: a port another program holds does not open.
+  // One program per port: an exclusive lock, so a port another program holds does not open.
   if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !comm::applyLineSettings(fd, s)) {
     ::close(fd);
     return false;

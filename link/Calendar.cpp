@@ -1,7 +1,5 @@
 #include "Calendar.h"
 
-#include <ctime>
-
 namespace {
 const int32_t kDaysBeforeMonth[2][12] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
@@ -49,11 +47,4 @@ uint32_t DateTimeToSeconds(int32_t second, int32_t minute, int32_t hour, int32_t
     total += (leapsUpTo(y - 1) - leapsUpTo(1969)) * 86400;
   }
   return static_cast<uint32_t>(static_cast<uint64_t>(total)); // modulo 2^32
-}
-
-uint32_t LocalTimeSeconds() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return DateTimeToSeconds(tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
 }

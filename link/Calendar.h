@@ -18,5 +18,3 @@ void SecondsToDateTime(uint32_t seconds, DateTimeRec &out);
 // Seconds of the given fields, modulo 2^32 (fields are not range-checked).
 uint32_t DateTimeToSeconds(int32_t second, int32_t minute, int32_t hour, int32_t day, int32_t month,
                            int32_t year);
-// DateTimeToSeconds of the PC's local date and time.
-uint32_t LocalTimeSeconds();

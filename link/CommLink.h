@@ -1,6 +1,8 @@
 #pragma once
 // Link state of Orvane's serial line and the four frame functions over it. TForm_Main owns one
 // CommLink; the frame functions read the binding, the flags and TT_CID1 from it.
+#include "MsgKind.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -34,16 +36,16 @@ struct CommLink {
   bool RecvForbidFlg = false;   // while set every receiver reports "no frame" without reading
   uint8_t TT_CID1 = 0x4A;       // CID1 of the ASCII-hex frame, chosen by the battery type
   bool CommFrameDispEn = false; // frames go to FrameLog only while set
-  // Frame log: called with the frame's bytes, isTx true for a sent frame (log kind 2), false for
-  // a received one (kind 1). FrameLogText() gives the line text "Tx->: 7E 01 ...".
+  // Frame log: called with the frame's bytes, isTx true for a sent frame (logged blue), false for
+  // a received one (green). FrameLogText() gives the line text "Tx->: 7E 01 ...".
   std::function<void(const uint8_t *bytes, int count, bool isTx)> FrameLog;
 };
 
 // "Tx->:" or "Rx<-:" followed by " %02X" per byte.
 QString FrameLogText(const uint8_t *bytes, int count, bool isTx);
-// Message kind of a frame-log line: 2 (blue) sent, 1 (green) received.
-inline int FrameLogKind(bool isTx) {
-  return isTx ? 2 : 1;
+// Message kind of a frame-log line: blue sent, green received.
+inline MsgKind FrameLogKind(bool isTx) {
+  return isTx ? MsgKind::Blue : MsgKind::Green;
 }
 
 // CID1 for the battery type list index: 0 -> 0x4A, 1 -> 0x4E, 2 -> 0x4F, anything else 0x4A.

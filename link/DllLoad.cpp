@@ -61,7 +61,6 @@ bool TDllLoad::LoadDll(const std::string &fileName, const std::string &folder) {
     FreeDll();
     return false;
   }
-  loadedPath_ = path;
   return true;
 }
 
@@ -69,7 +68,6 @@ void TDllLoad::FreeDll() {
   if (handle_)
     ::dlclose(handle_);
   handle_ = nullptr;
-  loadedPath_.clear();
   openAndSetComm_ = nullptr;
   closeComm_ = nullptr;
   commInputByte_ = nullptr;

@@ -66,9 +66,6 @@ public:
   bool LoadDll(const std::string &fileName = kLibraryName, const std::string &folder = std::string());
   // Frees the library (no entry is called afterwards).
   void FreeDll();
-  bool Loaded() const { return handle_ != nullptr; }
-  // Path the library was loaded from (empty when not loaded).
-  const std::string &LoadedPath() const { return loadedPath_; }
 
   // Forwarders; when not loaded they call nothing and report failure (false / 0).
   bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
@@ -81,7 +78,6 @@ public:
 
 private:
   void *handle_ = nullptr;
-  std::string loadedPath_;
   OpenAndSetCommFn openAndSetComm_ = nullptr;
   CloseCommFn closeComm_ = nullptr;
   CommInputByteFn commInputByte_ = nullptr;

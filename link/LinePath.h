@@ -3,6 +3,8 @@
 // library, gate and port checks, the write, the receive of one reply, and the frame log, written
 // once. The families keep only their codecs: they build a frame, say how long a reply is from its
 // first bytes, and parse what arrived. Every outcome is a status; one table gives its text.
+#include "MsgKind.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -33,7 +35,7 @@ struct LineLog {
   bool on = false; // the family's condition for logging holds
   // Sink of the boot loader's own "TX:" / "RX:" lines; when empty, frames go to the link's
   // FrameLog as "Tx->:" / "Rx<-:".
-  std::function<void(const QString &line, int kind)> letters;
+  std::function<void(const QString &line, MsgKind kind)> letters;
   // Replies are logged only within this length (longer ones and shorter ones are not).
   int rxLogMin = 1;
   int rxLogMax = 4096;

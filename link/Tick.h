@@ -1,5 +1,5 @@
 #pragma once
-// Millisecond tick count (32 bits, wraps like the Windows tick count) and wrap-safe time-outs.
+// Millisecond tick count (32 bits, wrapping to 0 after about 49.7 days) and wrap-safe time-outs.
 #include <cstdint>
 #include <functional>
 

@@ -29,7 +29,7 @@ void TForm_Main::Timer_StartTimer() {
 
 void TForm_Main::But_ConnectClick() {
   if (!CommDllOk) {
-    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), 0);
+    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), MsgKind::Red);
     return;
   }
   // The gate closes and reopens an open port; whether this click opens or closes is decided by
@@ -37,7 +37,7 @@ void TForm_Main::But_ConnectClick() {
   const bool wasConnected = CommConnected;
   StopBatInfoReopenComm();
   if (CBox_Port->count() == 0) {
-    HintInfoDisp(Tr("端口不存在!", "The port does not exist!"), 0);
+    HintInfoDisp(Tr("端口不存在!", "The port does not exist!"), MsgKind::Red);
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -58,15 +58,15 @@ void TForm_Main::But_ConnectClick() {
     if (CommConnected)
       Link.CommDll->CloseComm();
     CommConnected = false;
-    HintInfoDisp(Tr("端口关闭!", "Port disconnected!"), 0);
+    HintInfoDisp(Tr("端口关闭!", "Port disconnected!"), MsgKind::Red);
   } else {
     // A name whose number is outside 1..256 has no port index: opening it would reach another port.
     CommConnected = portKnown && LineReopen(Link, AppBaud);
     if (CommConnected) {
       PortNum = CBox_Port->currentText();
-      HintInfoDisp(Tr("端口打开成功!", "Port opened successfully!"), 1);
+      HintInfoDisp(Tr("端口打开成功!", "Port opened successfully!"), MsgKind::Green);
     } else {
-      HintInfoDisp(Tr("端口打开失败!", "Port opened failed!"), 0);
+      HintInfoDisp(Tr("端口打开失败!", "Port opened failed!"), MsgKind::Red);
     }
   }
   But_ConnectStateDisp();

@@ -144,9 +144,9 @@ void TForm_Main::FormCreate() {
     label->adjustSize();
     label->move(left, labelTop);
   };
-  statusLabel(Label_Hint, SBox_Status, "Label_Hint", KindColor(0), 2, QStringLiteral("Status:"));
-  statusLabel(Label_BmsVer, SBox_Info, "Label_BmsVer", KindColor(2), 2, QStringLiteral("BMS: "));
-  statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(1), SBox_Status->width() - 250,
+  statusLabel(Label_Hint, SBox_Status, "Label_Hint", KindColor(MsgKind::Red), 2, QStringLiteral("Status:"));
+  statusLabel(Label_BmsVer, SBox_Info, "Label_BmsVer", KindColor(MsgKind::Blue), 2, QStringLiteral("BMS: "));
+  statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(MsgKind::Green), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
   // Open dialogs start in the program's folder.
@@ -161,9 +161,9 @@ void TForm_Main::FormCreate() {
       Env.commLibraryName.isEmpty() ? std::string(TDllLoad::kLibraryName) : Env.commLibraryName.toStdString();
   CommDllOk = CommDll->LoadDll(libName, QDir::toNativeSeparators(libDir).toStdString());
   if (CommDllOk)
-    HintInfoDisp(Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"), 1);
+    HintInfoDisp(Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"), MsgKind::Green);
   else
-    HintInfoDisp(Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), 0);
+    HintInfoDisp(Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), MsgKind::Red);
 
   // Frame log hidden and off; link flags clear.
   FrameLogHeight = REdit_CommFrame->height() > 40 ? REdit_CommFrame->height() : 120;

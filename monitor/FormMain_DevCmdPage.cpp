@@ -4,7 +4,6 @@
 #include "MultiMonitor.h"
 
 #include "DevCmdRun.h"
-#include "IntToText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -60,11 +59,11 @@ FieldControl controlOf(TForm_Main &w, DevField f) {
 QString fieldRead(TForm_Main &w, DevField f) {
   const FieldControl c = controlOf(w, f);
   if (c.spin)
-    return IntToText(c.spin->value());
+    return QString::number(c.spin->value());
   if (c.edit)
     return c.edit->text();
   if (c.list)
-    return IntToText(c.list->currentIndex());
+    return QString::number(c.list->currentIndex());
   return c.label ? c.label->text() : QString();
 }
 

@@ -68,6 +68,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
   }
   CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
   But_ConnectStateDisp();
+  HintLanguageSwitch();
 
   // Battery types: the type in use stays selected (and so does its CID1).
   if (CBox_BatType->currentIndex() >= 0)
@@ -189,7 +190,7 @@ void TForm_Main::ParaGridsFill() {
       // The Western code page has no "℃": an English system shows the degree sign and "C".
       if (!LanguageFlg && EnglishOSFlg)
         unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
-      setCell(g.grid, t + 1, 0, row.kind == 1 ? QStringLiteral("Y") : QString());
+      setCell(g.grid, t + 1, 0, row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
       setCell(g.grid, t + 1, 1, parName(row, LanguageFlg));
       setCell(g.grid, t + 1, 2, g.values->value(t));
       setCell(g.grid, t + 1, 3, unit);

@@ -79,7 +79,8 @@ void TForm_Main::BatInfoPageInit() {
   // Summary labels beside the battery picture.
   for (int i = 0; i < 9; ++i) {
     Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
-    Label_Summary[i]->setStyleSheet(QStringLiteral("color: %1").arg(KindColor(i % 2 ? 2 : 1).name()));
+    Label_Summary[i]->setStyleSheet(
+        QStringLiteral("color: %1").arg(KindColor(i % 2 ? MsgKind::Blue : MsgKind::Green).name()));
     Label_Summary[i]->move(218, 7 + 22 * i);
   }
   PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
@@ -140,8 +141,10 @@ void TForm_Main::ServicePagesInit() {
   ServiceControlsHide();
 
   // Caption colours of the parameter groups.
-  GBox_AlarmPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(3).name()));
-  GBox_ProPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(0).name()));
+  GBox_AlarmPara->setStyleSheet(
+      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Orange).name()));
+  GBox_ProPara->setStyleSheet(
+      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Red).name()));
 
   // Upgrade device type and address.
   numberList(CBox_DevType, 0, 255, 10);

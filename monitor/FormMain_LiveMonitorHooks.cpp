@@ -35,7 +35,7 @@ public:
       p->drawLine(box.left() + 2, box.center().y(), box.center().x(), box.bottom() - 2);
       p->drawLine(box.center().x(), box.bottom() - 2, box.right() - 2, box.top() + 2);
     }
-    p->setPen(marked ? TForm_Main::KindColor(0) : TForm_Main::KindColor(1));
+    p->setPen(marked ? TForm_Main::KindColor(MsgKind::Red) : TForm_Main::KindColor(MsgKind::Green));
     p->drawText(option.rect.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
     p->restore();
   }
@@ -51,7 +51,7 @@ void TForm_Main::LiveStateDeleter::operator()(live::LiveMonitorState *s) const {
 void TForm_Main::TestSeqInit() {
   for (int i = 0; i < 16; ++i) {
     TestAdrSeq[i] = 0;
-    TestAdrStep[i] = 0;
+    TestAdrStep[i] = AdrStep::Analog;
   }
   TestAdrCnt = 1;
   TestAdrIdx = 0;
@@ -136,14 +136,6 @@ void TForm_Main::CBox_NumOfRFChange() {
   const int i = CBox_NumOfRF->currentIndex();
   if (i >= 0 && i < int(sizeof live::kRecordsPerFileTable / sizeof live::kRecordsPerFileTable[0]))
     RecordsPerFile = live::kRecordsPerFileTable[i];
-}
-
-QString TForm_Main::RecordFileName(int index) const {
-  return Live && index >= 0 && index < 16 ? Live->records.slot(index).fileName : QString();
-}
-
-uint32_t TForm_Main::RecordLineCnt(int index) const {
-  return Live && index >= 0 && index < 16 ? Live->records.slot(index).lineCnt : 0;
 }
 
 // The sequence list fills its box below the buttons; both status lists share the bottom of the

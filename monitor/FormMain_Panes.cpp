@@ -15,7 +15,7 @@ namespace {
 constexpr int kPaneLineLimit = 500;
 }
 
-void TForm_Main::PaneLineAdd(QTextEdit *pane, const QString &text, int kind) {
+void TForm_Main::PaneLineAdd(QTextEdit *pane, const QString &text, MsgKind kind) {
   if (!pane)
     return;
   QTextDocument *doc = pane->document();
@@ -35,15 +35,23 @@ void TForm_Main::PaneLineAdd(QTextEdit *pane, const QString &text, int kind) {
   pane->ensureCursorVisible();
 }
 
-void TForm_Main::REditSetParDisp(const QString &text, int kind) { PaneLineAdd(REdit_ParaOprInfo, text, kind); }
+void TForm_Main::REditSetParDisp(const QString &text, MsgKind kind) {
+  PaneLineAdd(REdit_ParaOprInfo, text, kind);
+}
 
-void TForm_Main::REditHDInfoDisp(const QString &text, int kind) { PaneLineAdd(REdit_HD_Info, text, kind); }
+void TForm_Main::REditHDInfoDisp(const QString &text, MsgKind kind) {
+  PaneLineAdd(REdit_HD_Info, text, kind);
+}
 
-void TForm_Main::REditDevMaInfoDisp(const QString &text, int kind) { PaneLineAdd(REdit_DevMaInfo, text, kind); }
+void TForm_Main::REditDevMaInfoDisp(const QString &text, MsgKind kind) {
+  PaneLineAdd(REdit_DevMaInfo, text, kind);
+}
 
-void TForm_Main::REditProUpgradeDisp(const QString &text, int kind) { PaneLineAdd(REdit_ProUpgrade, text, kind); }
+void TForm_Main::REditProUpgradeDisp(const QString &text, MsgKind kind) {
+  PaneLineAdd(REdit_ProUpgrade, text, kind);
+}
 
-void TForm_Main::REditCommFrameDisp(const QString &text, int kind) {
+void TForm_Main::REditCommFrameDisp(const QString &text, MsgKind kind) {
   const QDateTime t = Now();
   const QString stamp = QString::asprintf("[%d-%02d-%02d %02d:%02d:%02d:%03d]-", t.date().year(), t.date().month(),
                                           t.date().day(), t.time().hour(), t.time().minute(), t.time().second(),

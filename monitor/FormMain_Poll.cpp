@@ -68,7 +68,7 @@ void TForm_Main::But_MultiAdditionClick() {
     if (present || TestAdrCnt >= 16)
       continue;
     TestAdrSeq[TestAdrCnt] = uint8_t(a);
-    TestAdrStep[TestAdrCnt] = 0;
+    TestAdrStep[TestAdrCnt] = AdrStep::Analog;
     ++TestAdrCnt;
     ++added;
     CkLBoxAddItem(QStringLiteral("Adr: ") + QString::number(a));
@@ -81,9 +81,9 @@ void TForm_Main::But_MultiAdditionClick() {
   PackRowCnt = 0;
   MultiPacksGridClear();
   if (added == n)
-    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), 1);
+    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), MsgKind::Green);
   else
-    HintInfoDisp(Tr("有些地址重复或非法!", "Some addresses are duplicate or illegal!"), 0);
+    HintInfoDisp(Tr("有些地址重复或非法!", "Some addresses are duplicate or illegal!"), MsgKind::Red);
   Timer_BatInfo->start();
 }
 
@@ -93,15 +93,15 @@ void TForm_Main::But_SingleAdditionClick() {
   for (int i = 0; i < TestAdrCnt; ++i)
     present = present || TestAdrSeq[i] == a;
   if (present) {
-    HintInfoDisp(Tr("地址已经存在!", "The address already exists!"), 0);
+    HintInfoDisp(Tr("地址已经存在!", "The address already exists!"), MsgKind::Red);
   } else if (TestAdrCnt >= 16 || a < 0) {
-    HintInfoDisp(Tr("序列已满!", "The sequence is full!"), 0);
+    HintInfoDisp(Tr("序列已满!", "The sequence is full!"), MsgKind::Red);
   } else {
     TestAdrSeq[TestAdrCnt] = uint8_t(a);
-    TestAdrStep[TestAdrCnt] = 1; // the alarm request comes first for it
+    TestAdrStep[TestAdrCnt] = AdrStep::Alarm; // the alarm request comes first for it
     ++TestAdrCnt;
     CkLBoxAddItem(QStringLiteral("Adr: ") + QString::number(a));
-    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), 1);
+    HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), MsgKind::Green);
   }
   Timer_BatInfo->start();
 }
@@ -112,12 +112,12 @@ void TForm_Main::Timer_BatInfoTimer() {
     return;
   }
   if (!CommDllOk) {
-    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), 0);
+    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), MsgKind::Red);
     Timer_BatInfo->stop();
     return;
   }
   if (!CommConnected) {
-    HintInfoDisp(LineStatusText(LineStatus::NotConnected, LanguageFlg), 0);
+    HintInfoDisp(LineStatusText(LineStatus::NotConnected, LanguageFlg), MsgKind::Red);
     Timer_BatInfo->stop();
     return;
   }
@@ -129,11 +129,11 @@ void TForm_Main::Timer_BatInfoTimer() {
     CkLBoxItemOpr(TestAdrIdx);
     const uint8_t a = TestAdrSeq[TestAdrIdx];
     switch (TestAdrStep[TestAdrIdx]) {
-    case 0:
-    case 1:
+    case AdrStep::Analog:
+    case AdrStep::Alarm:
       LivePollStep01(a);
       break;
-    case 2:
+    case AdrStep::Version:
       LivePollStep2(a);
       break;
     default:
@@ -144,7 +144,7 @@ void TForm_Main::Timer_BatInfoTimer() {
   // First tick after start or after a new sequence: its exchange counts, then all starts afresh.
   if (!FirstRoundDone) {
     for (int i = 0; i < 16; ++i)
-      TestAdrStep[i] = 0;
+      TestAdrStep[i] = AdrStep::Analog;
     TestAdrIdx = 0;
     PackRowCnt = 0;
     FirstRoundDone = true;
@@ -154,34 +154,34 @@ void TForm_Main::Timer_BatInfoTimer() {
 
 void TForm_Main::LiveNextAddress() {
   MissCnt = 0;
-  TestAdrStep[TestAdrIdx] = 0;
+  TestAdrStep[TestAdrIdx] = AdrStep::Analog;
   ++TestAdrIdx;
 }
 
-void TForm_Main::LiveReadFailed(uint8_t adr, int step, bool thirdMiss) {
+void TForm_Main::LiveReadFailed(uint8_t adr, AdrStep step, bool thirdMiss) {
   const QString a = QString::number(adr);
-  if (step == 0)
+  if (step == AdrStep::Analog)
     HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + a + QString::fromUtf8(" 读取遥测量信息失败!")
                              : QStringLiteral("Address ") + a +
                                    QStringLiteral(" read remote measurement information failed!"),
-                 0);
+                 MsgKind::Red);
   else
     HintInfoDisp(LanguageFlg
                      ? QString::fromUtf8("地址 ") + a +
                            QString::fromUtf8(thirdMiss ? " 读取遥信量信息失败!" : "读取遥信量信息失败!")
                      : QStringLiteral("Address ") + a +
                            QStringLiteral(" read remote signaling information failed!"),
-                 0);
+                 MsgKind::Red);
   LiveNextAddress();
 }
 
 void TForm_Main::LivePollStep01(uint8_t a) {
   const int idx = TestAdrIdx;
-  const int step = TestAdrStep[idx];
+  const AdrStep step = TestAdrStep[idx];
   setGridCellText(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
   setGridCellText(SGrid_MultiPacksWork, 1, idx, QString::number(a));
-  if (!TT_RS485FormatSend(Link, a, step == 0 ? 0x42 : 0x44, 0, nullptr)) {
-    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), 4);
+  if (!TT_RS485FormatSend(Link, a, step == AdrStep::Analog ? 0x42 : 0x44, 0, nullptr)) {
+    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Black);
     return; // the timer stays off: the poll halts until restarted
   }
   ++TxCnt[idx];
@@ -201,15 +201,16 @@ void TForm_Main::LivePollStep01(uint8_t a) {
   }
   const int len = got & 0x7FFF;
   live::PackDecode &pack = Live->pack;
-  if (step == 0) {
+  if (step == AdrStep::Analog) {
     const live::DecodeStatus st = live::decodeAnalog(info, len, a, Live->custom, EnglishOSFlg, pack);
     if (st != live::DecodeStatus::Ok) {
-      LiveReadFailed(a, 0, false); // a reply that cannot be decoded whole counts as a failed read
+      LiveReadFailed(a, AdrStep::Analog,
+                     false); // a reply that cannot be decoded whole counts as a failed read
       return;
     }
     MissCnt = 0;
     LiveWorkGridSync();
-    TestAdrStep[idx] = 1;
+    TestAdrStep[idx] = AdrStep::Alarm;
     return;
   }
   const live::DecodeStatus st = live::decodeAlarm(info, len, LanguageFlg, pack);
@@ -218,13 +219,13 @@ void TForm_Main::LivePollStep01(uint8_t a) {
   case live::DecodeStatus::Ok:
   case live::DecodeStatus::TempCountMismatch:
     MissCnt = 0;
-    TestAdrStep[idx] = 2;
+    TestAdrStep[idx] = AdrStep::Version;
     break;
   case live::DecodeStatus::CellCountMismatch: // dropped without a message
     LiveNextAddress();
     break;
   default:
-    LiveReadFailed(a, 1, false);
+    LiveReadFailed(a, AdrStep::Alarm, false);
     break;
   }
 }
@@ -233,7 +234,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
   const int idx = TestAdrIdx;
   const uint8_t zero = 0;
   if (!RS485FormatSend(Link, a, 0x33, 1, &zero)) {
-    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), 0);
+    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Red);
     return;
   }
   ++TxCnt[idx];
@@ -247,7 +248,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
       HintInfoDisp(LanguageFlg
                        ? QString::fromUtf8("地址 ") + as + QString::fromUtf8("读取版本号失败!")
                        : QStringLiteral("Address ") + as + QStringLiteral(" read version number failed!"),
-                   0);
+                   MsgKind::Red);
       LiveNextAddress();
     }
     return;
@@ -257,7 +258,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
     HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + as + QString::fromUtf8(" 读取版本号失败!")
                              : QStringLiteral("Failed to read version number for address ") + as +
                                    QStringLiteral(" !"),
-                 0);
+                 MsgKind::Red);
     LiveNextAddress();
     return;
   }
@@ -268,7 +269,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
   Label_BmsVer->setText(text);
   // 8 pixels per character, or the text's own width where this system's font is wider.
   Label_BmsVer->resize(qMax(8 * int(text.size()), Label_BmsVer->sizeHint().width()), Label_BmsVer->height());
-  TestAdrStep[idx] = 3;
+  TestAdrStep[idx] = AdrStep::Publish;
 }
 
 void TForm_Main::LivePollPublish(uint32_t tickStart) {
@@ -280,7 +281,7 @@ void TForm_Main::LivePollPublish(uint32_t tickStart) {
                   QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
                                     t.minute(), t.second()));
   setGridCellText(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", RxCnt[idx], TxCnt[idx]));
-  TestAdrStep[idx] = 0;
+  TestAdrStep[idx] = AdrStep::Analog;
   BatImageStatusDisp(live::runStateOfCurrent(SummaryValue[live::kSumRunCurrent]),
                      SummaryValue[live::kSumSoc]);
   PackSummaryDisp(0);

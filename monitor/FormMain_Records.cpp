@@ -24,5 +24,5 @@ void TForm_Main::LiveRecordWrite(uint16_t index) {
       Live->records.record(index, TestAdrSeq[index], ProgramDir(), Now(), RecordsPerFile, headers, values,
                            QTextCodec::codecForName(Codec().codecName()));
   if (result == live::RecordResult::FailedReport)
-    HintInfoDisp(Tr("记录文件写入失败!", "Failed to write record file!"), 0);
+    HintInfoDisp(Tr("记录文件写入失败!", "Failed to write record file!"), MsgKind::Red);
 }

@@ -26,22 +26,21 @@ bool TForm_Main::ServiceChinese() const {
 }
 
 void TForm_Main::ServiceReport(MsgPane pane, const QString &text, MsgKind kind) {
-  const int k = static_cast<int>(kind);
   switch (pane) {
   case MsgPane::Status:
-    HintInfoDisp(text, k);
+    HintInfoDisp(text, kind);
     break;
   case MsgPane::SetPar:
-    REditSetParDisp(text, k);
+    REditSetParDisp(text, kind);
     break;
   case MsgPane::DevMaInfo:
-    REditDevMaInfoDisp(text, k);
+    REditDevMaInfoDisp(text, kind);
     break;
   case MsgPane::ProUpgrade:
-    REditProUpgradeDisp(text, k);
+    REditProUpgradeDisp(text, kind);
     break;
   case MsgPane::HDInfo:
-    REditHDInfoDisp(text, k);
+    REditHDInfoDisp(text, kind);
     break;
   }
 }

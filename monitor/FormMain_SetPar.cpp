@@ -31,7 +31,7 @@ void ParaSelectRow(TForm_Main &w, ParTable page, int column, int row) {
     return;
   w.ProParaSelRow = page == ParTable::Protect ? row : 0;
   w.AlarmParaSelRow = page == ParTable::Alarm ? row : 0;
-  const bool parameter = def->kind == 1;
+  const bool parameter = def->kind == ParRowKind::Parameter;
   ParSelection &selection = w.SetPar->selection;
   if (parameter) {
     selection.page = page;

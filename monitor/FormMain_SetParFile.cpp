@@ -29,9 +29,9 @@ void TForm_Main::But_ParImportClick() {
   SafeFileStatus status = SafeFileStatus::Ok;
   if (!ParFileRead(path, Codec(), ProParaValue, AlarmParaValue, &status)) {
     if (status == SafeFileStatus::NotFound)
-      HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"), 0);
+      HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"), MsgKind::Red);
     else
-      HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), 0);
+      HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), MsgKind::Red);
     return;
   }
   IntfaceSwitchLanguage();
@@ -51,7 +51,7 @@ void TForm_Main::But_ParExportClick() {
   if (written)
     return;
   if (status == SafeFileStatus::TargetNotRegular || status == SafeFileStatus::TooLarge)
-    HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), 0);
+    HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), MsgKind::Red);
   else
-    HintInfoDisp(Tr("参数文件导出失败!", "Parameter file export failed!"), 0);
+    HintInfoDisp(Tr("参数文件导出失败!", "Parameter file export failed!"), MsgKind::Red);
 }

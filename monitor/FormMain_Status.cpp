@@ -6,13 +6,18 @@
 #include <QLabel>
 #include <QTimer>
 
-QColor TForm_Main::KindColor(int kind) {
+QColor TForm_Main::KindColor(MsgKind kind) {
   switch (kind) {
-  case 0: return QColor(255, 0, 0);
-  case 1: return QColor(0, 128, 0);
-  case 2: return QColor(0, 0, 255);
-  case 3: return QColor(218, 128, 0);
-  default: return QColor(0, 0, 0);
+  case MsgKind::Red:
+    return QColor(255, 0, 0);
+  case MsgKind::Green:
+    return QColor(0, 128, 0);
+  case MsgKind::Blue:
+    return QColor(0, 0, 255);
+  case MsgKind::Orange:
+    return QColor(218, 128, 0);
+  default:
+    return QColor(0, 0, 0); // Black, and any value outside the enum
   }
 }
 
@@ -22,7 +27,7 @@ void setLabelColor(QLabel *label, const QColor &color) {
 }
 } // namespace
 
-void TForm_Main::HintInfoDisp(const QString &text, int kind) {
+void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
   const QDateTime t = Now();
   const QString stamp = QString::asprintf(" [%d-%02d-%02d %02d:%02d:%02d]", t.date().year(), t.date().month(),
                                           t.date().day(), t.time().hour(), t.time().minute(), t.time().second());
@@ -38,6 +43,23 @@ void TForm_Main::HintInfoDisp(const QString &text, int kind) {
   Timer_Hint->start();
   HintTime = LocalTimeSecondsNow();
   Timer_HintStamp->start();
+}
+
+// A message keeps its own words (given in the language of its time); only the prefix changes. The
+// start-up text "Status:" has no blank after the colon, so the colon is where the prefix ends.
+void TForm_Main::HintLanguageSwitch() {
+  if (!Label_Hint)
+    return;
+  const QString from = LanguageFlg ? QStringLiteral("Status:") : QString::fromUtf8("状态:");
+  const QString to = LanguageFlg ? QString::fromUtf8("状态:") : QStringLiteral("Status:");
+  if (HintText.startsWith(from))
+    HintText.replace(0, from.size(), to);
+  const QString shown = Label_Hint->text();
+  if (!shown.startsWith(from))
+    return; // blank in a blink, or already in this language
+  Label_Hint->setText(to + shown.mid(from.size()));
+  Label_Hint->resize(qMax(10 * Codec().byteLength(Label_Hint->text()), Label_Hint->sizeHint().width()),
+                     Label_Hint->height());
 }
 
 // The text is blank on odd counts: five 500 ms gaps from 1 s after the message, steady from 5.5 s.
@@ -58,7 +80,7 @@ void TForm_Main::Timer_HintStampTimer() {
     return;
   Timer_HintStamp->stop();
   HintTime = now;
-  setLabelColor(Label_Hint, KindColor(-1));
+  setLabelColor(Label_Hint, KindColor(MsgKind::Black));
   Label_Hint->setText(Tr("状态: ", "Status: "));
 }
 

@@ -18,9 +18,9 @@ namespace {
 void writeUpgradeFile(TForm_Main &w, const QString &outPath, const QByteArray &bytes) {
   const SafeFileStatus status = UpgradeFileWrite(outPath, bytes);
   if (status == SafeFileStatus::TargetNotRegular)
-    w.REditProUpgradeDisp(SafeFileStatusText(status, outPath, w.LanguageFlg), 0);
+    w.REditProUpgradeDisp(SafeFileStatusText(status, outPath, w.LanguageFlg), MsgKind::Red);
   else if (status != SafeFileStatus::Ok)
-    w.REditProUpgradeDisp(UpgradeWriteFailedText(QFileInfo(outPath).fileName(), w.LanguageFlg), 0);
+    w.REditProUpgradeDisp(UpgradeWriteFailedText(QFileInfo(outPath).fileName(), w.LanguageFlg), MsgKind::Red);
 }
 } // namespace
 
@@ -28,7 +28,7 @@ void TForm_Main::But_SaveFileErrPrClick() {
   ServiceGate();
   const UpgradeHeader header = UpgradeHeaderMake(Edit_ProjNumErrPr->text(), Codec(), Edit_HwVerErrPr->text());
   if (header.status != UpgradeHeaderStatus::Ok) {
-    REditProUpgradeDisp(UpgradeHeaderStatusText(header.status, LanguageFlg), 0);
+    REditProUpgradeDisp(UpgradeHeaderStatusText(header.status, LanguageFlg), MsgKind::Red);
     return;
   }
   const bool hexInput = CBox_Type->isChecked();
@@ -48,7 +48,7 @@ void TForm_Main::But_SaveFileErrPrClick() {
   const SafeFileStatus read =
       SafeFileReadAll(source, hexInput ? kUpgradeMaxHexSourceSize : kUpgradeMaxBinSourceSize, content);
   if (read == SafeFileStatus::TooLarge && !hexInput) {
-    REditProUpgradeDisp(UpgradeImageTooLargeText(LanguageFlg), 0);
+    REditProUpgradeDisp(UpgradeImageTooLargeText(LanguageFlg), MsgKind::Red);
     return;
   }
   if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
@@ -59,7 +59,7 @@ void TForm_Main::But_SaveFileErrPrClick() {
     return;
   }
   if (read != SafeFileStatus::Ok) {
-    REditProUpgradeDisp(SafeFileStatusText(read, source, LanguageFlg, kUpgradeMaxHexSourceSize), 0);
+    REditProUpgradeDisp(SafeFileStatusText(read, source, LanguageFlg, kUpgradeMaxHexSourceSize), MsgKind::Red);
     if (hexInput)
       Edit_File->clear();
     return;
@@ -72,12 +72,12 @@ void TForm_Main::But_SaveFileErrPrClick() {
   if (hex.status != HexReadStatus::Ok) {
     const QString text = HexReadStatusText(hex, LanguageFlg);
     if (!text.isEmpty())
-      REditProUpgradeDisp(text, 0);
+      REditProUpgradeDisp(text, MsgKind::Red);
     // The box would otherwise go on naming an earlier file as if this one had been taken.
     Edit_File->clear();
     return;
   }
-  REditProUpgradeDisp(UpgradeEffectiveLengthText(hex.image.size(), LanguageFlg), 1);
+  REditProUpgradeDisp(UpgradeEffectiveLengthText(hex.image.size(), LanguageFlg), MsgKind::Green);
   writeUpgradeFile(*this, outPath, UpgradeFileBytes(header.bytes, hex.image));
 }
 
@@ -99,8 +99,7 @@ void TForm_Main::But_FileLoadClick() {
   if (status != UpgradeLoadStatus::Ok) {
     REditProUpgradeDisp(status == UpgradeLoadStatus::FileRefused
                             ? SafeFileStatusText(fileStatus, path, LanguageFlg)
-                            : UpgradeLoadStatusText(status, LanguageFlg),
-                        0);
+                            : UpgradeLoadStatusText(status, LanguageFlg), MsgKind::Red);
     return;
   }
   st.UpgradeFileBuf = file;
@@ -112,5 +111,5 @@ void TForm_Main::But_FileLoadClick() {
   Label_HwVer->setText(UpgradeHwVerText(
       static_cast<uint16_t>(static_cast<uint8_t>(file[8]) << 8 | static_cast<uint8_t>(file[9])),
       LanguageFlg));
-  REditProUpgradeDisp(UpgradeLoadedText(LanguageFlg), 1);
+  REditProUpgradeDisp(UpgradeLoadedText(LanguageFlg), MsgKind::Green);
 }

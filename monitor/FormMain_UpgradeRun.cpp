@@ -83,7 +83,7 @@ void bootRunOnPage(TForm_Main &w, BootRunKind kind) {
   line.devAdr = static_cast<uint8_t>(w.CBox_DevAdr->currentIndex());
   line.withAdr = settings.withAdr;
   line.replyWaitMs = st.replyWaitMs;
-  line.frameLog = [&w](const QString &text, int logKind) { w.REditCommFrameDisp(text, logKind); };
+  line.frameLog = [&w](const QString &text, MsgKind logKind) { w.REditCommFrameDisp(text, logKind); };
 
   UpgradePageView view(w);
   BootRun run(settings, st.plan, st.UpgradeFileBuf);

@@ -69,6 +69,9 @@ struct HistoryState;                        // history page state (FormMain_Hist
 
 enum class FileDialogKind { Open, Save };
 
+// What the live poll does next for an address of the test sequence.
+enum class AdrStep : uint8_t { Analog, Alarm, Version, Publish };
+
 struct TFormMainEnv {
   QString programDir;
   QString commLibraryDir;
@@ -170,16 +173,18 @@ public:
   void StopBatInfoReopenComm();
 
   // ---- status line, panes, frame log, clock ----
-  void HintInfoDisp(const QString &text, int kind);
-  void REditSetParDisp(const QString &text, int kind);
-  void REditHDInfoDisp(const QString &text, int kind);
-  void REditDevMaInfoDisp(const QString &text, int kind);
-  void REditCommFrameDisp(const QString &text, int kind);
-  void REditProUpgradeDisp(const QString &text, int kind);
+  void HintInfoDisp(const QString &text, MsgKind kind);
+  void REditSetParDisp(const QString &text, MsgKind kind);
+  void REditHDInfoDisp(const QString &text, MsgKind kind);
+  void REditDevMaInfoDisp(const QString &text, MsgKind kind);
+  void REditCommFrameDisp(const QString &text, MsgKind kind);
+  void REditProUpgradeDisp(const QString &text, MsgKind kind);
   // The common pane rule: clear at 500 lines, one coloured line, "Illegal character!" when the
   // text cannot be shown.
-  void PaneLineAdd(QTextEdit *pane, const QString &text, int kind);
-  static QColor KindColor(int kind);
+  void PaneLineAdd(QTextEdit *pane, const QString &text, MsgKind kind);
+  static QColor KindColor(MsgKind kind);
+  // Puts the status line's "Status:" prefix into the current language, keeping the message.
+  void HintLanguageSwitch();
   void CBox_ShowCommFrameClick();
   void CommDispHeightAdj();
 
@@ -198,9 +203,7 @@ public:
   // pages: each built once, in the current language (the service pages locked), with FormCreate's
   // settings; code that reaches their controls from outside the pages calls these first.
   void BatInfoPageEnsure();
-  bool BatInfoPageBuilt() const { return batInfoPageBuilt_; }
   void ServicePagesEnsure();
-  bool ServicePagesBuilt() const { return servicePagesBuilt_; }
 
   // ---- controls: main frame ----
   QTabWidget *PageCtrl_Config = nullptr;
@@ -404,7 +407,7 @@ public:
   uint8_t TestAdrSeq[16] = {};
   uint16_t TestAdrCnt = 0;
   uint16_t TestAdrIdx = 0;
-  uint8_t TestAdrStep[16] = {}; // 0 analog, 1 alarm, 2 version, 3 publish
+  AdrStep TestAdrStep[16] = {}; // all Analog
   uint32_t TxCnt[16] = {};
   uint32_t RxCnt[16] = {};
   uint16_t MissCnt = 0;
@@ -443,9 +446,6 @@ public:
   void REditAlarmInfoDisp(const QString &text);
   void REditProtectInfoDisp(const QString &text);
   void PackInfoDispAndRecord(uint16_t index, uint8_t clear);
-  // Record file slots of a sequence index (empty name until its first record).
-  QString RecordFileName(int index) const;
-  uint32_t RecordLineCnt(int index) const;
 
 private:
   struct LiveStateDeleter { void operator()(live::LiveMonitorState *s) const; };
@@ -453,7 +453,7 @@ private:
   void LivePollStep01(uint8_t adr);
   void LivePollStep2(uint8_t adr);
   void LivePollPublish(uint32_t tickStart);
-  void LiveReadFailed(uint8_t adr, int step, bool thirdMiss);
+  void LiveReadFailed(uint8_t adr, AdrStep step, bool thirdMiss);
   void LiveNextAddress();
   void LiveWorkGridSync();
   void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);

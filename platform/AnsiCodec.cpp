@@ -7,7 +7,7 @@
 namespace {
 
 QTextCodec *codecFor(bool english) {
-  // Both come with QtCore (ICU); the names are the Windows code pages 936 and 1252.
+  // Both come with QtCore (ICU): GBK for Chinese text, windows-1252 (Western) for English.
   static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
   static QTextCodec *const latin = QTextCodec::codecForName("windows-1252");
   return english ? latin : gbk;

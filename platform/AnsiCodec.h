@@ -16,7 +16,7 @@ public:
   // "GBK" or "windows-1252".
   QByteArray codecName() const;
 
-  // Characters the code page lacks become '?', as the Windows conversion does.
+  // Characters the code page lacks become '?'.
   QByteArray encode(const QString &text) const;
   // Byte sequences invalid in the code page become U+FFFD.
   QString decode(const QByteArray &bytes) const;

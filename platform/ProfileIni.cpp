@@ -163,7 +163,7 @@ ProfileIni::Line ProfileIni::parseLine(const QByteArray &raw, const QByteArray &
       line.name = text.mid(1, close - 1).trimmed();
       return line;
     }
-    // Without ']' the line is read as a key, as the Windows reader does.
+    // Without ']' the line is no section header: it is read as a key line like any other.
   }
   line.kind = Line::Entry;
   const int equals = text.indexOf(QLatin1Char('='));
@@ -350,17 +350,6 @@ bool ProfileIni::writeInteger(const QString &section, const QString &key, int va
 
 bool ProfileIni::writeBool(const QString &section, const QString &key, bool value) {
   return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-bool ProfileIni::sectionExists(const QString &section) const {
-  return load() && findSection(section) >= 0;
-}
-
-bool ProfileIni::valueExists(const QString &section, const QString &key) const {
-  if (!load())
-    return false;
-  const int header = findSection(section);
-  return header >= 0 && findKey(header, key) >= 0;
 }
 
 QStringList ProfileIni::readSections() const {

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
-// An INI file with the Windows profile rules:
+// An INI (profile) file, read and written by these rules:
 // - section and key names are case-insensitive and trimmed; the first matching section and, in it,
 //   the first matching key win;
 // - values are trimmed and one pair of surrounding quotes ("..." or '...') is stripped;
@@ -55,9 +55,6 @@ public:
   void deferWrites();
   // Writes the deferred changes (Ok when there are none); the status of the write.
   SafeFileStatus commit();
-
-  bool sectionExists(const QString &section) const;
-  bool valueExists(const QString &section, const QString &key) const;
 
   // Section names in file order (a repeated name is listed once, at its first place).
   QStringList readSections() const;

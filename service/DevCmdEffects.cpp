@@ -3,7 +3,6 @@
 #include "DevCmdTable.h"
 
 #include "AnsiCodec.h"
-#include "IntToText.h"
 #include "ServiceHost.h"
 
 namespace {
@@ -14,7 +13,7 @@ uint16_t be16(const uint8_t *b, int at) {
 
 // A device temperature (degrees + 50, signed 16 bits) in whole degrees.
 QString degrees(const uint8_t *b) {
-  return IntToText(static_cast<int16_t>(be16(b, 2)) - 50);
+  return QString::number(static_cast<int16_t>(be16(b, 2)) - 50);
 }
 
 // Bytes up to the first zero byte, at most max of them.
@@ -30,7 +29,7 @@ QString zeroEnded(const DevCmdContext &c, const uint8_t *b, int max) {
 namespace devcmd {
 
 void nominalCapEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
-  e.fields[DevField::NominalCap] = IntToText(be16(b, 2) * 10);
+  e.fields[DevField::NominalCap] = QString::number(be16(b, 2) * 10);
 }
 
 void bmsTimeEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
@@ -57,8 +56,8 @@ void curSampCoeffEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect 
 }
 
 void shuntParEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
-  e.fields[DevField::ShuntScale] = IntToText(be16(b, 0));
-  e.fields[DevField::ShuntVolt] = IntToText(be16(b, 2));
+  e.fields[DevField::ShuntScale] = QString::number(be16(b, 0));
+  e.fields[DevField::ShuntVolt] = QString::number(be16(b, 2));
 }
 
 void heatOnTempEffect(const uint8_t *b, int, const DevCmdContext &, DevEffect &e) {
@@ -79,10 +78,10 @@ void devMaInfoEffect(const uint8_t *b, int, const DevCmdContext &c, DevEffect &e
       {ServiceText(c.chinese, "电池型号: ", "Battery model: ") + zeroEnded(c, b + 20, 2), MsgKind::Blue},
       {ServiceText(c.chinese, "BMS生产厂商: ", "BMS Manufacturer: ") + zeroEnded(c, b + 22, 20),
        MsgKind::Green},
-      {ServiceText(c.chinese, "BMS型号: ", "BMS model: ") + IntToText(b[42]) + IntToText(b[43]),
+      {ServiceText(c.chinese, "BMS型号: ", "BMS model: ") + QString::number(b[42]) + QString::number(b[43]),
        MsgKind::Blue},
       {ServiceText(c.chinese, "BMS通信软件版本号: V", "BMS Communication software version number: V") +
-           IntToText(b[44]) + QLatin1Char('.') + IntToText(b[45]),
+           QString::number(b[44]) + QLatin1Char('.') + QString::number(b[45]),
        MsgKind::Green},
   };
 }

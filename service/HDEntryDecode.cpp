@@ -1,7 +1,6 @@
 #include "HDEntryDecode.h"
 
 #include "Calendar.h"
-#include "IntToText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +58,7 @@ QByteArray numericText(const APPDATAINFO &item, int64_t raw) {
       return QByteArray::number(static_cast<double>(raw) + offset, 'f', 0);
     const int64_t sum = raw + static_cast<int64_t>(offset);
     if (sum >= INT32_MIN && sum <= INT32_MAX)
-      return IntToText(static_cast<int>(sum)).toLatin1();
+      return QString::number(static_cast<int>(sum)).toLatin1();
     return QByteArray::number(static_cast<qlonglong>(sum));
   }
   const double value = (static_cast<double>(raw) + item.offset) * item.scale;

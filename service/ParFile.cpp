@@ -36,7 +36,7 @@ bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proVa
   const ProfileIni ini(path, codec);
   // Read once up front: an absent file or one that is no regular file changes nothing.
   const bool present = QFileInfo::exists(path);
-  ini.sectionExists(QString::fromLatin1(kSections[0].name));
+  ini.readSections();
   if (status)
     *status = present ? ini.status() : SafeFileStatus::NotFound;
   if (!present || ini.status() != SafeFileStatus::Ok)

@@ -1,6 +1,5 @@
 #include "ParOperations.h"
 
-#include "IntToText.h"
 #include "ParRequests.h"
 #include "ServiceExchange.h"
 #include "ServiceHost.h"
@@ -28,9 +27,9 @@ QString writeFailed(const ServiceHost &host, const QString &name) {
 }
 QString writeTryFailed(const ServiceHost &host, const QString &name, int attempt) {
   if (host.ServiceChinese())
-    return QString::fromUtf8("写 ") + name + QString::fromUtf8(" 失败第 ") + IntToText(attempt) +
+    return QString::fromUtf8("写 ") + name + QString::fromUtf8(" 失败第 ") + QString::number(attempt) +
            QString::fromUtf8(" 次!");
-  return QStringLiteral("Write ") + name + QStringLiteral(" failed ") + IntToText(attempt) +
+  return QStringLiteral("Write ") + name + QStringLiteral(" failed ") + QString::number(attempt) +
          QStringLiteral("!");
 }
 QString wholeReadFailed(const ServiceHost &host, ParTable table) {
@@ -127,7 +126,7 @@ void ParWholeWrite(ServiceHost &host, ParTable table, uint8_t address, int32_t w
     return;
   for (int i = 0; i < parRowCount(table); ++i) {
     const PARADEFINE &row = *parRow(table, i);
-    if (row.kind != 1)
+    if (row.kind != ParRowKind::Parameter)
       continue;
     const QString name = parName(row, host.ServiceChinese());
     if (table == ParTable::Alarm && !row.indexed) {

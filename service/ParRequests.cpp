@@ -17,7 +17,7 @@ uint8_t low(uint16_t raw) {
 int rowOfWholeReadId(ParTable table, int id) {
   for (int i = 0; i < parRowCount(table); ++i) {
     const PARADEFINE &row = *parRow(table, i);
-    if (row.kind == 1 && row.wholeReadId == id)
+    if (row.kind == ParRowKind::Parameter && row.wholeReadId == id)
       return i;
   }
   return -1;

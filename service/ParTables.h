@@ -3,10 +3,13 @@
 #include <QString>
 #include <QtGlobal>
 
+// A table row is a parameter or the heading of a group of them.
+enum class ParRowKind : quint8 { Heading = 0, Parameter = 1 };
+
 // One row of a built-in protection or alarm parameter table.
 struct PARADEFINE {
-  quint8 kind;         // 1 = parameter, 0 = group heading
-  quint8 indexed;      // 1 = addressed by its command plus a sub-index byte
+  ParRowKind kind;     // a heading's other fields are 0 or empty (scale 1)
+  bool indexed;        // addressed by its command plus a sub-index byte
   const char *nameZh;  // Chinese name (UTF-8 here; GBK on the wire and in files)
   const char *nameEn;  // English name, also the key of the row in parameter value files
   const char *unit;    // UTF-8

@@ -2,16 +2,13 @@
 // What the service operations need of the main window, and nothing more: the line, the command
 // gate, the language, the places messages go, the clocks and the program's folder. TForm_Main
 // implements it; tests stand a small fake in its place.
+#include "MsgKind.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
 
 struct CommLink;
-
-// Colour of a line on the status line or in a message pane. Most operations mark a failure
-// red and a success green; the parameter page's whole reads and writes colour by table
-// (protection red, alarm orange) and their failures black.
-enum class MsgKind : int { Red = 0, Green = 1, Blue = 2, Orange = 3, Black = 4 };
 
 // Where a message goes.
 enum class MsgPane {

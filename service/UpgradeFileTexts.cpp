@@ -1,6 +1,5 @@
 #include "UpgradeFileTexts.h"
 
-#include "IntToText.h"
 #include "ServiceHost.h"
 
 QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese) {
@@ -39,7 +38,7 @@ QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese) {
 }
 
 QString UpgradeImageTooLargeText(bool chinese) {
-  const QString bytes = IntToText(int(kUpgradeMaxImageSize));
+  const QString bytes = QString::number(int(kUpgradeMaxImageSize));
   return chinese ? QStringLiteral("固件超过 ") + bytes +
                        QStringLiteral(" 字节, 升级文件最多容纳65535包, 不予生成!")
                  : QStringLiteral("The firmware is larger than ") + bytes +
@@ -51,7 +50,7 @@ QString UpgradeLoadedText(bool chinese) {
 }
 
 QString UpgradeEffectiveLengthText(int bytes, bool chinese) {
-  return ServiceText(chinese, "有效数据长度: ", "Effective data length: ") + IntToText(bytes);
+  return ServiceText(chinese, "有效数据长度: ", "Effective data length: ") + QString::number(bytes);
 }
 
 QString UpgradeWriteFailedText(const QString &fileName, bool chinese) {

@@ -2,6 +2,8 @@
 // The boot loader's frame: "ZV", device type, the address byte (only while the address option is
 // on), command, data length (16 bits, low byte first), data, CRC-16/XMODEM of all preceding bytes
 // (low byte first). At most 1500 bytes in either direction.
+#include "MsgKind.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -24,7 +26,7 @@ struct UpgradeLine {
   bool withAdr = true;
   int32_t replyWaitMs = kUpgradeReplyWaitMs;
   // "TX:" / "RX:" frame lines; called only while the link's frame log is on.
-  std::function<void(const QString &line, int kind)> frameLog;
+  std::function<void(const QString &line, MsgKind kind)> frameLog;
 };
 
 // Bytes before the data: 7 with the address byte, 6 without; the whole frame adds the 2 CRC bytes.

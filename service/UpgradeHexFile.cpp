@@ -1,6 +1,5 @@
 #include "UpgradeHexFile.h"
 
-#include "IntToText.h"
 #include "UpgradeFile.h"
 #include "UpgradeFileTexts.h"
 #include "UpgradeHexText.h"
@@ -143,22 +142,22 @@ HexReadResult HexImageRead(const QByteArray &content) {
 }
 
 QString HexReadStatusText(const HexReadResult &result, bool chinese) {
-  const QString i = IntToText(result.line);
+  const QString i = QString::number(result.line);
   auto pick = [chinese](const QString &zh, const QString &en) { return chinese ? zh : en; };
   switch (result.status) {
   case HexReadStatus::LineTooLong:
     // Why and where: most often a compiler's or srec_cat's 32-byte records.
     if (result.recordBytes >= 0)
       return pick(QStringLiteral("文件格式错误! 第[") + i + QStringLiteral("]行: 记录含 ") +
-                      IntToText(result.recordBytes) + QStringLiteral(" 个数据字节, 最多支持 ") +
-                      IntToText(kMaxRecordBytes) + QStringLiteral(" 个!"),
+                      QString::number(result.recordBytes) + QStringLiteral(" 个数据字节, 最多支持 ") +
+                      QString::number(kMaxRecordBytes) + QStringLiteral(" 个!"),
                   QStringLiteral("File format error! Line ") + i + QStringLiteral(": a record holds ") +
-                      IntToText(result.recordBytes) + QStringLiteral(" data bytes; at most ") +
-                      IntToText(kMaxRecordBytes) + QStringLiteral(" are supported!"));
+                      QString::number(result.recordBytes) + QStringLiteral(" data bytes; at most ") +
+                      QString::number(kMaxRecordBytes) + QStringLiteral(" are supported!"));
     return pick(QStringLiteral("文件格式错误! 第[") + i + QStringLiteral("]行超过 ") +
-                    IntToText(kMaxLineChars) + QStringLiteral(" 个字符!"),
+                    QString::number(kMaxLineChars) + QStringLiteral(" 个字符!"),
                 QStringLiteral("File format error! Line ") + i + QStringLiteral(" is longer than ") +
-                    IntToText(kMaxLineChars) + QStringLiteral(" characters!"));
+                    QString::number(kMaxLineChars) + QStringLiteral(" characters!"));
   case HexReadStatus::LineFormat:
     return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据格式错误!"),
                 QStringLiteral("Wrong data format in line ") + i + QStringLiteral(" !"));

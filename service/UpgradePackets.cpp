@@ -1,7 +1,5 @@
 #include "UpgradePackets.h"
 
-#include "IntToText.h"
-
 uint32_t UpgradePktsNeeded(uint32_t fileSize, uint16_t packetSize) {
   return fileSize / packetSize + (fileSize % packetSize ? 1 : 0);
 }
@@ -42,21 +40,21 @@ UpgradePlanTexts UpgradePlanLabels(const UpgradePlan &plan, bool chinese) {
   const QString size = QString::number(plan.UpgradeFileSize);
   if (chinese) {
     t.fileSize = QStringLiteral("文件大小: ") + size + QStringLiteral(" 字节");
-    t.totalPkt = QStringLiteral("总包数: ") + IntToText(plan.UpgradePktCnt);
-    t.currentPkt = QStringLiteral("当前包号: ") + IntToText(plan.UpgradeCurPkt);
-    t.pktByteCnt = QStringLiteral("单包字节数: ") + IntToText(plan.UpgradePktSize);
+    t.totalPkt = QStringLiteral("总包数: ") + QString::number(plan.UpgradePktCnt);
+    t.currentPkt = QStringLiteral("当前包号: ") + QString::number(plan.UpgradeCurPkt);
+    t.pktByteCnt = QStringLiteral("单包字节数: ") + QString::number(plan.UpgradePktSize);
   } else {
     t.fileSize = QStringLiteral("File size: ") + size + QStringLiteral(" bytes");
-    t.totalPkt = QStringLiteral("Total packet number: ") + IntToText(plan.UpgradePktCnt);
-    t.currentPkt = QStringLiteral("Current package number:") + IntToText(plan.UpgradeCurPkt);
-    t.pktByteCnt = QStringLiteral("Number of bytes per packet: ") + IntToText(plan.UpgradePktSize);
+    t.totalPkt = QStringLiteral("Total packet number: ") + QString::number(plan.UpgradePktCnt);
+    t.currentPkt = QStringLiteral("Current package number:") + QString::number(plan.UpgradeCurPkt);
+    t.pktByteCnt = QStringLiteral("Number of bytes per packet: ") + QString::number(plan.UpgradePktSize);
   }
   return t;
 }
 
 QString UpgradeCurrentPktText(const UpgradePlan &plan, bool chinese) {
   return (chinese ? QStringLiteral("当前包号: ") : QStringLiteral("Current package number: ")) +
-         IntToText(plan.UpgradeCurPkt);
+         QString::number(plan.UpgradeCurPkt);
 }
 
 int UpgradeProgressPercent(const UpgradePlan &plan) {

@@ -14,8 +14,6 @@ public:
   bool startReceive();
   void stopReceive();
 
-  QString receivedName() const { return fileName; }
-
   // The part of a received name that may be written inside the target folder: the name
   // after its last '/' or '\'; empty when nothing usable is left ("", ".", "..").
   static QString safeBaseName(const QString &name);

@@ -40,8 +40,6 @@ public:
   QMessageBox *failurePrompt() const { return failBox; }
   QPushButton *continuePromptButton() const { return continueButton; }
   QPushButton *closePromptButton() const { return closeButton; }
-  quint16 successes() const { return successCount; }
-  quint16 failures() const { return failCount; }
 
 private slots:
   void on_comButton_clicked();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
@@ -60,6 +61,15 @@ public:
 using Clock = std::chrono::steady_clock;
 double usSince(Clock::time_point t) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+}
+
+// Bytes of the record files written so far in the program's folder (Pack_<n>/ folders).
+qint64 recordBytes(const QString &programDir) {
+  qint64 total = 0;
+  QDirIterator it(programDir, {QStringLiteral("*.csv")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    total += QFileInfo(it.next()).size();
+  return total;
 }
 
 
@@ -118,9 +128,9 @@ int main(int argc, char **argv) {
   int packs = 0;
   for (int r = 0; r < rounds; ++r) {
     for (int p = 0; p < 16; ++p) {
-      const uint8_t step = w.TestAdrStep[w.TestAdrIdx < w.TestAdrCnt ? w.TestAdrIdx : 0];
-      if (step != 0) {
-        std::fprintf(stderr, "bench_monitor: the poll left its cycle (step %d)\n", step);
+      const AdrStep step = w.TestAdrStep[w.TestAdrIdx < w.TestAdrCnt ? w.TestAdrIdx : 0];
+      if (step != AdrStep::Analog) {
+        std::fprintf(stderr, "bench_monitor: the poll left its cycle (step %d)\n", static_cast<int>(step));
         return 1;
       }
       auto t = Clock::now();
@@ -136,7 +146,7 @@ int main(int argc, char **argv) {
       ++packs;
     }
   }
-  if (w.RecordLineCnt(15) == 0) {
+  if (recordBytes(dir.path()) == 0) {
     std::fprintf(stderr, "bench_monitor: no record was written\n");
     return 1;
   }
@@ -168,11 +178,10 @@ int main(int argc, char **argv) {
   };
   poll(line.exchanges + kWarmUp);
   const long startKiB = residentKiB();
-  const QString startFile = w.RecordFileName(15);
-  const uint32_t startRecords = w.RecordLineCnt(15);
+  const qint64 startRecordBytes = recordBytes(dir.path());
   poll(line.exchanges + kExchanges);
   const long growthKiB = residentKiB() - startKiB;
-  if (startKiB <= 0 || (w.RecordFileName(15) == startFile && w.RecordLineCnt(15) == startRecords)) {
+  if (startKiB <= 0 || recordBytes(dir.path()) == startRecordBytes) {
     std::fprintf(stderr, "bench_monitor: no resident size, or no records in the memory run\n");
     return 1;
   }

@@ -9,27 +9,28 @@
 TEST(DllLoad, BindsTheLibraryBesideTheProgram) {
   TDllLoad dll;
   ASSERT_TRUE(dll.LoadDll());
-  EXPECT_TRUE(dll.Loaded());
-  EXPECT_EQ(dll.LoadedPath(), QCoreApplication::applicationDirPath().toStdString() + "/libComm.so");
   EXPECT_NE(dll.GetAppVersion(), 0u);
   dll.FreeDll();
-  EXPECT_FALSE(dll.Loaded());
+  EXPECT_EQ(dll.GetAppVersion(), 0u) << "nothing is called once freed";
 }
 
 TEST(DllLoad, ProgramFolderComesBeforeTheSystemSearch) {
-  // A folder given explicitly is searched first; without the file there, the bare name is tried.
-  QTemporaryDir empty;
+  const QString here = QCoreApplication::applicationDirPath() + "/";
+  // A folder given explicitly is searched first: a broken "libComm.so" there fails the binding,
+  // though the working one is found by bare name.
+  QTemporaryDir broken;
+  ASSERT_TRUE(QFile::copy(here + "libCommMissingEntry.so", broken.filePath("libComm.so")));
   TDllLoad dll;
-  const std::string here = QCoreApplication::applicationDirPath().toStdString() + "/";
-  ASSERT_TRUE(dll.LoadDll("libComm.so", here));
-  EXPECT_EQ(dll.LoadedPath(), here + "libComm.so");
+  EXPECT_FALSE(dll.LoadDll("libComm.so", broken.path().toStdString()));
+  EXPECT_EQ(dll.GetAppVersion(), 0u);
+  ASSERT_TRUE(dll.LoadDll("libComm.so", here.toStdString()));
   // Not in the folder: the bare name goes to the system's search. Which folders that search
   // covers depends on the environment and on which object calls dlopen (a sanitizer runtime
   // that wraps dlopen has no run path of its own), but a library already loaded answers to its
   // soname before any folder is searched, so the first binding, still held, is what it finds.
+  QTemporaryDir empty;
   TDllLoad bare;
   ASSERT_TRUE(bare.LoadDll("libComm.so", empty.path().toStdString()));
-  EXPECT_EQ(bare.LoadedPath(), "libComm.so");
   EXPECT_NE(bare.GetAppVersion(), 0u);
 }
 
@@ -39,7 +40,6 @@ TEST(DllLoad, MissingLibraryAndMissingEntryFailAlikeAndCallNothing) {
     SCOPED_TRACE(c.name);
     TDllLoad dll;
     EXPECT_FALSE(dll.LoadDll(c.name));
-    EXPECT_FALSE(dll.Loaded());
     // Nothing is called through a failed binding (the broken library aborts on any call).
     uint8_t buf[4096] = {};
     EXPECT_FALSE(dll.OpenAndSetComm(0, 9600, 3, 0, 0, 60));
@@ -56,6 +56,6 @@ TEST(DllLoad, AFailedLoadReleasesAnEarlierBinding) {
   TDllLoad dll;
   ASSERT_TRUE(dll.LoadDll());
   EXPECT_FALSE(dll.LoadDll("libCommMissingEntry.so"));
-  EXPECT_FALSE(dll.Loaded());
+  EXPECT_EQ(dll.GetAppVersion(), 0u) << "the earlier binding is gone";
   EXPECT_TRUE(dll.LoadDll());
 }

@@ -14,7 +14,7 @@
 namespace {
 struct LogLine {
   std::string text;
-  int kind;
+  MsgKind kind;
 };
 
 class FrameLinkTest : public ::testing::Test {
@@ -55,7 +55,7 @@ TEST_F(FrameLinkTest, BinarySendWritesOneFrameAndLogsIt) {
   EXPECT_EQ(line.writes[0], (std::vector<uint8_t>{0x7E, 0x01, 0x33, 0x00, 0xFE, 0x0D}));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].text, "Tx->: 7E 01 33 00 FE 0D");
-  EXPECT_EQ(log[0].kind, 2);
+  EXPECT_EQ(log[0].kind, MsgKind::Blue);
 }
 
 TEST_F(FrameLinkTest, BinarySendFailures) {
@@ -114,7 +114,7 @@ TEST_F(FrameLinkTest, BinaryReceiveRules) {
     EXPECT_EQ(line.lastWait, 512); // the wait goes to the library unchanged
     // Every reply read is logged, the rejected ones too.
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].kind, 1);
+    EXPECT_EQ(log[0].kind, MsgKind::Green);
     EXPECT_EQ(log[0].text,
               FrameLogText(c.reply.data(), static_cast<int>(c.reply.size()), false).toStdString());
     if (c.result) {
@@ -162,7 +162,7 @@ TEST_F(FrameLinkTest, AsciiSendUsesLinkCid1AndLimit) {
   ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
   EXPECT_EQ(line.writes.back(), bytesOf("~20014A420000FDA2\r"));
   EXPECT_EQ(log.back().text, "Tx->: 7E 32 30 30 31 34 41 34 32 30 30 30 30 46 44 41 32 0D");
-  EXPECT_EQ(log.back().kind, 2);
+  EXPECT_EQ(log.back().kind, MsgKind::Blue);
 
   link.TT_CID1 = TT_CID1ForBatType(1);
   ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
@@ -240,7 +240,7 @@ TEST_F(FrameLinkTest, AsciiReceiveRules) {
     EXPECT_EQ(line.lastWait, 777); // the wait goes to the library unchanged
     EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
     if (c.logged && !log.empty()) {
-      EXPECT_EQ(log[0].kind, 1);
+      EXPECT_EQ(log[0].kind, MsgKind::Green);
       EXPECT_EQ(log[0].text,
                 FrameLogText(bytesOf(c.reply).data(), static_cast<int>(c.reply.size()), false).toStdString());
     }

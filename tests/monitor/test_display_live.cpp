@@ -149,12 +149,12 @@ TEST_F(LiveTest, PageBuiltLateByAClickOnItsTabShowsThePoll) {
   pack.currentA = -3.5;
   model.setPack(1, pack);
   openWindow(false, true);
-  ASSERT_FALSE(w->BatInfoPageBuilt());
+  ASSERT_EQ(w->SGrid_CellInfo, nullptr);
   w->resize(1280, 800);
   w->show();
   QTabBar *tabs = w->PageCtrl_Config->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-  ASSERT_TRUE(w->BatInfoPageBuilt());
+  ASSERT_NE(w->SGrid_CellInfo, nullptr);
   ASSERT_TRUE(w->TabSheet_SinglePack->isVisible());
   QCoreApplication::processEvents(); // the click's queued handler starts the monitor
   ASSERT_TRUE(w->BatInfoActive);

@@ -25,7 +25,7 @@ TEST_F(LiveTest, SequenceControlsAndStartStop) {
   w->CBox_StartAdr->setCurrentIndex(3);
   w->But_SingleAdditionClick();
   EXPECT_EQ(w->TestAdrCnt, 7);
-  EXPECT_EQ(w->TestAdrStep[6], 1);
+  EXPECT_EQ(w->TestAdrStep[6], AdrStep::Alarm);
 
   // An empty sequence: the tick switches the timer off and sends nothing.
   w->But_ClearSeqClick();
@@ -78,23 +78,23 @@ TEST_F(LiveTest, PackFaults) {
     int ticksToRun;   // after the first tick
     const char *hint; // status text afterwards ("" = unchanged from the addition message)
     int nextIdx;      // sequence index afterwards
-    int step;         // step of index 0 afterwards
+    AdrStep step;     // step of index 0 afterwards
   };
   const Case cases[] = {
       {"RTN not 0", PackFault::None, SimBms::Fault::RtnNotZero, 1,
-       "Status: Address 1 read remote measurement information failed!", 1, 0},
+       "Status: Address 1 read remote measurement information failed!", 1, AdrStep::Analog},
       {"analog reply too short", PackFault::ShortAnalog, SimBms::Fault::None, 1,
-       "Status: Address 1 read remote measurement information failed!", 1, 0},
+       "Status: Address 1 read remote measurement information failed!", 1, AdrStep::Analog},
       {"rows do not fit", PackFault::TooManyRows, SimBms::Fault::None, 1,
-       "Status: Address 1 read remote measurement information failed!", 1, 0},
+       "Status: Address 1 read remote measurement information failed!", 1, AdrStep::Analog},
       {"alarm reply too short", PackFault::ShortAlarm, SimBms::Fault::None, 2,
-       "Status: Address 1 read remote signaling information failed!", 1, 0},
+       "Status: Address 1 read remote signaling information failed!", 1, AdrStep::Analog},
       {"alarm cell count differs", PackFault::AlarmCellCount, SimBms::Fault::None, 2,
-       "Status: Address added successfully!", 1, 0},
+       "Status: Address added successfully!", 1, AdrStep::Analog},
       {"alarm temperature count differs", PackFault::AlarmTempCount, SimBms::Fault::None, 2,
-       "Status: Address added successfully!", 0, 2},
+       "Status: Address added successfully!", 0, AdrStep::Version},
       {"version with another command", PackFault::VersionCommand, SimBms::Fault::None, 3,
-       "Status: Failed to read version number for address 1 !", 1, 0},
+       "Status: Failed to read version number for address 1 !", 1, AdrStep::Analog},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,14 +184,12 @@ TEST_F(LiveTest, RecordWriteFailures) {
   ticks(1 + 4);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Failed to write record file!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
-  EXPECT_EQ(w->RecordLineCnt(0), 0u);
-  w->HintInfoDisp(QStringLiteral("marker"), 1);
+  w->HintInfoDisp(QStringLiteral("marker"), MsgKind::Green);
   ticks(4);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: marker") << "reported only at the first failure";
 
   ASSERT_TRUE(QFile::remove(env.path("Pack_1")));
   ticks(4);
-  EXPECT_EQ(w->RecordLineCnt(0), 1u);
   const QByteArray written = env.readFile(QString("Pack_1/Adr_1_20260304102030.csv"));
   EXPECT_EQ(written.count('\r'), 2) << "the retried record starts its file with the header";
 }
@@ -275,7 +273,7 @@ TEST_F(LiveTest, ReadFailureTextsOfEveryStep) {
                                               : QStringLiteral("Status: ") + c.en);
       EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
       EXPECT_EQ(w->TestAdrIdx, 1);
-      EXPECT_EQ(w->TestAdrStep[0], 0);
+      EXPECT_EQ(w->TestAdrStep[0], AdrStep::Analog);
       EXPECT_EQ(w->MissCnt, 0);
       w.reset();
     }
@@ -298,7 +296,8 @@ TEST_F(LiveTest, SendFailureHaltsThePoll) {
     EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port sending data failed!");
     EXPECT_EQ(labelColor(w->Label_Hint), okTicks < 2 ? QColor(0, 0, 0) : QColor(255, 0, 0));
     EXPECT_FALSE(w->Timer_BatInfo->isActive());
-    EXPECT_EQ(w->TestAdrStep[0], okTicks) << "the step is tried again when the poll restarts";
+    const AdrStep stepTried[] = {AdrStep::Analog, AdrStep::Alarm, AdrStep::Version};
+    EXPECT_EQ(w->TestAdrStep[0], stepTried[okTicks]) << "the step is tried again when the poll restarts";
     w.reset();
   }
 }

@@ -36,7 +36,7 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->TxCnt[0], 1u);
   EXPECT_EQ(w->RxCnt[0], 1u);
   EXPECT_EQ(w->TestAdrIdx, 0);
-  EXPECT_EQ(w->TestAdrStep[0], 0);
+  EXPECT_EQ(w->TestAdrStep[0], AdrStep::Analog);
   EXPECT_TRUE(w->FirstRoundDone);
 
   ticks(4); // analog, alarm, version, publish of address 1
@@ -99,7 +99,7 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
 
   // Two records in the chain of index 0, CR line ends, bars in place of "/", "-" and ":".
   const QString file = QDir(env.dir.path()).filePath("Pack_1/Adr_1_20260304102030.csv");
-  EXPECT_EQ(w->RecordFileName(0), file);
+  ASSERT_TRUE(QFileInfo(file).isFile());
   const QByteArray bytes = readFile(file);
   const QList<QByteArray> lines = bytes.split('\r');
   ASSERT_EQ(lines.size(), 4); // header, two records, the empty rest after the last CR
@@ -136,7 +136,6 @@ TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
   const QByteArray b = readFile(second);
   EXPECT_EQ(b.count('\r'), 2);
   EXPECT_TRUE(b.contains("\r1,94|94,,,2026|03|04 10|21|00,"));
-  EXPECT_EQ(w->RecordLineCnt(0), 1u);
 
   // "Auto save" off and on continues the same file.
   w->ChBox_AutoSaveEn->setChecked(false);
@@ -147,9 +146,10 @@ TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
 
   // A new sequence empties the slots: the next record starts a new file.
   addSequence(1, 1);
-  EXPECT_TRUE(w->RecordFileName(0).isEmpty());
   ticks(5);
-  EXPECT_EQ(w->RecordFileName(0), env.path("Pack_1/Adr_1_20260304102101.csv"));
+  EXPECT_EQ(readFile(second).count('\r'), 3);
+  const QByteArray c = readFile(env.path("Pack_1/Adr_1_20260304102101.csv"));
+  EXPECT_EQ(c.count('\r'), 2) << "a header and the first record";
 }
 
 // Extra rows of "TelemetryCustom.ini" in the program's folder follow the built-in rows.

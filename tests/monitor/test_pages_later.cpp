@@ -138,10 +138,8 @@ void expectSamePages(ShownWindow &early, ShownWindow &later, const char *when) {
 // unlocked and switched back, they stay the same as the early ones at every step.
 TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
-  EXPECT_TRUE(early.w->ServicePagesBuilt());
-  EXPECT_TRUE(early.w->BatInfoPageBuilt());
-  EXPECT_FALSE(later.w->ServicePagesBuilt());
-  EXPECT_FALSE(later.w->BatInfoPageBuilt());
+  EXPECT_NE(early.w->Edit_SetParPwd, nullptr);
+  EXPECT_NE(early.w->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
   EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")), nullptr);
@@ -152,12 +150,12 @@ TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
 
   for (ShownWindow *s : {&early, &later})
     s->language(false);
-  EXPECT_FALSE(later.w->ServicePagesBuilt());
+  EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
   // Shown, its first frame not yet drawn: the tab builds the pages into a page that shows.
   later.w->show();
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_ProgramUpgrade);
-  ASSERT_TRUE(later.w->ServicePagesBuilt());
-  EXPECT_FALSE(later.w->BatInfoPageBuilt());
+  ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
+  EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_ProgramUpgrade);
   for (ShownWindow *s : {&early, &later})
     s->show();
@@ -165,7 +163,7 @@ TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   // The battery-information tab builds its page, in the language of the moment.
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_BatInfo);
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_BatInfo);
-  ASSERT_TRUE(later.w->BatInfoPageBuilt());
+  ASSERT_NE(later.w->SGrid_CellInfo, nullptr);
   expectSameShownPage(early, later, "english_batinfo_first");
   expectSamePages(early, later, "english");
 
@@ -182,10 +180,10 @@ TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
   for (ShownWindow *s : {&early, &later})
     s->show();
-  for (int i = 0; i < 200 && !later.w->ServicePagesBuilt(); ++i)
+  for (int i = 0; i < 200 && !later.w->Edit_SetParPwd; ++i)
     QTest::qWait(10);
-  ASSERT_TRUE(later.w->ServicePagesBuilt());
-  ASSERT_TRUE(later.w->BatInfoPageBuilt());
+  ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
+  ASSERT_NE(later.w->SGrid_CellInfo, nullptr);
   EXPECT_TRUE(later.w->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
   expectSamePages(early, later, "chinese");

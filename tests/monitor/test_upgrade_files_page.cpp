@@ -40,7 +40,7 @@ TEST(UpgradeFilesPage, UnlockBoxShowsTheCreationGroupOnlyForThePassword) {
   w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
   EXPECT_TRUE(w.GBox_FileCreate->isHidden());
   EXPECT_EQ(w.CBox_Type->text(), "Bin file");
-  w.REditProUpgradeDisp("Program data verification is correct!", 1);
+  w.REditProUpgradeDisp("Program data verification is correct!", MsgKind::Green);
   const QString shots = shotDir();
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_locked_en.png");

@@ -115,12 +115,14 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
     const bool frameLog = chinese && w->CBox_Language->currentIndex() == 1; // third pass: log shown
     if (frameLog) {
       w->CBox_ShowCommFrame->click();
-      w->REditCommFrameDisp("Tx->: 7E 20 01 4A 42 00 00 FD A2 0D", 2);
+      w->REditCommFrameDisp("Tx->: 7E 20 01 4A 42 00 00 FD A2 0D", MsgKind::Blue);
       QTest::qWait(30);
     }
     w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
     w->CBox_LanguageChange();
-    w->HintInfoDisp(chinese ? QString::fromUtf8("端口打开成功!") : QStringLiteral("Port opened successfully!"), 1);
+    w->HintInfoDisp(chinese ? QString::fromUtf8("端口打开成功!")
+                            : QStringLiteral("Port opened successfully!"),
+                    MsgKind::Green);
     w->Timer_TimeTimer();
     for (int page = 0; page < w->PageCtrl_Config->count(); ++page) {
       w->PageCtrl_Config->setCurrentIndex(page);

@@ -16,7 +16,7 @@
 namespace {
 
 QColor kind(MsgKind k) {
-  return TForm_Main::KindColor(static_cast<int>(k));
+  return TForm_Main::KindColor(k);
 }
 
 TEST_F(SetParTest, WholeReadOfBothTablesFillsTheGrids) {

@@ -35,30 +35,31 @@ QColor lineColor(QTextEdit *pane, int line) {
 
 TEST_F(StatusFixture, MessageShowsPrefixTextStampAndKindColour) {
   const struct {
-    int kind;
+    MsgKind kind;
     QColor colour;
-  } kinds[] = {{0, QColor(255, 0, 0)}, {1, QColor(0, 128, 0)}, {2, QColor(0, 0, 255)},
-               {3, QColor(218, 128, 0)}, {4, QColor(0, 0, 0)}, {-1, QColor(0, 0, 0)}};
+  } kinds[] = {{MsgKind::Red, QColor(255, 0, 0)},  {MsgKind::Green, QColor(0, 128, 0)},
+               {MsgKind::Blue, QColor(0, 0, 255)}, {MsgKind::Orange, QColor(218, 128, 0)},
+               {MsgKind::Black, QColor(0, 0, 0)},  {static_cast<MsgKind>(-1), QColor(0, 0, 0)}};
   for (const auto &k : kinds) {
     w->HintInfoDisp("Read nominal Capacity failed!", k.kind);
     EXPECT_EQ(w->Label_Hint->text(), "Status: Read nominal Capacity failed! [2026-03-04 10:20:30]");
-    EXPECT_EQ(labelColor(w->Label_Hint), k.colour) << k.kind;
+    EXPECT_EQ(labelColor(w->Label_Hint), k.colour) << static_cast<int>(k.kind);
   }
   EXPECT_TRUE(w->Timer_Hint->isActive());
   EXPECT_TRUE(w->Timer_HintStamp->isActive());
   EXPECT_EQ(w->HintText, w->Label_Hint->text());
   EXPECT_GE(w->Label_Hint->width(), 10 * w->HintText.size()) << "10 px per byte";
 
-  w->HintInfoDisp("", 1);
+  w->HintInfoDisp("", MsgKind::Green);
   EXPECT_EQ(w->Label_Hint->text(), "Status:  [2026-03-04 10:20:30]") << "an empty message still shows the stamp";
 
   w->LanguageFlg = true;
-  w->HintInfoDisp(QString::fromUtf8("端口打开成功!"), 1);
+  w->HintInfoDisp(QString::fromUtf8("端口打开成功!"), MsgKind::Green);
   EXPECT_EQ(w->Label_Hint->text(), QString::fromUtf8("状态: 端口打开成功! [2026-03-04 10:20:30]"));
 }
 
 TEST_F(StatusFixture, TextBlinksFiveTimesThenStands) {
-  w->HintInfoDisp("Port opened successfully!", 1);
+  w->HintInfoDisp("Port opened successfully!", MsgKind::Green);
   const QString shown = w->HintText;
   QString pattern;
   for (int tick = 0; tick < 11; ++tick) {
@@ -72,9 +73,9 @@ TEST_F(StatusFixture, TextBlinksFiveTimesThenStands) {
 }
 
 TEST_F(StatusFixture, LineReturnsToBlackStatusTwentySecondsAfterTheLastMessage) {
-  w->HintInfoDisp("first", 0);
+  w->HintInfoDisp("first", MsgKind::Red);
   advance(3);
-  w->HintInfoDisp("second", 1);
+  w->HintInfoDisp("second", MsgKind::Green);
   advance(19);
   w->Timer_HintStampTimer();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: second") << "22 s after the first, 19 s after the second";
@@ -88,7 +89,7 @@ TEST_F(StatusFixture, LineReturnsToBlackStatusTwentySecondsAfterTheLastMessage) 
 
 TEST_F(StatusFixture, ExpiryCrossesMidnightAndAClockSetBackResetsAtOnce) {
   env.clock = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50));
-  w->HintInfoDisp("late", 1);
+  w->HintInfoDisp("late", MsgKind::Green);
   advance(19);
   w->Timer_HintStampTimer();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: late");
@@ -97,7 +98,7 @@ TEST_F(StatusFixture, ExpiryCrossesMidnightAndAClockSetBackResetsAtOnce) {
   w->Timer_HintStampTimer();
   EXPECT_EQ(w->Label_Hint->text(), "Status: ");
 
-  w->HintInfoDisp("again", 1);
+  w->HintInfoDisp("again", MsgKind::Green);
   advance(-5);
   w->Timer_HintStampTimer();
   EXPECT_EQ(w->Label_Hint->text(), "Status: ") << "unsigned difference of a clock set back is huge";
@@ -105,28 +106,28 @@ TEST_F(StatusFixture, ExpiryCrossesMidnightAndAClockSetBackResetsAtOnce) {
 
 TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   for (int i = 1; i <= 499; ++i)
-    w->REditSetParDisp(QString::asprintf("line %d", i), 1);
-  w->REditSetParDisp("line 500", 0);
+    w->REditSetParDisp(QString::asprintf("line %d", i), MsgKind::Green);
+  w->REditSetParDisp("line 500", MsgKind::Red);
   EXPECT_EQ(w->REdit_ParaOprInfo->document()->blockCount(), 500);
   EXPECT_EQ(w->REdit_ParaOprInfo->document()->lastBlock().text(), "line 500");
   EXPECT_EQ(lineColor(w->REdit_ParaOprInfo, 499), QColor(255, 0, 0));
-  w->REditSetParDisp("line 501", 3);
+  w->REditSetParDisp("line 501", MsgKind::Orange);
   EXPECT_EQ(w->REdit_ParaOprInfo->toPlainText(), "line 501") << "cleared first, then the only line";
   EXPECT_EQ(lineColor(w->REdit_ParaOprInfo, 0), QColor(218, 128, 0));
 
   // Control characters other than tab cannot be shown.
-  w->REditHDInfoDisp(QString("bad") + QChar(0x07) + "bell", 2);
-  w->REditHDInfoDisp("tab\tok", 1);
+  w->REditHDInfoDisp(QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
+  w->REditHDInfoDisp("tab\tok", MsgKind::Green);
   EXPECT_EQ(w->REdit_HD_Info->toPlainText(), "Illegal character!\ntab\tok");
   EXPECT_EQ(lineColor(w->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
   w->LanguageFlg = true;
-  w->REditDevMaInfoDisp(QString("x") + QChar(0x1B), 0);
+  w->REditDevMaInfoDisp(QString("x") + QChar(0x1B), MsgKind::Red);
   EXPECT_EQ(w->REdit_DevMaInfo->toPlainText(), QString::fromUtf8("非法字符!"));
 }
 
 TEST_F(StatusFixture, FrameLogLinesCarryMillisecondStamp) {
-  w->REditCommFrameDisp("Tx->: 7E 01 33 01 00", 2);
-  w->REditCommFrameDisp("Rx<-: 7E 01", 1);
+  w->REditCommFrameDisp("Tx->: 7E 01 33 01 00", MsgKind::Blue);
+  w->REditCommFrameDisp("Rx<-: 7E 01", MsgKind::Green);
   EXPECT_EQ(w->REdit_CommFrame->toPlainText(),
             "[2026-03-04 10:20:30:123]-Tx->: 7E 01 33 01 00\n[2026-03-04 10:20:30:123]-Rx<-: 7E 01");
   EXPECT_EQ(lineColor(w->REdit_CommFrame, 0), QColor(0, 0, 255));
@@ -178,8 +179,8 @@ TEST_F(StatusFixture, LongFrameWrapsSoItsStampStaysInView) {
   QString frame = "Rx<-:";
   for (int i = 0; i < 300; ++i)
     frame += QString::asprintf(" %02X", i & 0xFF);
-  w->REditCommFrameDisp(frame, 1);
-  w->REditCommFrameDisp(frame, 1);
+  w->REditCommFrameDisp(frame, MsgKind::Green);
+  w->REditCommFrameDisp(frame, MsgKind::Green);
   QTest::qWait(20);
   EXPECT_EQ(w->REdit_CommFrame->horizontalScrollBar()->value(), 0);
   EXPECT_EQ(w->REdit_CommFrame->horizontalScrollBar()->maximum(), 0);
@@ -197,4 +198,39 @@ TEST_F(StatusFixture, ClockBlinksItsLastColonAndFollowsTheLanguage) {
   w->LanguageFlg = true;
   w->Timer_TimeTimer();
   EXPECT_EQ(w->Label_Time->text(), QString::fromUtf8("时间: 2026-03-04 09:05 08"));
+}
+
+// The status line's prefix follows a language switch at once: idle, standing and mid-blink.
+TEST_F(StatusFixture, LanguageSwitchChangesThePrefixAtOnce) {
+  const auto switchTo = [this](bool chinese) {
+    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->CBox_LanguageChange();
+  };
+  w->HintInfoDisp("Port opened successfully!", MsgKind::Green);
+  advance(20);
+  w->Timer_HintStampTimer();
+  ASSERT_EQ(w->Label_Hint->text(), "Status: ");
+  switchTo(true);
+  EXPECT_EQ(w->Label_Hint->text(), QString::fromUtf8("状态: "));
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 0, 0)) << "the colour stays";
+  switchTo(false);
+  EXPECT_EQ(w->Label_Hint->text(), "Status: ");
+
+  w->HintInfoDisp("Port opened successfully!", MsgKind::Green);
+  switchTo(true);
+  const QString chinese = QString::fromUtf8("状态: Port opened successfully! [2026-03-04 10:20:50]");
+  EXPECT_EQ(w->Label_Hint->text(), chinese);
+  EXPECT_EQ(w->HintText, chinese);
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 128, 0));
+  EXPECT_GE(w->Label_Hint->width(), 10 * (chinese.size() + 2)) << "10 px per byte, two for each Chinese character";
+
+  // Switched while the text blinks away: it stays blank and comes back with the new prefix.
+  switchTo(false);
+  w->Timer_HintTimer();
+  w->Timer_HintTimer();
+  ASSERT_EQ(w->Label_Hint->text(), "");
+  switchTo(true);
+  EXPECT_EQ(w->Label_Hint->text(), "");
+  w->Timer_HintTimer();
+  EXPECT_EQ(w->Label_Hint->text(), chinese);
 }

@@ -129,13 +129,8 @@ TEST_F(ProfileIniTest, ListsSectionsKeysAndValues) {
                          "NoEquals", "Inline"}));
   EXPECT_EQ(ini.readSectionValues(u("单体压差")), QStringList({"Cell_Diff=mV"}));
   EXPECT_TRUE(ini.readSection(u("温度")).isEmpty());
-  EXPECT_TRUE(ini.sectionExists(u("温度")));
-  EXPECT_TRUE(ini.sectionExists(QStringLiteral("NUMBERS")));
-  EXPECT_FALSE(ini.sectionExists(QStringLiteral("Number")));
-  EXPECT_TRUE(ini.valueExists(QStringLiteral("SystemPar"), QStringLiteral("noequals")));
-  EXPECT_TRUE(ini.valueExists(QStringLiteral("SystemPar"), QStringLiteral("Empty")));
-  EXPECT_FALSE(ini.valueExists(QStringLiteral("SystemPar"), QStringLiteral("Hidden")));
-  EXPECT_FALSE(ini.valueExists(QStringLiteral("SystemPar"), QStringLiteral("Extra")));
+  EXPECT_EQ(ini.readSection(QStringLiteral("NUMBERS")).value(0), QStringLiteral("Dec"));
+  EXPECT_TRUE(ini.readSection(QStringLiteral("Number")).isEmpty());
 }
 
 TEST_F(ProfileIniTest, AbsentFileGivesDefaultsAndEmptyLists) {
@@ -145,7 +140,7 @@ TEST_F(ProfileIniTest, AbsentFileGivesDefaultsAndEmptyLists) {
             QStringLiteral("d"));
   EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QStringLiteral("B"), -1), -1);
   EXPECT_TRUE(ini.readSections().isEmpty());
-  EXPECT_FALSE(ini.sectionExists(QStringLiteral("A")));
+  EXPECT_TRUE(ini.readSection(QStringLiteral("A")).isEmpty());
 }
 
 TEST_F(ProfileIniTest, WriteChangesOneLineAndKeepsEveryOtherByte) {

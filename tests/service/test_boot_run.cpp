@@ -41,7 +41,7 @@ struct Rig {
     line.link = &host.link;
     line.devType = 10;
     line.devAdr = 1;
-    line.frameLog = [this](const QString &text, int) { frameLog.push_back(text); };
+    line.frameLog = [this](const QString &text, MsgKind) { frameLog.push_back(text); };
   }
   void loadFile(int size) {
     file = QByteArray(size, 'x');
@@ -152,12 +152,12 @@ TEST(UpgradeFrame, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
 TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
   ScriptedComm comm;
   FakeServiceHost host(&comm);
-  std::vector<std::pair<QString, int>> log;
+  std::vector<std::pair<QString, MsgKind>> log;
   UpgradeLine line;
   line.link = &host.link;
   line.devType = 10;
   line.devAdr = 1;
-  line.frameLog = [&](const QString &text, int kind) { log.emplace_back(text, kind); };
+  line.frameLog = [&](const QString &text, MsgKind kind) { log.emplace_back(text, kind); };
   const uint8_t data[] = {0xAB};
   EXPECT_TRUE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
   EXPECT_TRUE(log.empty());
@@ -166,7 +166,7 @@ TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].first, "TX: 5A 56 0A 01 A1 01 00 AB " +
                               QString::asprintf("%02X %02X", comm.writes[1][8], comm.writes[1][9]));
-  EXPECT_EQ(log[0].second, 2);
+  EXPECT_EQ(log[0].second, MsgKind::Blue);
   uint8_t reply[kUpgradeFrameMax];
   int pos = 0;
   comm.replies.push_back(std::vector<uint8_t>(1501, 0x5A));
@@ -176,7 +176,7 @@ TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
   EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA1, reply, pos), 0);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].first, "RX: 5A 56");
-  EXPECT_EQ(log[1].second, 1);
+  EXPECT_EQ(log[1].second, MsgKind::Green);
   comm.shortBy = 1;
   EXPECT_FALSE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
 }

@@ -32,46 +32,64 @@ TEST(ParTables, SpotCheckedRowsFieldByField) {
     PARADEFINE fields;
   };
   const Expected rows[] = {
-      {ParTable::Protect, 0, {0, 0, "单体电压保护", "CELL_Vol_Protect", "", 0, 0, 0, 0, 0, 1, 0, ""}},
+      {ParTable::Protect,
+       0,
+       {ParRowKind::Heading, false, "单体电压保护", "CELL_Vol_Protect", "", 0, 0, 0, 0, 0, 1, 0, ""}},
       {ParTable::Protect,
        1,
-       {1, 0, "单体过充开启", "CELL_OV_Start", "V", 0, 0x65, 0x00, 0x06, 0x00, 1000, 0, "3.800"}},
+       {ParRowKind::Parameter, false, "单体过充开启", "CELL_OV_Start", "V", 0, 0x65, 0x00, 0x06, 0x00, 1000,
+        0, "3.800"}},
       {ParTable::Protect,
        15,
-       {1, 0, "恒流值", "Const_Current", "mA", 13, 0x8B, 0x00, 0x2D, 0x00, 1, 0, "2000"}},
+       {ParRowKind::Parameter, false, "恒流值", "Const_Current", "mA", 13, 0x8B, 0x00, 0x2D, 0x00, 1, 0,
+        "2000"}},
       {ParTable::Protect,
        23,
-       {1, 0, "放电过流保护2开启", "DISC_OC2_Start", "A", 20, 0x73, 0x00, 0x14, 0x00, 100, 0, "150.00"}},
+       {ParRowKind::Parameter, false, "放电过流保护2开启", "DISC_OC2_Start", "A", 20, 0x73, 0x00, 0x14, 0x00,
+        100, 0, "150.00"}},
       {ParTable::Protect,
        35,
-       {1, 0, "放电低温开启", "DISC_UT_Start", "℃", 31, 0x7E, 0x00, 0x1F, 0x00, 1, 50, "-10"}},
+       {ParRowKind::Parameter, false, "放电低温开启", "DISC_UT_Start", "℃", 31, 0x7E, 0x00, 0x1F, 0x00, 1, 50,
+        "-10"}},
       {ParTable::Protect,
        41,
-       {1, 1, "环境高温开启", "ENV_OT_Start", "℃", 37, 0xDB, 0x1F, 0xDB, 0x20, 1, 50, "60"}},
-      {ParTable::Protect, 47, {0, 0, "其它", "Others", "", 0, 0, 0, 0, 0, 1, 0, ""}},
+       {ParRowKind::Parameter, true, "环境高温开启", "ENV_OT_Start", "℃", 37, 0xDB, 0x1F, 0xDB, 0x20, 1, 50,
+        "60"}},
+      {ParTable::Protect, 47, {ParRowKind::Heading, false, "其它", "Others", "", 0, 0, 0, 0, 0, 1, 0, ""}},
       {ParTable::Protect,
        51,
-       {1, 0, "短路延时", "ShortCircuit_Delay", "us", 46, 0x82, 0x00, 0x24, 0x00, 0.1, 0, "500"}},
+       {ParRowKind::Parameter, false, "短路延时", "ShortCircuit_Delay", "us", 46, 0x82, 0x00, 0x24, 0x00, 0.1,
+        0, "500"}},
       {ParTable::Protect,
        53,
-       {1, 0, "欠压OFF间隔", "UV_OFF_Time", "s", 48, 0x9A, 0x00, 0x3E, 0x00, 1, 0, "120"}},
-      {ParTable::Protect, 54, {1, 0, "限流模式", "LC_Style", "", 49, 0x83, 0x00, 0x25, 0x00, 1, 0, "4"}},
+       {ParRowKind::Parameter, false, "欠压OFF间隔", "UV_OFF_Time", "s", 48, 0x9A, 0x00, 0x3E, 0x00, 1, 0,
+        "120"}},
+      {ParTable::Protect,
+       54,
+       {ParRowKind::Parameter, false, "限流模式", "LC_Style", "", 49, 0x83, 0x00, 0x25, 0x00, 1, 0, "4"}},
       {ParTable::Protect,
        55,
-       {1, 0, "休眠时间", "Sleep_Time", "min", 50, 0x64, 0x00, 0x50, 0x00, 1, 0, "60"}},
-      {ParTable::Alarm, 0, {0, 0, "单体电压告警", "CELL_Vol_Alarm", "", 0, 0, 0, 0, 0, 1, 0, ""}},
+       {ParRowKind::Parameter, false, "休眠时间", "Sleep_Time", "min", 50, 0x64, 0x00, 0x50, 0x00, 1, 0,
+        "60"}},
+      {ParTable::Alarm,
+       0,
+       {ParRowKind::Heading, false, "单体电压告警", "CELL_Vol_Alarm", "", 0, 0, 0, 0, 0, 1, 0, ""}},
       {ParTable::Alarm,
        13,
-       {1, 1, "总体过放停止", "PACK_UV_Stop", "V", 11, 0x9B, 0x0B, 0x9B, 0x0B, 100, 0, "48.00"}},
+       {ParRowKind::Parameter, true, "总体过放停止", "PACK_UV_Stop", "V", 11, 0x9B, 0x0B, 0x9B, 0x0B, 100, 0,
+        "48.00"}},
       {ParTable::Alarm,
        31,
-       {1, 1, "环境低温开启", "ENV_UT_Start", "℃", 27, 0x9B, 0x1B, 0x9B, 0x1B, 1, 50, "-15"}},
+       {ParRowKind::Parameter, true, "环境低温开启", "ENV_UT_Start", "℃", 27, 0x9B, 0x1B, 0x9B, 0x1B, 1, 50,
+        "-15"}},
       {ParTable::Alarm,
        38,
-       {1, 1, "容量过低开启", "Capacity_Low_Start", "%", 33, 0x9B, 0x21, 0x9B, 0x21, 1, 0, "20"}},
+       {ParRowKind::Parameter, true, "容量过低开启", "Capacity_Low_Start", "%", 33, 0x9B, 0x21, 0x9B, 0x21, 1,
+        0, "20"}},
       {ParTable::Alarm,
        41,
-       {1, 1, "压差过大停止", "Vol_Diff_Stop", "mV", 36, 0x9B, 0x24, 0x9B, 0x24, 1, 0, "500"}},
+       {ParRowKind::Parameter, true, "压差过大停止", "Vol_Diff_Stop", "mV", 36, 0x9B, 0x24, 0x9B, 0x24, 1, 0,
+        "500"}},
   };
   for (const Expected &e : rows) {
     const PARADEFINE &got = *parRow(e.table, e.row);
@@ -114,29 +132,29 @@ TEST(ParTables, InvariantsTheOperationsRelyOn) {
         EXPECT_TRUE(gbk->canEncode(text));
         EXPECT_LT(gbk->fromUnicode(text).size(), 50);
       }
-      if (row.kind == 0) {
-        EXPECT_EQ(row.indexed, 0);
+      if (row.kind == ParRowKind::Heading) {
+        EXPECT_FALSE(row.indexed);
         EXPECT_TRUE(parUnit(row).isEmpty() && parDefaultText(row).isEmpty());
         EXPECT_EQ(
             row.wholeReadId + row.writeCmd + row.writeSubIdx + row.readCmd + row.readSubIdx + row.offset, 0);
         EXPECT_EQ(row.scale, 1);
         continue;
       }
-      ASSERT_EQ(row.kind, 1);
+      ASSERT_EQ(row.kind, ParRowKind::Parameter);
       EXPECT_EQ(row.wholeReadId, nextId++) << "whole-read ids run 0, 1, 2, ... in table order";
       EXPECT_TRUE(row.offset == 0 || (row.offset == 50 && row.scale == 1));
       EXPECT_EQ(row.offset == 50, parUnit(row) == u("℃")) << "the offset marks the temperatures";
       EXPECT_TRUE(row.scale == 1000 || row.scale == 100 || row.scale == 1 || row.scale == 0.1);
       EXPECT_EQ(row.scale == 0.1, std::strcmp(row.nameEn, "ShortCircuit_Delay") == 0);
       if (alarm) {
-        EXPECT_EQ(row.indexed, 1);
+        EXPECT_TRUE(row.indexed);
         EXPECT_EQ(row.writeCmd, 0x9B);
         EXPECT_EQ(row.readCmd, 0x9B);
         EXPECT_EQ(row.writeSubIdx, row.wholeReadId);
         EXPECT_EQ(row.readSubIdx, row.wholeReadId);
       } else {
         const bool env = QByteArray(row.nameEn).startsWith("ENV_");
-        EXPECT_EQ(row.indexed, env ? 1 : 0);
+        EXPECT_EQ(row.indexed, env);
         if (env) {
           EXPECT_EQ(row.writeCmd, 0xDB);
           EXPECT_EQ(row.readCmd, 0xDB);
@@ -239,7 +257,7 @@ TEST(ParTables, EveryRawNumberSurvivesShowAndWriteBack) {
     for (int i = 0; i < parRowCount(table); ++i) {
       const PARADEFINE &row = *parRow(table, i);
       const QString combo = QString::asprintf("%g/%d", row.scale, row.offset);
-      if (row.kind != 1 || seen.contains(combo))
+      if (row.kind != ParRowKind::Parameter || seen.contains(combo))
         continue;
       seen.insert(combo);
       int mismatches = 0;

@@ -1,7 +1,6 @@
 // Upgrade files: the hex helpers, the ".binc" bytes, Intel HEX input (files made by srec_cat,
 // images compared with objcopy's), loading checks, the packetiser, loading into packets and the
 // elapsed-time text.
-#include "IntToText.h"
 #include "UpgradeFile.h"
 #include "UpgradeHexFile.h"
 #include "UpgradeHexText.h"
@@ -74,7 +73,6 @@ TEST(UpgradeHexText, DigitsAndPairs) {
   EXPECT_EQ(out[1], 0xAB);
   for (const char *bad : {"", "1", "123", "1G", "G1"})
     EXPECT_EQ(HexStrToBytes(bad, out), 0) << bad;
-  EXPECT_EQ(IntToText(-12), "-12");
 }
 
 TEST(UpgradeFile, GoldenBytesOfTheDefaultHeaderAndAnEmptyImage) {

@@ -65,7 +65,7 @@ TEST_P(FromSb, FileArrivesByteIdentical) {
 
   ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 60000)) << sb.log();
   EXPECT_EQ(rec.last, YmodemFileReceive::StatusFinish) << sb.log();
-  EXPECT_EQ(receive.receivedName(), "fw.bin");
+  EXPECT_EQ(QDir(targetDir.path()).entryList(QDir::Files), QStringList{"fw.bin"});
   EXPECT_EQ(readFile(targetDir.filePath("fw.bin")), content);
   ASSERT_TRUE(waitUntil([&] { return sb.finished(); }, 10000));
   EXPECT_EQ(sb.exitCode(), 0) << sb.log();
@@ -199,7 +199,7 @@ TEST_F(RawSender, HeaderWithoutTerminatorStaysInside128Bytes) {
   ASSERT_TRUE(sendFile(std::string(128, 'n'), "", {Bytes(128, 1)}));
   ASSERT_TRUE(waitUntil([&] { return rec.done(); }, 3000));
   EXPECT_EQ(rec.last, YmodemFileReceive::StatusFinish);
-  EXPECT_EQ(receive.receivedName(), QString(128, 'n'));
+  EXPECT_EQ(QDir(dir.path() + "/in").entryList(QDir::Files), QStringList{QString(128, 'n')});
 }
 
 // A block that cannot be written is not acknowledged: the transfer ends in an error.

@@ -142,7 +142,7 @@ TEST_F(WindowTest, StateButtonsFollowTheLanguage) {
   ui->language->setCurrentIndex(1);
   saveShot(window.get(), "en_transferring");
   ui->transmitButton->click(); // cancel
-  ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return ui->failures->text() == "1"; }, 3000));
   EXPECT_EQ(ui->transmitButton->text(), "send");
 }
 
@@ -251,7 +251,7 @@ TEST_F(WindowTest, CancelSendsFiveCanAndCountsAFailure) {
   ASSERT_NO_FATAL_FAILURE(startTransfer());
   ui->transmitButton->click();
   EXPECT_EQ(readWhileRunning(pty, 5, 5000), Bytes(5, 0x18));
-  ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return ui->failures->text() == "1"; }, 3000));
   EXPECT_TRUE(window->failurePrompt()->isVisible());
   EXPECT_EQ(ui->failures->text(), "1");
 }

@@ -103,7 +103,7 @@ TEST_F(WindowCycle, AutomaticModeProgramsTwoBoardsInARow) {
   ASSERT_TRUE(ui->transmitButton->isEnabled());
   ui->transmitButton->click();
 
-  ASSERT_TRUE(waitUntil([&] { return window->successes() == 1; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return ui->successes->text() == "1"; }, 30000));
   EXPECT_TRUE(window->resetPrompt()->isVisible());
   EXPECT_FALSE(window->successPrompt()->isVisible());
   EXPECT_FALSE(ui->transmitBrowse->isEnabled());
@@ -111,11 +111,11 @@ TEST_F(WindowCycle, AutomaticModeProgramsTwoBoardsInARow) {
 
   // Board 2 runs without a click: its 'C' starts the transfer, which cannot be cancelled.
   ASSERT_TRUE(
-      waitUntil([&] { return ui->transmitButton->text() == "取消" || window->successes() == 2; }, 15000));
-  if (window->successes() < 2) {
+      waitUntil([&] { return ui->transmitButton->text() == "取消" || ui->successes->text() == "2"; }, 15000));
+  if (ui->successes->text().toInt() < 2) {
     EXPECT_FALSE(ui->transmitButton->isEnabled());
   }
-  ASSERT_TRUE(waitUntil([&] { return window->successes() == 2; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return ui->successes->text() == "2"; }, 30000));
   saveShot(window.get(), "zh_auto_two_boards");
   EXPECT_EQ(ui->successes->text(), "2");
   EXPECT_EQ(ui->failures->text(), "0");
@@ -176,7 +176,7 @@ TEST_F(PacedCycle, PromptInPiecesIsAnswered) {
   ui->comButton->click();
   board->start(1, dir.path().toStdString(), 200);
   sendWhenAsked();
-  ASSERT_TRUE(waitUntil([&] { return window->successes() == 1; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return ui->successes->text() == "1"; }, 30000));
   ASSERT_TRUE(waitUntil([&] { return board->finished(); }, 5000));
   const auto results = board->results();
   ASSERT_EQ(results.size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(PacedCycle, MarkAfterTheAnswerIsNotAnsweredAfterTheTransfer) {
   ui->comButton->click();
   board->start(2, dir.path().toStdString(), 1200);
   sendWhenAsked();
-  ASSERT_TRUE(waitUntil([&] { return window->successes() == 2 || board->finished(); }, 60000));
+  ASSERT_TRUE(waitUntil([&] { return ui->successes->text() == "2" || board->finished(); }, 60000));
   ASSERT_TRUE(waitUntil([&] { return board->finished(); }, 10000));
   const auto results = board->results();
   ASSERT_EQ(results.size(), 2u);
@@ -205,7 +205,7 @@ TEST_F(PacedCycle, MarkAfterTheAnswerIsNotAnsweredAfterTheTransfer) {
     EXPECT_TRUE(results[i].answered) << i;
     EXPECT_EQ(results[i].rbExitCode, 0) << results[i].rbLog;
   }
-  EXPECT_EQ(window->successes(), 2);
+  EXPECT_EQ(ui->successes->text(), "2");
   EXPECT_EQ(boardFile(2), content);
 }
 
@@ -218,7 +218,7 @@ TEST_F(PacedCycle, NextBoardIsAnsweredAfterAFailedTransfer) {
   sendWhenAsked();
   ASSERT_TRUE(waitUntil([&] { return ui->progress->value() > 0; }, 20000));
   ui->transmitButton->click(); // cancel: a failed transfer
-  ASSERT_TRUE(waitUntil([&] { return window->failures() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return ui->failures->text() == "1"; }, 5000));
   window->failurePrompt()->close();
   ui->comButton->click(); // resets the controls
   ui->comButton->click(); // opens the port again
@@ -226,7 +226,7 @@ TEST_F(PacedCycle, NextBoardIsAnsweredAfterAFailedTransfer) {
 
   ASSERT_TRUE(waitUntil([&] { return board->boardsDone() == 1; }, 30000));
   sendWhenAsked();
-  ASSERT_TRUE(waitUntil([&] { return window->successes() == 1; }, 60000));
+  ASSERT_TRUE(waitUntil([&] { return ui->successes->text() == "1"; }, 60000));
   ASSERT_TRUE(waitUntil([&] { return board->finished(); }, 10000));
   const auto results = board->results();
   ASSERT_EQ(results.size(), 2u);

@@ -1,5 +1,0 @@
-#include "IntToText.h"
-
-QString IntToText(int value) {
-  return QString::number(value);
-}
