@@ -13,6 +13,7 @@
 #include "lockstep_comm.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -277,6 +278,47 @@ TEST_F(HistoryWindowTest, LostAcknowledgementRepeatedAndSpoiledBlocksLoseAndDoub
   expectPackLogFile(csvDir.path(), 1, 60);
   EXPECT_GE(store.blocksSent(), 63); // the repeat, the two spoiled ones sent again
   EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
+}
+
+// A block that reaches the line in two pieces fails its check, and its tail spoils the next one:
+// both entries are read again after the transfer and go to their places in the file.
+TEST_F(HistoryWindowTest, BlocksSplitByAPauseAreReadAgainAndTheFileIsCompleteInOrder) {
+  openWindow();
+  loadConfig();
+  store.splitBlock(5, 40);
+  store.splitBlock(20, 40);
+  startRead(0, 1, 30);
+  runRead();
+  expectPackLogFile(csvDir.path(), 1, 30);
+  EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
+  const std::vector<uint8_t> sub = store.subCommands();
+  EXPECT_EQ(std::count(sub.begin(), sub.end(), kHDStartTransfer), 3) << "the read and one per lost run";
+}
+
+// What cannot be had again is named, in red, and the file holds what arrived, in order.
+TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedAndTheRestIsSaved) {
+  openWindow();
+  loadConfig();
+  store.splitBlock(10, 40);
+  store.refuseStartsAfter(1);
+  startRead(0, 1, 30);
+  runRead();
+  const QStringList l = log();
+  ASSERT_GE(l.size(), 2);
+  EXPECT_EQ(l[l.size() - 2], QStringLiteral("Read historical data: 28 of 30 entries; missing 11-12"));
+  EXPECT_FALSE(l.contains(QStringLiteral("Read historical data complete!")));
+  EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information has been saved in ")));
+  EXPECT_TRUE(w->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
+  EXPECT_LT(w->PBar_HD_ERP->value(), 100);
+  const QStringList files = csvFiles(csvDir.path());
+  ASSERT_EQ(files.size(), 1);
+  const QList<QStringList> records = readCsv(csvDir.path() + QLatin1Char('/') + files[0]);
+  ASSERT_EQ(records.size(), 29);
+  for (int k = 1, entry = 0; k < records.size(); ++k, ++entry) {
+    if (entry == 10)
+      entry = 12;
+    EXPECT_EQ(records[k], expectedPackLog(entry)) << "line " << k;
+  }
 }
 
 TEST_F(HistoryWindowTest, AStalledStoreEndsTheReadWithAMessageAndASavedFile) {
