@@ -42,7 +42,7 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
   // Tables are sized by the counts: a file beyond the bounds is refused like an invalid line.
   if (appCnt > kHDMaxApps || dataCnt > kHDMaxItems || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
     hdInfoReport(host, "错误: 配置文件错误:读取app数目，data数目!",
-           "Error: Configuration file error:read app number，data number!", MsgKind::Red);
+           "Error: Configuration file error:read app number, data number!", MsgKind::Red);
     return result;
   }
   host.ServiceReport(

@@ -203,6 +203,7 @@ protected:
 };
 
 TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
+  env.englishOs = 1; // the English code page: the program's own messages show all the same
   openWindow();
   loadConfig();
   EXPECT_TRUE(w->HDCfgLoadFlg);
@@ -234,7 +235,7 @@ TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
   env.writeFile(QStringLiteral("bad.txt"), ";RTDS_APP_X,0,0\n@A,TYPE_UINT8,1,1,0,0,\n@end\n");
   dialogAnswer = env.path(QStringLiteral("bad.txt"));
   w->But_HD_OpenCfgFileClick();
-  EXPECT_EQ(log().last(), QStringLiteral("Error: Configuration file error:read app number，data number!"));
+  EXPECT_EQ(log().last(), QStringLiteral("Error: Configuration file error:read app number, data number!"));
   EXPECT_EQ(w->CBox_HD_AppID->count(), 3);
   EXPECT_EQ(w->HDDataCnt, 13);
   EXPECT_TRUE(w->HDCfgLoadFlg);

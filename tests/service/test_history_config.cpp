@@ -128,7 +128,7 @@ TEST(HistoryConfig, InvalidFilesAreRefusedAndTheOldConfigurationStays) {
     EXPECT_FALSE(fx.open(c.text, cfg).ok);
     EXPECT_EQ(cfg.items.size(), 7u);
     EXPECT_EQ(fx.host.texts(),
-              QStringList{QStringLiteral("Error: Configuration file error:read app number，data number!")});
+              QStringList{QStringLiteral("Error: Configuration file error:read app number, data number!")});
     EXPECT_EQ(fx.host.messages.back().kind, MsgKind::Red);
   }
   // Too many apps.
