@@ -18,6 +18,14 @@ bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &
     hdInfoReport(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!", MsgKind::Red);
     return false;
   }
+  if (f.size() > kHDMaxCfgFileBytes) {
+    host.ServiceReport(MsgPane::HDInfo,
+                       ServiceText(host, "错误: 配置文件大于 %1 字节!",
+                                   "Error: The configuration file is larger than %1 bytes!")
+                           .arg(kHDMaxCfgFileBytes),
+                       MsgKind::Red);
+    return false;
+  }
   lines = HD_CfgLines(f.readAll());
   return true;
 }
@@ -40,7 +48,7 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
   }
   HDConfig cfg;
   // Tables are sized by the counts: a file beyond the bounds is refused like an invalid line.
-  if (appCnt > kHDMaxApps || dataCnt > kHDMaxItems || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
+  if (appCnt > kHDMaxApps || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
     hdInfoReport(host, "错误: 配置文件错误:读取app数目，data数目!",
            "Error: Configuration file error:read app number, data number!", MsgKind::Red);
     return result;
