@@ -322,6 +322,37 @@ TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedAndTheRestIsSaved) 
   }
 }
 
+// A store that answers, but not with the entries, is not blamed on the line.
+TEST_F(HistoryWindowTest, ARefusedRangeOrBlocksThatDoNotFitSayWhatHappened) {
+  openWindow();
+  loadConfig();
+  struct Case {
+    int from, to;
+    QString message;
+  } cases[] = {
+      {10, 5, QStringLiteral("Read historical data failed: the store refused entries 10 to 5 (reply code 3)!")},
+      {400, 500,
+       QStringLiteral("Read historical data failed: the store refused entries 400 to 500 (reply code 3)!")},
+  };
+  for (const Case &c : cases) {
+    startRead(0, c.from, c.to);
+    runRead();
+    EXPECT_EQ(log().last(), c.message);
+    EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Start"));
+  }
+  EXPECT_TRUE(csvFiles(csvDir.path()).isEmpty());
+
+  // A configuration whose PackLog entry is 2 bytes, where the store's are 9.
+  env.writeFile(QStringLiteral("History/Short.txt"), ";RTDS_APP_PackLog,0,0,\n@Voltage,TYPE_UINT16,2,0.01,0,0,\n@end\n");
+  dialogAnswer = env.path(QStringLiteral("History/Short.txt"));
+  w->But_HD_OpenCfgFileClick();
+  runStoreInfo();
+  startRead(0, 1, 5);
+  runRead();
+  EXPECT_EQ(log().last(), QStringLiteral("Read historical data failed: the data blocks do not fit the "
+                                         "configuration: 12 data bytes expected, 19 received!"));
+}
+
 TEST_F(HistoryWindowTest, AStalledStoreEndsTheReadWithAMessageAndASavedFile) {
   openWindow(true);
   loadConfig();
