@@ -145,13 +145,15 @@ void HDReadFinish(TForm_Main &w) {
 }
 } // namespace
 
-void HDReadStopAndSave(TForm_Main &w) {
+void HDReadStopAndSave(TForm_Main &w, HDStopReason reason) {
   HDReadMachine &m = w.History->reader;
   HD_RBEStopDisp(w);
-  w.ServiceReport(MsgPane::HDInfo,
-                  w.Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!")
-                      .arg(m.recvEntryCnt),
-                  MsgKind::Red);
+  const QString text =
+      reason == HDStopReason::NewConfiguration
+          ? w.Tr("读取已停止: 打开了新的配置文件，只完成接收 %1 个条目!",
+                 "Read stopped: a new configuration was opened, only %1 entries are received!")
+          : w.Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!");
+  w.ServiceReport(MsgPane::HDInfo, text.arg(m.recvEntryCnt), MsgKind::Red);
   m.Stop();
   if (m.recvEntryCnt > 0)
     HDCsvSave(w);

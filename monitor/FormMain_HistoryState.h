@@ -28,5 +28,7 @@ class TForm_Main;
 HDLine HistoryLine(TForm_Main &w);
 // The five store-information boxes.
 void HDStoreInfoShow(TForm_Main &w, const HDStoreInfo &info);
-// A running read stops at the user's request and keeps what it collected.
-void HDReadStopAndSave(TForm_Main &w);
+// Why a running read is stopped before its end.
+enum class HDStopReason { Manual, NewConfiguration };
+// A running read stops and keeps what it collected.
+void HDReadStopAndSave(TForm_Main &w, HDStopReason reason = HDStopReason::Manual);

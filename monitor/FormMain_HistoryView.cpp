@@ -136,14 +136,15 @@ void TForm_Main::RBut_FromFileClick() {
 }
 
 void TForm_Main::But_HD_OpenHDFileClick() {
-  StopBatInfoReopenComm();
+  // The viewer has its own lines and no use of the line: a running read goes on untouched (the
+  // gate would reopen the port under it).
+  if (!History->reader.running())
+    StopBatInfoReopenComm();
   const QString path =
       ShowFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
                      QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
   if (path.isEmpty())
     return;
-  if (History->reader.running())
-    HDReadStopAndSave(*this);
   History->viewerLines.clear();
   HD_GridClear(*this);
   QFile f(path);

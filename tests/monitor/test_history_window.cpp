@@ -517,14 +517,33 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
 TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) {
   openWindow();
   loadConfig();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   const int received = readUntil(5, 400);
   ASSERT_GE(received, 5);
   w->But_HD_OpenCfgFileClick();
   EXPECT_FALSE(w->History->reader.running());
   EXPECT_FALSE(w->History->Timer_HD_Coll->isActive());
-  EXPECT_TRUE(log().contains(QStringLiteral("Manual stop, only %1 entries are received!").arg(received)));
+  EXPECT_TRUE(log().contains(
+      QStringLiteral("Read stopped: a new configuration was opened, only %1 entries are received!").arg(received)));
+  EXPECT_FALSE(log().join(QLatin1Char('\n')).contains(QStringLiteral("Manual stop")));
   expectPackLogFile(csvDir.path(), 1, received);
+}
+
+TEST_F(HistoryWindowTest, OpeningAFileInTheViewerLeavesARunningReadAlone) {
+  openWindow();
+  loadConfig();
+  env.writeFile(QStringLiteral("old.csv"), "Time,A,\r\n2026-01-01-00-00-00,1,\r\n");
+  startRead(0, 1, 30);
+  ASSERT_GE(readUntil(5, 400), 5);
+  w->RBut_FromFile->setChecked(true);
+  w->RBut_FromFileClick();
+  dialogAnswer = env.path(QStringLiteral("old.csv"));
+  w->But_HD_OpenHDFileClick();
+  EXPECT_EQ(w->CBox_DispSeciton->count(), 1);
+  EXPECT_TRUE(w->History->reader.running());
+  runRead();
+  expectPackLogFile(csvDir.path(), 1, 30);
+  EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
 }
 
 TEST_F(HistoryWindowTest, ClosingTheWindowDuringAReadSavesWhatItGot) {
