@@ -148,12 +148,24 @@ void TForm_Main::But_HD_OpenHDFileClick() {
   History->viewerLines.clear();
   HD_GridClear(*this);
   QFile f(path);
+  QList<int> malformed;
   if (f.open(QIODevice::ReadOnly))
-    History->viewerLines = HD_CsvRecords(f.readAll());
+    History->viewerLines = HD_CsvRecords(f.readAll(), &malformed);
   else
     ServiceReport(MsgPane::Status,
                   Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
                   MsgKind::Red);
+  if (!malformed.isEmpty()) {
+    QStringList numbers;
+    for (int i = 0; i < malformed.size() && i < 10; ++i)
+      numbers << QString::number(malformed[i]);
+    if (malformed.size() > 10)
+      numbers << QStringLiteral("...");
+    ServiceReport(MsgPane::Status,
+                  Tr("文件格式错误, 引号未结束的行: %1", "Malformed lines in the file, a quote is not closed: %1")
+                      .arg(numbers.join(QStringLiteral(", "))),
+                  MsgKind::Red);
+  }
   HD_SectionListFill(*this, History->viewerLines.size() - 1);
   HD_SectionDisp(*this, 0);
 }

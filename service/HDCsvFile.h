@@ -19,11 +19,14 @@ QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &
 // red and the lines are kept. True when saved.
 bool HD_CsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int address, int app);
 
-// The records of a CSV file: lines ended by LF or CR LF, a quoted field may hold line breaks.
-QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes);
+// The records of a CSV file: lines ended by CR LF, LF or CR. A field is quoted only when its
+// first character is a quote (a quote elsewhere is a character); a quoted field may hold line
+// breaks, and one left open to the end of the file ends at the end of its line, whose number
+// (from 1) goes to `malformedLines`.
+QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes, QList<int> *malformedLines = nullptr);
 
 // The fields of a record that are followed by a comma (text after the last comma is not a
-// field); quoted fields are unquoted.
+// field); quoted fields are unquoted by the same rule.
 QList<QByteArray> HD_CsvFields(const QByteArray &record);
 
 // Sections of 200 entries for N entries.

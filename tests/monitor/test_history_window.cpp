@@ -453,6 +453,26 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   EXPECT_EQ(w->History->viewerLines.size(), 438);
 }
 
+// A file edited by hand: a quote inside a field is a character, a quote left open costs only its
+// own line, which the status line names; CR alone ends a line too.
+TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
+  openWindow();
+  env.writeFile(QStringLiteral("edited.csv"),
+                "Time,A,B,\r\n1,ab\"cd,x,\r\n2,\"open,y,\r\n3,p,q,\r4,r,s,\n");
+  w->RBut_FromFile->setChecked(true);
+  w->RBut_FromFileClick();
+  dialogAnswer = env.path(QStringLiteral("edited.csv"));
+  w->But_HD_OpenHDFileClick();
+  QTableWidget *g = w->SGrid_HistoricalData;
+  ASSERT_EQ(g->columnCount(), 5);
+  EXPECT_EQ(gridCellText(g, 2, 1), QStringLiteral("ab\"cd"));
+  EXPECT_EQ(gridCellText(g, 1, 2), QStringLiteral("2"));
+  EXPECT_EQ(gridCellText(g, 0, 4), QStringLiteral("4"));
+  EXPECT_TRUE(w->Label_Hint->text().contains(
+      QStringLiteral("Malformed lines in the file, a quote is not closed: 3")))
+      << w->Label_Hint->text().toStdString();
+}
+
 TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   ASSERT_EQ(UnlockPassword::store(env.dir.path(), QStringLiteral("246810"), 1),
             UnlockPassword::StoreResult::Ok);
