@@ -120,12 +120,12 @@ QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes, QList<int> *malform
   return records;
 }
 
-QList<QByteArray> HD_CsvFields(const QByteArray &record) {
+QList<QByteArray> HD_CsvFields(const QByteArray &record, int maxFields) {
   QList<QByteArray> fields;
   QByteArray current;
   const int n = record.size();
   bool fieldStart = true;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && fields.size() < maxFields; ++i) {
     const char c = record[i];
     if (fieldStart && c == '"') {
       int breaks = 0;

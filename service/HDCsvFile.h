@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <climits>
 #include <cstdint>
 
 class HDCsvLines;
@@ -26,11 +27,14 @@ bool HD_CsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int 
 QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes, QList<int> *malformedLines = nullptr);
 
 // The fields of a record that are followed by a comma (text after the last comma is not a
-// field); quoted fields are unquoted by the same rule.
-QList<QByteArray> HD_CsvFields(const QByteArray &record);
+// field); quoted fields are unquoted by the same rule. At most `maxFields` are taken.
+QList<QByteArray> HD_CsvFields(const QByteArray &record, int maxFields = INT_MAX);
 
 // Sections of 200 entries for N entries.
 constexpr int kHDSectionEntries = 200;
+// Cells the viewer fills for one section at most (fields of the header line times the columns);
+// a larger section is refused, so a very wide file cannot freeze the window.
+constexpr int64_t kHDMaxSectionCells = 1000000;
 int HD_SectionCount(int entries);
 // First and last entry number (from 1) of section s.
 void HD_SectionBounds(int section, int entries, int &first, int &last);

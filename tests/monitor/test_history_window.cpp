@@ -473,6 +473,40 @@ TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
       << w->Label_Hint->text().toStdString();
 }
 
+// Rows are sized once each, by the tallest cell of the section; a file of 1.5 million fields is
+// refused with its bound instead of freezing the window for minutes.
+TEST_F(HistoryWindowTest, WideFilesAreSizedOnceOrRefusedPastTheirBound) {
+  openWindow();
+  auto wideFile = [](int fields) {
+    QByteArray header = "Time,", entry = "2026-01-01-00-00-00,";
+    header.reserve(fields * 8);
+    for (int i = 1; i < fields; ++i) {
+      header += 'F' + QByteArray::number(i) + ',';
+      entry += i == 7 ? QByteArray("a|b|c,") : QByteArray::number(i % 10) + ',';
+    }
+    return header + "\r\n" + entry + "\r\n";
+  };
+  w->RBut_FromFile->setChecked(true);
+  w->RBut_FromFileClick();
+  QTableWidget *g = w->SGrid_HistoricalData;
+
+  env.writeFile(QStringLiteral("wide.csv"), wideFile(20000));
+  dialogAnswer = env.path(QStringLiteral("wide.csv"));
+  w->But_HD_OpenHDFileClick();
+  ASSERT_EQ(g->rowCount(), 20001);
+  EXPECT_EQ(gridCellText(g, 20000, 1), QStringLiteral("9"));
+  EXPECT_EQ(g->rowHeight(8), 56); // a|b|c
+  EXPECT_EQ(g->rowHeight(9), 28);
+
+  env.writeFile(QStringLiteral("wider.csv"), wideFile(1500000));
+  dialogAnswer = env.path(QStringLiteral("wider.csv"));
+  w->But_HD_OpenHDFileClick();
+  EXPECT_TRUE(w->Label_Hint->text().contains(QStringLiteral(
+      "The section is too large to show: 1500000 fields x 1 columns, at most 1000000 cells are shown")))
+      << w->Label_Hint->text().toStdString();
+  EXPECT_EQ(gridCellText(g, 1, 1), QString());
+}
+
 TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   ASSERT_EQ(UnlockPassword::store(env.dir.path(), QStringLiteral("246810"), 1),
             UnlockPassword::StoreResult::Ok);
