@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -239,6 +240,44 @@ TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
   EXPECT_EQ(w->CBox_HD_AppID->count(), 3);
   EXPECT_EQ(w->HDDataCnt, 13);
   EXPECT_TRUE(w->HDCfgLoadFlg);
+}
+
+// Every box of the store information shows its whole value, the widest ones included, in both
+// languages.
+TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
+  SimHistoryStore::App a = store.app(0);
+  a.maxEntries = 100000;
+  store.setApp(0, a);
+  for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
+    openWindow(chinese);
+    loadConfig();
+    EXPECT_EQ(w->Edit_HD_MNOE->text(), QStringLiteral("100000"));
+    auto fits = [&](QLineEdit *e) {
+      QString name = e->objectName().replace(QStringLiteral("Edit_"), QStringLiteral("Label_"));
+      QLabel *label = e->parentWidget()->findChild<QLabel *>(name);
+      if (!label)
+        label = e->parentWidget()->findChild<QLabel *>(name.replace(QStringLiteral("_HD_"), QStringLiteral("_")));
+      EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 10, e->width())
+          << e->objectName().toStdString() << ": " << e->text().toStdString();
+      ASSERT_NE(label, nullptr);
+      EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), e->x())
+          << label->text().toStdString();
+    };
+    for (QLineEdit *e : {w->Edit_HD_NOVE, w->Edit_HD_ADL, w->Edit_HD_MNOE})
+      fits(e);
+    w->Edit_HD_NOVE->setText(QStringLiteral("16777215")); // the largest 24-bit count
+    w->Edit_HD_ADL->setText(QStringLiteral("65535"));
+    w->Edit_HD_MNOE->setText(QStringLiteral("16777215"));
+    for (QLineEdit *e : {w->Edit_HD_NOVE, w->Edit_HD_ADL, w->Edit_HD_MNOE})
+      fits(e);
+    for (const uint8_t status : {0, 1, 2, 3, 255}) {
+      HDStoreInfoShow(*w, HDStoreInfo{255, 255, status, status, status});
+      for (QLineEdit *e : {w->Edit_HD_AppTQ, w->Edit_HD_CSApp, w->Edit_HD_SLS, w->Edit_HD_DTS, w->Edit_HD_CES})
+        fits(e);
+    }
+    w.reset();
+  }
 }
 
 TEST_F(HistoryWindowTest, ReadsOneAppIntoACsvFile) {
