@@ -55,7 +55,7 @@ void TForm_Main::BuildHistoryPage() {
   for (int i = 0; i < 8; ++i) {
     const int y = 22 + 28 * i;
     *rows[i].label = label(GBox_HDSaveInfo, rows[i].labelName, 8, y);
-    *rows[i].edit = edit(GBox_HDSaveInfo, rows[i].editName, 200, y, 124); // "Not transmitted", 8 digits
+    *rows[i].edit = edit(GBox_HDSaveInfo, rows[i].editName, 200, y, 46);
     (*rows[i].edit)->setReadOnly(true);
   }
 

@@ -260,6 +260,7 @@ TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
         label = e->parentWidget()->findChild<QLabel *>(name.replace(QStringLiteral("_HD_"), QStringLiteral("_")));
       EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 10, e->width())
           << e->objectName().toStdString() << ": " << e->text().toStdString();
+      EXPECT_LE(e->x() + e->width(), e->parentWidget()->width()) << e->objectName().toStdString();
       ASSERT_NE(label, nullptr);
       EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), e->x())
           << label->text().toStdString();
