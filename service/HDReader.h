@@ -78,6 +78,11 @@ public:
   // Ends a running read at the user's request (the lines stay).
   void Stop();
   bool running() const { return state != kHDStateIdle; }
+  // The next tick sends a request (and waits for its answer): nothing to wait for before it.
+  bool exchanging() const {
+    return state == kHDStateSelect || state == kHDStateStart || state == kHDStateAcknowledge ||
+           state == kHDStateTerminate;
+  }
 
   // The tick's action; call Sent() after a Send and, for SendReceive, Reply() with what arrived.
   HDReadAction Tick(uint32_t nowMs);
