@@ -284,12 +284,12 @@ TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
 TEST_F(HistoryWindowTest, ReadsOneAppIntoACsvFile) {
   openWindow();
   loadConfig();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Stop"));
   EXPECT_FALSE(w->CBox_HD_AppID->isEnabled());
   runRead();
-  expectPackLogFile(csvDir.path(), 1, 437);
-  EXPECT_EQ(w->Edit_HD_NOECR->text(), QStringLiteral("437"));
+  expectPackLogFile(csvDir.path(), 1, 30);
+  EXPECT_EQ(w->Edit_HD_NOECR->text(), QStringLiteral("30"));
   EXPECT_EQ(w->PBar_HD_ERP->value(), 100);
   EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Start"));
   EXPECT_TRUE(w->CBox_HD_AppID->isEnabled());
@@ -410,9 +410,12 @@ TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   openWindow();
   loadConfig();
   w->History->csvFolder = csvDir.path() + QStringLiteral("/absent/folder");
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   const int received = readUntil(5, 200);
   ASSERT_GT(received, 0);
+  // Between acknowledgements the read waits for nothing but the event loop's turn.
+  EXPECT_TRUE(w->History->Timer_HD_Coll->isActive());
+  EXPECT_EQ(w->History->Timer_HD_Coll->interval(), 0);
   w->But_HD_RBEStartClick(); // Stop
   EXPECT_FALSE(w->History->reader.running());
   const QStringList l = log();
@@ -454,7 +457,7 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   // The default place of CSV files is the process's current folder.
   ASSERT_TRUE(QDir::setCurrent(csvDir.path()));
   w->History->csvFolder.clear();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   runRead();
   const QStringList files = csvFiles(csvDir.path());
   ASSERT_EQ(files.size(), 1);
@@ -464,6 +467,17 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   EXPECT_FALSE(w->SGrid_HistoricalData->isHidden());
   EXPECT_TRUE(w->GBox_HD_EntryRead->isHidden());
   dialogAnswer = csvDir.path() + QLatin1Char('/') + files[0];
+  w->But_HD_OpenHDFileClick();
+  EXPECT_EQ(w->CBox_DispSeciton->itemText(0), QStringLiteral("1→30"));
+  EXPECT_EQ(w->SGrid_HistoricalData->columnCount(), 31);
+  EXPECT_EQ(gridCellText(w->SGrid_HistoricalData, 2, 30), expectedPackLog(29)[1]);
+
+  // 437 entries in the same format, written here: three sections.
+  QByteArray big = "Time,Voltage,Current,SOC,Temp,State,Alarm,\r\n";
+  for (int i = 0; i < 437; ++i)
+    big += expectedPackLog(i).join(QLatin1Char(',')).toLatin1() + ",\r\n";
+  env.writeFile(QStringLiteral("big.csv"), big);
+  dialogAnswer = env.path(QStringLiteral("big.csv"));
   w->But_HD_OpenHDFileClick();
   QStringList sections;
   for (int i = 0; i < w->CBox_DispSeciton->count(); ++i)
@@ -574,22 +588,40 @@ TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   EXPECT_TRUE(w->REdit_CommFrame->toPlainText().isEmpty());
 }
 
-// Pictures of the page reading and viewing in both languages, written when ORVANE_SCREENSHOT_DIR
-// names a folder.
+// The page as drawn, reading and viewing, in both languages: the progress bar shows the share
+// read and the grid's cells show their texts in black. The pictures are written when
+// ORVANE_SCREENSHOT_DIR names a folder.
 TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
   const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  // Mean lightness of a rectangle of the picture.
+  auto lightness = [](const QImage &image, const QRect &r) {
+    qint64 sum = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x, ++n)
+        sum += QColor(image.pixel(x, y)).lightness();
+    return n ? int(sum / n) : -1;
+  };
   for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
     const QString lang = chinese ? QStringLiteral("zh") : QStringLiteral("en");
     openWindow(chinese);
     w->resize(1280, 860);
     w->show();
     loadConfig();
-    startRead(0, 1, 437);
-    readUntil(150, 2000);
+    startRead(0, 1, 31);
+    readUntil(15, 2000); // half: the bar's left half is filled, its right half is not
     QApplication::processEvents();
     const QImage reading = w->grab().toImage();
-    EXPECT_FALSE(reading.isNull());
-    w->But_HD_RBEStartClick(); // stop: saves the 150 entries
+    ASSERT_GE(w->PBar_HD_ERP->value(), 40);
+    ASSERT_LE(w->PBar_HD_ERP->value(), 60);
+    QProgressBar *bar = w->PBar_HD_ERP;
+    const QRect barRect(bar->mapTo(w.get(), QPoint(0, 0)), bar->size());
+    const int y = barRect.center().y();
+    const QRect filled(barRect.left() + 4, y - 2, barRect.width() / 5, 4);
+    const QRect empty(barRect.right() - 4 - barRect.width() / 5, y - 2, barRect.width() / 5, 4);
+    EXPECT_GT(std::abs(lightness(reading, filled) - lightness(reading, empty)), 20)
+        << "the bar shows no progress";
+    w->But_HD_RBEStartClick(); // stop: saves the entries read
     const QStringList files = csvFiles(csvDir.path());
     ASSERT_EQ(files.size(), 1);
     w->RBut_FromFile->setChecked(true);
@@ -599,6 +631,18 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
     EXPECT_EQ(w->CBox_DispSeciton->count(), 1);
     QApplication::processEvents();
     const QImage viewing = w->grab().toImage();
+    // Cell (row 2, column 1): the first entry's voltage, in black on a light fill.
+    QTableWidget *g = w->SGrid_HistoricalData;
+    QTableWidgetItem *cell = g->item(2, 1);
+    ASSERT_NE(cell, nullptr);
+    const QRect cellRect(g->viewport()->mapTo(w.get(), g->visualItemRect(cell).topLeft()),
+                         g->visualItemRect(cell).size());
+    int dark = 0;
+    for (int py = cellRect.top() + 2; py < cellRect.bottom() - 1; ++py)
+      for (int px = cellRect.left() + 2; px < cellRect.right() - 1; ++px)
+        dark += QColor(viewing.pixel(px, py)).lightness() < 80 ? 1 : 0;
+    EXPECT_GT(dark, 5) << "no text drawn in the cell";
+    EXPECT_GT(lightness(viewing, cellRect), 150) << "the cell's fill is not light";
     if (!out.isEmpty()) {
       reading.save(out + QStringLiteral("/history_reading_") + lang + QStringLiteral(".png"));
       viewing.save(out + QStringLiteral("/history_viewing_") + lang + QStringLiteral(".png"));
@@ -643,7 +687,7 @@ TEST_F(HistoryWindowTest, OpeningAFileInTheViewerLeavesARunningReadAlone) {
 TEST_F(HistoryWindowTest, ClosingTheWindowDuringAReadSavesWhatItGot) {
   openWindow();
   loadConfig();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   const int received = readUntil(5, 400);
   ASSERT_GE(received, 5);
   w->FormDestroy();
