@@ -19,7 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
 
   // Any bytes as a file: what the splitter finds, written back, splits the same.
-  const QList<QByteArray> records = HD_CsvRecords(bytes);
+  QList<int> malformed;
+  const QList<QByteArray> records = HD_CsvRecords(bytes, &malformed);
+  // Malformed lines are named once each, in order, within the file.
+  const int lineCount = bytes.count('\n') + bytes.count('\r') + 1;
+  for (int i = 0; i < malformed.size(); ++i)
+    if (malformed[i] < 1 || malformed[i] > lineCount || (i > 0 && malformed[i] <= malformed[i - 1]))
+      abort();
   QByteArray again;
   QList<QList<QByteArray>> fieldsOf;
   for (const QByteArray &r : records) {

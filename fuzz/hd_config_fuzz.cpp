@@ -1,5 +1,5 @@
-// History configuration parser: any configuration file, and any "EscapeSeq.ini" beside it. A
-// configuration it accepts keeps every table within its bounds: each app's items lie inside the
+// History configuration parser: any configuration file, and any "EscapeSeq.ini" beside it. The
+// reader's pieces are the whole text in text mode; a configuration it accepts keeps every table within its bounds: each app's items lie inside the
 // item table, names and escape texts keep their limits.
 #include "AnsiCodec.h"
 #include "HDConfig.h"
@@ -16,6 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray cfgText = cut < 0 ? input : input.left(cut);
 
   const std::vector<QByteArray> lines = HD_CfgLines(cfgText);
+  // The pieces are the text in text mode, none longer than 299 bytes.
+  QByteArray joined, textMode = cfgText;
+  textMode.replace("\r\n", "\n");
+  for (const QByteArray &piece : lines) {
+    if (piece.isEmpty() || piece.size() > 299)
+      abort();
+    joined += piece;
+  }
+  if (joined != textMode)
+    abort();
   const int appCnt = HD_CfgAppCnt(lines);
   const int dataCnt = HD_CfgDataCnt(lines);
   HDConfig cfg;

@@ -80,7 +80,7 @@ void TForm_Main::But_HD_OpenCfgFileClick() {
   if (path.isEmpty())
     return;
   if (History->reader.running())
-    HDReadStopAndSave(*this);
+    HDReadStopAndSave(*this, HDStopReason::NewConfiguration);
   HDConfig loaded;
   const HDCfgOpenResult result = HDCfgFileOpen(*this, path, Codec(), loaded);
   if (!result.ok)

@@ -47,9 +47,28 @@ void HD_ConsumeTimeDisp(TForm_Main &w, uint32_t ms) {
   label->resize(qMax(10 * w.Codec().byteLength(text), label->width()), label->height());
 }
 
+// The entries read again go to their places first, so the file is in entry order.
 void HDCsvSave(TForm_Main &w) {
   HDReadMachine &m = w.History->reader;
+  QString error;
+  if (!m.mergeRecovered(error))
+    w.ServiceReport(MsgPane::HDInfo,
+                    w.Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
+                    MsgKind::Red);
   HD_CsvFileSave(w, m.lines, w.RtdsWithAdrFlg, w.RtdsTgtAdr, m.app);
+}
+
+// "1019, 1930-1932": the runs, at most kShownRuns of them.
+QString HDRunsText(const std::vector<HDEntryRun> &runs) {
+  constexpr size_t kShownRuns = 20;
+  QStringList parts;
+  for (size_t i = 0; i < runs.size() && i < kShownRuns; ++i)
+    parts << (runs[i].first == runs[i].last
+                  ? QString::number(runs[i].first)
+                  : QString::number(runs[i].first) + QLatin1Char('-') + QString::number(runs[i].last));
+  if (runs.size() > kShownRuns)
+    parts << QStringLiteral("...");
+  return parts.join(QStringLiteral(", "));
 }
 
 // A read ended by itself: its message, the buttons, the file.
@@ -57,12 +76,50 @@ void HDReadFinish(TForm_Main &w) {
   HDReadMachine &m = w.History->reader;
   HD_RBEStopDisp(w);
   switch (m.end) {
-  case HDReadEnd::Complete:
-    w.PBar_HD_ERP->setValue(w.PBar_HD_ERP->maximum());
-    w.ServiceReport(MsgPane::HDInfo, w.Tr("读取历史数据完成!", "Read historical data complete!"),
-                    MsgKind::Orange);
+  case HDReadEnd::Complete: {
+    QString error;
+    const bool merged = m.mergeRecovered(error);
+    if (!merged)
+      w.ServiceReport(MsgPane::HDInfo,
+                      w.Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
+                      MsgKind::Red);
+    const int64_t missing = m.missingCount();
+    if (missing == 0) {
+      w.PBar_HD_ERP->setValue(w.PBar_HD_ERP->maximum());
+      w.ServiceReport(MsgPane::HDInfo, w.Tr("读取历史数据完成!", "Read historical data complete!"),
+                      MsgKind::Orange);
+    } else {
+      // Said only now: the entries skipped on the line were asked for again and these did not come.
+      const int64_t asked = m.askedCount();
+      w.ServiceReport(MsgPane::HDInfo,
+                      w.Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3",
+                           "Read historical data: %2 of %1 entries; missing %3")
+                          .arg(asked)
+                          .arg(asked - missing)
+                          .arg(HDRunsText(m.missing())),
+                      MsgKind::Red);
+    }
     HDCsvSave(w);
     return;
+  }
+  case HDReadEnd::Refused:
+    w.ServiceReport(MsgPane::HDInfo,
+                    w.Tr("读取历史数据失败: 存储拒绝了条目 %1 到 %2 (应答码 %3)!",
+                         "Read historical data failed: the store refused entries %1 to %2 (reply code %3)!")
+                        .arg(m.entryFrom)
+                        .arg(m.entryTo)
+                        .arg(m.refusedCode),
+                    MsgKind::Red);
+    break;
+  case HDReadEnd::Misfit:
+    w.ServiceReport(MsgPane::HDInfo,
+                    w.Tr("读取历史数据失败: 数据块与配置文件不符: 应为 %1 个数据字节, 收到 %2 个!",
+                         "Read historical data failed: the data blocks do not fit the configuration: "
+                         "%1 data bytes expected, %2 received!")
+                        .arg(m.misfitExpected)
+                        .arg(m.misfitReceived),
+                    MsgKind::Red);
+    break;
   case HDReadEnd::GaveUp:
     w.ServiceReport(
         MsgPane::HDInfo,
@@ -88,13 +145,15 @@ void HDReadFinish(TForm_Main &w) {
 }
 } // namespace
 
-void HDReadStopAndSave(TForm_Main &w) {
+void HDReadStopAndSave(TForm_Main &w, HDStopReason reason) {
   HDReadMachine &m = w.History->reader;
   HD_RBEStopDisp(w);
-  w.ServiceReport(MsgPane::HDInfo,
-                  w.Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!")
-                      .arg(m.recvEntryCnt),
-                  MsgKind::Red);
+  const QString text =
+      reason == HDStopReason::NewConfiguration
+          ? w.Tr("读取已停止: 打开了新的配置文件，只完成接收 %1 个条目!",
+                 "Read stopped: a new configuration was opened, only %1 entries are received!")
+          : w.Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!");
+  w.ServiceReport(MsgPane::HDInfo, text.arg(m.recvEntryCnt), MsgKind::Red);
   m.Stop();
   if (m.recvEntryCnt > 0)
     HDCsvSave(w);
@@ -120,7 +179,7 @@ void TForm_Main::But_HD_RBEStartClick() {
           leadingInt(Edit_HD_TO->text()), LanguageFlg, GetTickCnt(), History->csvFolder);
   PBar_HD_ERP->setValue(0);
   HD_ConsumeTimeDisp(*this, 0);
-  History->Timer_HD_Coll->start(10);
+  History->Timer_HD_Coll->start(History->collIntervalMs);
 }
 
 void TForm_Main::Timer_HD_CollTimer() {
@@ -145,7 +204,7 @@ void TForm_Main::Timer_HD_CollTimer() {
   if (!m.running())
     HDReadFinish(*this);
   else if (m.timerOn())
-    History->Timer_HD_Coll->start(10);
+    History->Timer_HD_Coll->start(m.exchanging() ? 0 : History->collIntervalMs);
 }
 
 void TForm_Main::But_HD_OCExecuteClick() {

@@ -17,7 +17,10 @@ struct HistoryState {
   HDReadMachine reader;              // the read by entry; its lines are the reader's line store
   QList<QByteArray> viewerLines;     // the file shown by the viewer, header first
   QTimer *Timer_StoreInfo = nullptr; // 100 ms while a store-information pass runs
-  QTimer *Timer_HD_Coll = nullptr;   // 10 ms while a read runs
+  QTimer *Timer_HD_Coll = nullptr;   // while a read runs: see collIntervalMs
+  // The read's timer between ticks that wait (the start, the quiet after the terminate request);
+  // an exchange follows the one before it at once, the event loop turning in between.
+  int collIntervalMs = 10;
   int32_t waitMs = kHDReplyWaitMs;   // wait for every history reply (tests shorten it)
   QString csvFolder;                 // where CSV files go; empty: the process's current folder
   bool dumpPasswordOk = false;       // the password box holds the unlock password
@@ -28,5 +31,7 @@ class TForm_Main;
 HDLine HistoryLine(TForm_Main &w);
 // The five store-information boxes.
 void HDStoreInfoShow(TForm_Main &w, const HDStoreInfo &info);
-// A running read stops at the user's request and keeps what it collected.
-void HDReadStopAndSave(TForm_Main &w);
+// Why a running read is stopped before its end.
+enum class HDStopReason { Manual, NewConfiguration };
+// A running read stops and keeps what it collected.
+void HDReadStopAndSave(TForm_Main &w, HDStopReason reason = HDStopReason::Manual);

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,49 +57,76 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   QFont cellFont(QString::fromUtf8("宋体")); // the font the cells are drawn in
   cellFont.setPointSize(10);
   const QFontMetrics metrics(cellFont);
-  // 8 px per character, or what the grid's font needs where that is more.
-  auto widthOf = [&](const QByteArray &bytes) {
-    return qMax(kPxPerChar * bytes.size(), metrics.horizontalAdvance(w.Codec().decode(bytes)) + 8);
+  // Plain ASCII reads the same in either code page and needs no converter (a wide file has
+  // millions of fields).
+  auto decode = [&](const QByteArray &bytes) {
+    for (const char c : bytes)
+      if (static_cast<uint8_t>(c) >= 0x80)
+        return w.Codec().decode(bytes);
+    return QString::fromLatin1(bytes);
+  };
+  // 8 px per character, or what the grid's font needs where that is more. No character of the
+  // font is wider than 16 px a byte, so a text that cannot widen `width` is not measured.
+  auto widen = [&](int width, const QByteArray &bytes) {
+    width = qMax(width, kPxPerChar * bytes.size());
+    if (16 * bytes.size() + 8 <= width)
+      return width;
+    return qMax(width, metrics.horizontalAdvance(decode(bytes)) + 8);
   };
   const QList<QByteArray> header = HD_CsvFields(lines[0]);
   int fieldCount = header.size();
   int first = 0, last = 0;
   HD_SectionBounds(section, entries, first, last);
+  const int64_t cells = int64_t(fieldCount + 1) * (last - first + 2);
+  if (cells > kHDMaxSectionCells) {
+    w.ServiceReport(MsgPane::Status,
+                    w.Tr("分段过大, 不显示: %1 个字段 × %2 列, 最多显示 %3 个单元格",
+                         "The section is too large to show: %1 fields x %2 columns, at most %3 cells are shown")
+                        .arg(fieldCount)
+                        .arg(last - first + 1)
+                        .arg(kHDMaxSectionCells),
+                    MsgKind::Red);
+    return;
+  }
   g->setRowCount(fieldCount + 1);
   g->setColumnCount(last - first + 2);
   setGridCellText(g, 0, 0, w.Tr("序号", "Num"));
   int width = kMinColumnPx;
   for (int r = 0; r < fieldCount; ++r) {
-    setGridCellText(g, r + 1, 0, w.Codec().decode(header[r]));
-    width = qMax(width, widthOf(header[r]));
+    setGridCellText(g, r + 1, 0, decode(header[r]));
+    width = widen(width, header[r]);
   }
   g->setColumnWidth(0, width);
   // Each row is as high as the section's tallest cell needs, so no joined text is cut.
   QVector<int> rowHeight(fieldCount + 1, kRowHeightPx);
   for (int j = first; j <= last; ++j) {
     const int c = j - first + 1;
-    const QList<QByteArray> fields = HD_CsvFields(lines[j]);
+    const QList<QByteArray> fields = HD_CsvFields(lines[j], fieldCount); // no more are shown
     fieldCount = qMin(fieldCount, static_cast<int>(fields.size())); // a short line shortens the rest
     setGridCellText(g, 0, c, QString::number(j));
     width = kMinColumnPx;
     for (int r = 0; r < fieldCount; ++r) {
       const QByteArray &field = fields[r];
-      const QList<QByteArray> pieces = field.split('|');
-      const int bars = pieces.size() - 1;
+      const int bars = field.count('|');
+      const QList<QByteArray> pieces = bars ? field.split('|') : QList<QByteArray>();
       if (bars == 0) {
-        width = qMax(width, widthOf(field));
+        width = widen(width, field);
       } else {
         for (int p = 0; p < bars; ++p) // every piece followed by a '|'
-          width = qMax(width, widthOf(pieces[p]));
+          width = widen(width, pieces[p]);
       }
       // Joined bit texts show one per line.
-      setGridCellText(g, r + 1, c, w.Codec().decode(field).replace(QLatin1Char('|'), QChar(0x0D)));
+      setGridCellText(g, r + 1, c, decode(field).replace(QLatin1Char('|'), QChar(0x0D)));
       rowHeight[r + 1] = qMax(rowHeight[r + 1], kRowHeightPx * qMax(1, bars));
     }
     g->setColumnWidth(c, width);
   }
+  // Rows of the usual height take the header's default; only the taller ones are sized, each
+  // once (sizing a section one by one costs time in the number of sections).
+  g->verticalHeader()->setDefaultSectionSize(kRowHeightPx);
   for (int r = 1; r < rowHeight.size(); ++r)
-    g->setRowHeight(r, rowHeight[r]);
+    if (rowHeight[r] != kRowHeightPx)
+      g->setRowHeight(r, rowHeight[r]);
 }
 } // namespace
 
@@ -137,22 +165,24 @@ void TForm_Main::RBut_FromFileClick() {
 }
 
 void TForm_Main::But_HD_OpenHDFileClick() {
-  StopBatInfoReopenComm();
+  // The viewer has its own lines and no use of the line: a running read goes on untouched (the
+  // gate would reopen the port under it).
+  if (!History->reader.running())
+    StopBatInfoReopenComm();
   const QString path =
       ShowFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
                      QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
   if (path.isEmpty())
     return;
-  if (History->reader.running())
-    HDReadStopAndSave(*this);
   History->viewerLines.clear();
   HD_GridClear(*this);
   // Only a regular file of at most 64 MiB is read (a FIFO would block, a device never end).
   constexpr qint64 kHDCsvViewMaxBytes = 64LL * 1024 * 1024;
   QByteArray bytes;
+  QList<int> malformed;
   const SafeFileStatus read = SafeFileReadAll(path, kHDCsvViewMaxBytes, bytes);
   if (read == SafeFileStatus::Ok)
-    History->viewerLines = HD_CsvRecords(bytes);
+    History->viewerLines = HD_CsvRecords(bytes, &malformed);
   else if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen)
     ServiceReport(MsgPane::Status,
                   Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
@@ -160,6 +190,17 @@ void TForm_Main::But_HD_OpenHDFileClick() {
   else
     ServiceReport(MsgPane::Status, SafeFileStatusText(read, path, LanguageFlg, kHDCsvViewMaxBytes),
                   MsgKind::Red);
+  if (!malformed.isEmpty()) {
+    QStringList numbers;
+    for (int i = 0; i < malformed.size() && i < 10; ++i)
+      numbers << QString::number(malformed[i]);
+    if (malformed.size() > 10)
+      numbers << QStringLiteral("...");
+    ServiceReport(MsgPane::Status,
+                  Tr("文件格式错误, 引号未结束的行: %1", "Malformed lines in the file, a quote is not closed: %1")
+                      .arg(numbers.join(QStringLiteral(", "))),
+                  MsgKind::Red);
+  }
   HD_SectionListFill(*this, History->viewerLines.size() - 1);
   HD_SectionDisp(*this, 0);
 }

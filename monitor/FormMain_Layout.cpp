@@ -120,9 +120,11 @@ void TForm_Main::ServiceCtrlPosAdj() {
   growToBoxEdge({Label_BootFileSize, Label_TotalPkt, Label_PktByteCnt, Label_CurrentPkt, Label_ProjNum, Label_HwVer,
                  Label_GetBootVer, Label_GetHwVer, Label_GetProjNum, Label_SetItem, Label_BmsTime,
                  Label_HD_ConsumeTime});
-  // The store-information boxes that show status texts use the rest of their group's width.
-  for (QLineEdit *status : {Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES})
-    status->resize(qMax(46, status->parentWidget()->width() - status->x() - 8), status->height());
+  // The store-information boxes use the rest of their group's width, so whole values show (status
+  // texts, 24-bit counts).
+  for (QLineEdit *box : {Edit_HD_AppTQ, Edit_HD_CSApp, Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES, Edit_HD_NOVE,
+                         Edit_HD_ADL, Edit_HD_MNOE})
+    box->resize(qMax(46, box->parentWidget()->width() - box->x() - 8), box->height());
   Label_TimeConsume->resize(qMax(Label_TimeConsume->sizeHint().width(), 360), Label_TimeConsume->height());
 
   // The check box's caption starts after its indicator, hence 20 rather than 6.

@@ -12,17 +12,16 @@ void hdInfoReport(ServiceHost &host, const char *zh, const char *en, MsgKind kin
 }
 
 // One pass's reading of the file; an unreadable file is reported by each pass that tries.
-// Only a regular file of at most kHDCfgMaxBytes is read (a FIFO would block, a device never end).
-constexpr qint64 kHDCfgMaxBytes = 4 * 1024 * 1024;
+// Only a regular file of at most kHDMaxCfgFileBytes is read (a FIFO would block, a device never end).
 bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &lines) {
   QByteArray bytes;
-  const SafeFileStatus read = SafeFileReadAll(path, kHDCfgMaxBytes, bytes);
+  const SafeFileStatus read = SafeFileReadAll(path, kHDMaxCfgFileBytes, bytes);
   if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
     hdInfoReport(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!", MsgKind::Red);
     return false;
   }
   if (read != SafeFileStatus::Ok) {
-    host.ServiceReport(MsgPane::HDInfo, SafeFileStatusText(read, path, host.ServiceChinese(), kHDCfgMaxBytes),
+    host.ServiceReport(MsgPane::HDInfo, SafeFileStatusText(read, path, host.ServiceChinese(), kHDMaxCfgFileBytes),
                        MsgKind::Red);
     return false;
   }
@@ -48,9 +47,9 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
   }
   HDConfig cfg;
   // Tables are sized by the counts: a file beyond the bounds is refused like an invalid line.
-  if (appCnt > kHDMaxApps || dataCnt > kHDMaxItems || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
+  if (appCnt > kHDMaxApps || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
     hdInfoReport(host, "错误: 配置文件错误:读取app数目，data数目!",
-           "Error: Configuration file error:read app number，data number!", MsgKind::Red);
+           "Error: Configuration file error:read app number, data number!", MsgKind::Red);
     return result;
   }
   host.ServiceReport(

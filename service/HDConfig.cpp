@@ -150,9 +150,13 @@ std::vector<QByteArray> HD_CfgLines(const QByteArray &fileBytes) {
   text.replace("\r\n", "\n"); // text mode
   int i = 0;
   const int n = text.size();
+  int lineEnd = -1; // the end of the line the next piece belongs to, found once per line
   while (i < n) {
-    int end = text.indexOf('\n', i);
-    end = end < 0 ? n : end + 1;
+    if (lineEnd <= i) {
+      lineEnd = text.indexOf('\n', i);
+      lineEnd = lineEnd < 0 ? n : lineEnd + 1;
+    }
+    int end = lineEnd;
     if (end - i > kLinePieceBytes)
       end = i + kLinePieceBytes;
     lines.push_back(text.mid(i, end - i));

@@ -25,9 +25,11 @@ enum HDDataType : uint8_t {
 
 enum HDEscapeKind : uint8_t { kNoEscape = 0, BYTE_ESCAPE = 1, BIT_ESCAPE = 2 };
 
-// Bounds of what a configuration may hold; a file beyond them is refused as invalid.
+// Bounds of what a configuration may hold; a file beyond them is refused as invalid. Apps are
+// numbered by one byte on the wire; items go as far as the file holds them, and the file's size
+// bounds them.
 constexpr int kHDMaxApps = 255;
-constexpr int kHDMaxItems = 4096;
+constexpr qint64 kHDMaxCfgFileBytes = 4 * 1024 * 1024;
 constexpr int kHDMaxNameBytes = 49;
 constexpr int kHDMaxEscapeTextBytes = 255;
 constexpr int kHDMaxDataTypeBytes = 79;
@@ -48,10 +50,31 @@ struct APPDATAINFO {
   uint16_t byteCount = 0; // 0..255: the line's number modulo 256
 };
 
+// 256 escape texts, all empty until one is written: a configuration may hold many items and
+// few of them have escape texts.
+class HDEscapeTexts {
+public:
+  static constexpr size_t kCount = 256;
+  QByteArray &operator[](size_t i) {
+    if (texts_.empty())
+      texts_.resize(kCount);
+    return texts_[i];
+  }
+  const QByteArray &operator[](size_t i) const {
+    static const QByteArray empty;
+    return i < texts_.size() ? texts_[i] : empty;
+  }
+  std::vector<QByteArray>::const_iterator begin() const { return texts_.begin(); }
+  std::vector<QByteArray>::const_iterator end() const { return texts_.end(); }
+
+private:
+  std::vector<QByteArray> texts_;
+};
+
 struct APPDATAESCAPE {
   QByteArray name;
   uint8_t kind = kNoEscape;
-  std::array<QByteArray, 256> texts; // BYTE_ESCAPE: text v for value v; BIT_ESCAPE: 2i clear, 2i+1 set
+  HDEscapeTexts texts; // BYTE_ESCAPE: text v for value v; BIT_ESCAPE: 2i clear, 2i+1 set
 };
 
 struct HDConfig {

@@ -37,50 +37,111 @@ bool HD_CsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int 
   return true;
 }
 
-QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes) {
+namespace {
+// Bytes of the line break at k: CR LF, LF or CR alone; 0 when there is none.
+int lineBreakAt(const QByteArray &bytes, int k) {
+  const char c = bytes[k];
+  if (c == '\n')
+    return 1;
+  if (c == '\r')
+    return k + 1 < bytes.size() && bytes[k + 1] == '\n' ? 2 : 1;
+  return 0;
+}
+
+// The closing quote of a quoted field whose opening quote is at `open` ("" stands for one quote);
+// -1 when the field is left open. `lineBreaks` gets the line breaks inside. A field that runs
+// over a line break must close as a writer closes it, before a comma, a line break or the end:
+// otherwise it is a quote left open and what follows its line is not part of it.
+int closingQuote(const QByteArray &bytes, int open, int end, int &lineBreaks) {
+  lineBreaks = 0;
+  for (int j = open + 1; j < end;) {
+    if (bytes[j] == '"') {
+      if (j + 1 < end && bytes[j + 1] == '"') {
+        j += 2;
+        continue;
+      }
+      const bool proper = j + 1 == end || bytes[j + 1] == ',' || lineBreakAt(bytes, j + 1);
+      return lineBreaks == 0 || proper ? j : -1;
+    }
+    const int lb = lineBreakAt(bytes, j);
+    lineBreaks += lb ? 1 : 0;
+    j += lb ? lb : 1;
+  }
+  return -1;
+}
+} // namespace
+
+// A field is quoted only when it begins with a quote; a quote elsewhere is a character. A quoted
+// field may hold line breaks; one left open ends at the end of its line. Every quote a search for
+// the closing quote passed over came in a pair, so a field opened within that stretch closes at
+// once and no stretch is searched twice: the whole read stays linear.
+QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes, QList<int> *malformedLines) {
   QList<QByteArray> records;
-  QByteArray current;
-  bool quoted = false;
   const int n = fileBytes.size();
-  for (int i = 0; i < n; ++i) {
+  int recordStart = 0, line = 1;
+  bool fieldStart = true;
+  for (int i = 0; i < n;) {
     const char c = fileBytes[i];
-    if (c == '"')
-      quoted = !quoted;
-    if (!quoted && c == '\n') {
-      if (current.endsWith('\r'))
-        current.chop(1);
-      records.append(current);
-      current.clear();
+    if (fieldStart && c == '"') {
+      int breaks = 0;
+      const int close = closingQuote(fileBytes, i, n, breaks);
+      fieldStart = false;
+      if (close >= 0) {
+        line += breaks;
+        i = close + 1;
+        continue;
+      }
+      if (malformedLines)
+        malformedLines->append(line);
+      int k = i + 1;
+      while (k < n && !lineBreakAt(fileBytes, k))
+        ++k;
+      i = k; // the line break (or the end) ends the record below
       continue;
     }
-    current += c;
+    fieldStart = false;
+    if (c == ',') {
+      fieldStart = true;
+      ++i;
+      continue;
+    }
+    if (const int lb = lineBreakAt(fileBytes, i)) {
+      records.append(fileBytes.mid(recordStart, i - recordStart));
+      i += lb;
+      recordStart = i;
+      fieldStart = true;
+      ++line;
+      continue;
+    }
+    ++i;
   }
-  if (!current.isEmpty())
-    records.append(current.endsWith('\r') ? current.left(current.size() - 1) : current);
+  if (recordStart < n)
+    records.append(fileBytes.mid(recordStart));
   return records;
 }
 
-QList<QByteArray> HD_CsvFields(const QByteArray &record) {
+QList<QByteArray> HD_CsvFields(const QByteArray &record, int maxFields) {
   QList<QByteArray> fields;
   QByteArray current;
-  bool quoted = false;
   const int n = record.size();
-  for (int i = 0; i < n; ++i) {
+  bool fieldStart = true;
+  for (int i = 0; i < n && fields.size() < maxFields; ++i) {
     const char c = record[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < n && record[i + 1] == '"') {
-        current += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        current += c;
-      }
-    } else if (c == '"' && current.isEmpty()) {
-      quoted = true;
-    } else if (c == ',') {
+    if (fieldStart && c == '"') {
+      int breaks = 0;
+      const int close = closingQuote(record, i, n, breaks);
+      if (close < 0)
+        break; // left open: no comma follows it
+      current += record.mid(i + 1, close - i - 1).replace("\"\"", "\"");
+      i = close;
+      fieldStart = false;
+      continue;
+    }
+    fieldStart = false;
+    if (c == ',') {
       fields.append(current);
       current.clear();
+      fieldStart = true;
     } else {
       current += c;
     }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <climits>
 #include <cstdint>
 
 class HDCsvLines;
@@ -19,15 +20,21 @@ QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &
 // red and the lines are kept. True when saved.
 bool HD_CsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int address, int app);
 
-// The records of a CSV file: lines ended by LF or CR LF, a quoted field may hold line breaks.
-QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes);
+// The records of a CSV file: lines ended by CR LF, LF or CR. A field is quoted only when its
+// first character is a quote (a quote elsewhere is a character); a quoted field may hold line
+// breaks, and one left open to the end of the file ends at the end of its line, whose number
+// (from 1) goes to `malformedLines`.
+QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes, QList<int> *malformedLines = nullptr);
 
 // The fields of a record that are followed by a comma (text after the last comma is not a
-// field); quoted fields are unquoted.
-QList<QByteArray> HD_CsvFields(const QByteArray &record);
+// field); quoted fields are unquoted by the same rule. At most `maxFields` are taken.
+QList<QByteArray> HD_CsvFields(const QByteArray &record, int maxFields = INT_MAX);
 
 // Sections of 200 entries for N entries.
 constexpr int kHDSectionEntries = 200;
+// Cells the viewer fills for one section at most (fields of the header line times the columns);
+// a larger section is refused, so a very wide file cannot freeze the window.
+constexpr int64_t kHDMaxSectionCells = 1000000;
 int HD_SectionCount(int entries);
 // First and last entry number (from 1) of section s.
 void HD_SectionBounds(int section, int entries, int &first, int &last);

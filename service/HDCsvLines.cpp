@@ -27,6 +27,7 @@ void HDCsvLines::clear() {
   pending_.clear();
   pending_.squeeze();
   count_ = 0;
+  spooled_ = 0;
   nextSpill_ = kSpillBytes;
 }
 
@@ -75,8 +76,10 @@ bool HDCsvLines::spill() {
   if (!spoolOpen())
     return false;
   const qint64 written = spool_.write(pending_);
-  if (written > 0)
+  if (written > 0) {
     pending_.remove(0, static_cast<int>(written));
+    spooled_ += written;
+  }
   if (!pending_.isEmpty()) {
     spoolError_ = spool_.errorString();
     return false;
@@ -90,6 +93,73 @@ void HDCsvLines::spoolRemove() {
   spool_.close();
   spool_.remove();
   spool_.setFileName(QString());
+}
+
+bool HDCsvLines::insert(const QList<Insertion> &insertions, int lines, QString &error) {
+  if (insertions.isEmpty())
+    return true;
+  if (spool_.fileName().isEmpty()) {
+    // All lines are still in memory.
+    QByteArray merged;
+    qint64 from = 0;
+    for (const Insertion &ins : insertions) {
+      const qint64 at = qBound<qint64>(from, ins.at, pending_.size());
+      merged += pending_.mid(static_cast<int>(from), static_cast<int>(at - from));
+      merged += ins.bytes;
+      from = at;
+    }
+    merged += pending_.mid(static_cast<int>(from));
+    pending_ = merged;
+    count_ += lines;
+    return true;
+  }
+  // The lines are copied into a new spool file with the insertions in place, and the old one
+  // goes only once the new one is whole.
+  if (!spill()) {
+    error = spoolError_;
+    return false;
+  }
+  spool_.close();
+  const QString oldName = spool_.fileName();
+  const qint64 oldSize = spooled_;
+  auto restore = [&](const QString &why) {
+    if (!spool_.fileName().isEmpty() && spool_.fileName() != oldName) {
+      spool_.close();
+      spool_.remove();
+    }
+    spool_.setFileName(oldName);
+    spooled_ = oldSize;
+    error = why;
+    return false;
+  };
+  QFile old(oldName);
+  if (!old.open(QIODevice::ReadOnly))
+    return restore(old.errorString());
+  spool_.setFileName(QString());
+  if (!spoolOpen())
+    return restore(spoolError_);
+  qint64 copied = 0;
+  auto copyTo = [&](qint64 end) {
+    QByteArray chunk;
+    while (copied < end) {
+      chunk = old.read(qMin<qint64>(end - copied, kSpillBytes));
+      if (chunk.isEmpty() || spool_.write(chunk) != chunk.size())
+        return false;
+      copied += chunk.size();
+    }
+    return true;
+  };
+  for (const Insertion &ins : insertions) {
+    if (!copyTo(qBound<qint64>(copied, ins.at, oldSize)) || spool_.write(ins.bytes) != ins.bytes.size())
+      return restore(spool_.errorString());
+  }
+  if (!copyTo(oldSize))
+    return restore(spool_.errorString());
+  old.close();
+  old.remove();
+  spooled_ = spool_.size();
+  count_ += lines;
+  return true;
 }
 
 QByteArray HDCsvLines::bytes() const {

@@ -17,11 +17,112 @@ void HDReadMachine::Start(const HDConfig &cfg, uint16_t readApp, int32_t from, i
   lines.reset(csvFolder);
   lines.append(HD_CsvHeader(cfg, readApp, chinese));
   recvEntryCnt = 0;
-  tryCnt = 0;
   startTick = nowMs;
   end = HDReadEnd::None;
+  refusedCode = 0;
+  misfitExpected = misfitReceived = 0;
+  recovering_ = false;
+  round_ = 0;
+  gaps_.clear();
+  queue_.clear();
+  recovered_.clear();
+  recoveredLines_.clear();
+  // Entries are numbered from 1; the range is sent as typed.
+  beginTransfer(qMax<int64_t>(from, 1), to);
+  sentFrom_ = from;
+}
+
+void HDReadMachine::beginTransfer(int64_t from, int64_t to) {
+  runFrom_ = from;
+  runTo_ = to;
+  lastEntry_ = from - 1;
+  misfit_ = false;
+  tryCnt = 0;
   state = kHDStateStarted;
   timerOn_ = true;
+}
+
+std::vector<HDEntryRun> HDReadMachine::missing() const {
+  std::vector<HDEntryRun> runs;
+  for (const Gap &g : gaps_) {
+    int64_t next = g.run.first;
+    for (auto it = recovered_.lower_bound(g.run.first); it != recovered_.end() && it->first <= g.run.last;
+         ++it) {
+      if (it->first > next)
+        runs.push_back({next, it->first - 1});
+      next = it->first + 1;
+    }
+    if (next <= g.run.last)
+      runs.push_back({next, g.run.last});
+  }
+  return runs;
+}
+
+int64_t HDReadMachine::missingCount() const {
+  int64_t n = 0;
+  for (const HDEntryRun &r : missing())
+    n += r.last - r.first + 1;
+  return n;
+}
+
+bool HDReadMachine::mergeRecovered(QString &error) {
+  // Entries merged before keep their key with no bytes left: they count as present.
+  QList<HDCsvLines::Insertion> insertions;
+  std::vector<int64_t> merging;
+  int count = 0;
+  for (const Gap &g : gaps_) {
+    HDCsvLines::Insertion ins;
+    ins.at = g.at;
+    for (auto it = recovered_.lower_bound(g.run.first); it != recovered_.end() && it->first <= g.run.last;
+         ++it) {
+      if (it->second.isEmpty() && recoveredLines_[it->first] == 0)
+        continue;
+      ins.bytes += it->second;
+      count += recoveredLines_[it->first];
+      merging.push_back(it->first);
+    }
+    if (!ins.bytes.isEmpty())
+      insertions.append(ins);
+  }
+  const bool ok = lines.insert(insertions, count, error);
+  for (const int64_t entry : merging) {
+    if (ok) {
+      recovered_[entry].clear();
+      recoveredLines_[entry] = 0;
+    } else {
+      // Not in the lines after all: missing.
+      recovered_.erase(entry);
+      recoveredLines_.erase(entry);
+    }
+  }
+  return ok;
+}
+
+// The store said the transfer is over: note what it skipped at the end, then read again what is
+// missing, run by run, for a few rounds.
+void HDReadMachine::transferEnded() {
+  if (!recovering_ && lastEntry_ < runTo_)
+    gaps_.push_back({lines.byteSize(), {lastEntry_ + 1, runTo_}});
+  nextRecoveryRead();
+}
+
+void HDReadMachine::nextRecoveryRead() {
+  if (queue_.empty()) {
+    if (round_ < timings.recoveryRounds)
+      queue_ = missing();
+    ++round_;
+  }
+  if (queue_.empty()) {
+    recovering_ = false;
+    state = kHDStateIdle;
+    end = HDReadEnd::Complete;
+    timerOn_ = false;
+    return;
+  }
+  recovering_ = true;
+  const HDEntryRun run = queue_.front();
+  queue_.erase(queue_.begin());
+  beginTransfer(run.first, run.last);
 }
 
 void HDReadMachine::Stop() {
@@ -61,8 +162,15 @@ HDReadAction HDReadMachine::Tick(uint32_t nowMs) {
   case kHDStateStart:
   case kHDStateAcknowledge:
     if (tryCnt >= timings.tries) {
+      if (recovering_) {
+        // The store no longer answers: what is still missing stays missing.
+        queue_.clear();
+        round_ = timings.recoveryRounds;
+        nextRecoveryRead();
+        return {};
+      }
+      end = misfit_ && state != kHDStateSelect ? HDReadEnd::Misfit : HDReadEnd::GaveUp;
       state = kHDStateIdle;
-      end = HDReadEnd::GaveUp;
       return {};
     }
     if (state == kHDStateSelect)
@@ -71,7 +179,9 @@ HDReadAction HDReadMachine::Tick(uint32_t nowMs) {
       lastBlockId = 0;
       nextSeq = 0;
       haveBlock_ = false;
-      const uint32_t f = static_cast<uint32_t>(entryFrom), t = static_cast<uint32_t>(entryTo);
+      lastEntry_ = runFrom_ - 1;
+      const uint32_t f = static_cast<uint32_t>(recovering_ ? runFrom_ : sentFrom_),
+                     t = static_cast<uint32_t>(runTo_);
       return request(HDRequest({kHDStartTransfer, appByte, uint8_t(f >> 16), uint8_t(f >> 8), uint8_t(f),
                                 uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)}));
     }
@@ -105,16 +215,24 @@ std::optional<HDStoreInfo> HDReadMachine::Reply(const HDReply &reply) {
       state = kHDStateStart;
       return std::nullopt;
     }
-    if (reply.code() == 3) {
-      std::optional<HDStoreInfo> info = HDStoreInfo::from(reply);
-      if (state == kHDStateAcknowledge) {
+    std::optional<HDStoreInfo> info;
+    if (reply.code() == 3)
+      info = HDStoreInfo::from(reply);
+    if (reply.code() == 3 && state == kHDStateAcknowledge) {
+      transferEnded();
+    } else if (state == kHDStateStart && reply.code() != 1) {
+      // The start of a transfer is answered by a block; a reply instead is the store refusing
+      // the range.
+      if (recovering_) {
+        nextRecoveryRead();
+      } else {
+        refusedCode = reply.code();
         state = kHDStateIdle;
-        end = HDReadEnd::Complete;
+        end = HDReadEnd::Refused;
         timerOn_ = false;
       }
-      return info;
     }
-    return std::nullopt;
+    return info;
   }
   if (reply.command == kHDCmdDataBlock && (state == kHDStateStart || state == kHDStateAcknowledge))
     acceptBlock(reply);
@@ -123,11 +241,15 @@ std::optional<HDStoreInfo> HDReadMachine::Reply(const HDReply &reply) {
 
 void HDReadMachine::acceptBlock(const HDReply &reply) {
   const std::vector<uint8_t> &d = reply.data;
-  if (!cfg_ || app >= cfg_->apps.size() || d.size() < kBlockHeader)
+  if (!cfg_ || app >= cfg_->apps.size())
     return;
-  const uint32_t rest = d[2];
-  if (rest + 3 != d.size() || rest != cfg_->apps[app].totalBytes + 7)
+  const uint32_t rest = d.size() > 2 ? d[2] : 0;
+  if (d.size() < kBlockHeader || rest + 3 != d.size() || rest != cfg_->apps[app].totalBytes + 7u) {
+    misfit_ = true;
+    misfitExpected = cfg_->apps[app].totalBytes + 7 + 3;
+    misfitReceived = static_cast<int>(d.size());
     return;
+  }
   const uint8_t id = d[0], seq = d[1];
   if (haveBlock_ && id == lastBlockId && seq == lastSeq_) {
     // The same block again (our acknowledgement was lost): acknowledge it, add nothing.
@@ -136,6 +258,13 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
     return;
   }
   if (id != lastBlockId) {
+    // Block ids follow one another (modulo 256): a jump means blocks were lost on the line.
+    const int64_t entry = haveBlock_ ? lastEntry_ + static_cast<uint8_t>(id - lastBlockId) : runFrom_;
+    if (!recovering_ && entry > lastEntry_ + 1 && lastEntry_ < runTo_)
+      gaps_.push_back({lines.byteSize(), {lastEntry_ + 1, qMin(entry - 1, runTo_)}});
+    lastEntry_ = entry;
+    if (recovering_ && entry >= runFrom_ && entry <= runTo_)
+      recovered_[entry]; // had, even when the block carries no entry line
     lastBlockId = id;
     nextSeq = 0;
     ++recvEntryCnt;
@@ -146,9 +275,17 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
   }
   haveBlock_ = true;
   lastSeq_ = seq;
-  if (d[3] == kEntryMarker)
-    lines.append(
-        HD_EntryDecode(*cfg_, app, d.data() + kBlockHeader, static_cast<int>(d.size()) - kBlockHeader));
+  misfit_ = false;
+  if (d[3] == kEntryMarker) {
+    const QByteArray line =
+        HD_EntryDecode(*cfg_, app, d.data() + kBlockHeader, static_cast<int>(d.size()) - kBlockHeader);
+    if (!recovering_) {
+      lines.append(line);
+    } else if (lastEntry_ >= runFrom_ && lastEntry_ <= runTo_) {
+      recovered_[lastEntry_] += line + "\r\n";
+      ++recoveredLines_[lastEntry_];
+    }
+  }
   tryCnt = 0;
   state = kHDStateAcknowledge;
 }

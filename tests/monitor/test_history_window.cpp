@@ -13,10 +13,12 @@
 #include "lockstep_comm.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -202,6 +204,7 @@ protected:
 };
 
 TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
+  env.englishOs = 1; // the English code page: the program's own messages show all the same
   openWindow();
   loadConfig();
   EXPECT_TRUE(w->HDCfgLoadFlg);
@@ -233,21 +236,60 @@ TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
   env.writeFile(QStringLiteral("bad.txt"), ";RTDS_APP_X,0,0\n@A,TYPE_UINT8,1,1,0,0,\n@end\n");
   dialogAnswer = env.path(QStringLiteral("bad.txt"));
   w->But_HD_OpenCfgFileClick();
-  EXPECT_EQ(log().last(), QStringLiteral("Error: Configuration file error:read app number，data number!"));
+  EXPECT_EQ(log().last(), QStringLiteral("Error: Configuration file error:read app number, data number!"));
   EXPECT_EQ(w->CBox_HD_AppID->count(), 3);
   EXPECT_EQ(w->HDDataCnt, 13);
   EXPECT_TRUE(w->HDCfgLoadFlg);
 }
 
+// Every box of the store information shows its whole value, the widest ones included, in both
+// languages.
+TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
+  SimHistoryStore::App a = store.app(0);
+  a.maxEntries = 100000;
+  store.setApp(0, a);
+  for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
+    openWindow(chinese);
+    loadConfig();
+    EXPECT_EQ(w->Edit_HD_MNOE->text(), QStringLiteral("100000"));
+    auto fits = [&](QLineEdit *e) {
+      QString name = e->objectName().replace(QStringLiteral("Edit_"), QStringLiteral("Label_"));
+      QLabel *label = e->parentWidget()->findChild<QLabel *>(name);
+      if (!label)
+        label = e->parentWidget()->findChild<QLabel *>(name.replace(QStringLiteral("_HD_"), QStringLiteral("_")));
+      EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 10, e->width())
+          << e->objectName().toStdString() << ": " << e->text().toStdString();
+      EXPECT_LE(e->x() + e->width(), e->parentWidget()->width()) << e->objectName().toStdString();
+      ASSERT_NE(label, nullptr);
+      EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), e->x())
+          << label->text().toStdString();
+    };
+    for (QLineEdit *e : {w->Edit_HD_NOVE, w->Edit_HD_ADL, w->Edit_HD_MNOE})
+      fits(e);
+    w->Edit_HD_NOVE->setText(QStringLiteral("16777215")); // the largest 24-bit count
+    w->Edit_HD_ADL->setText(QStringLiteral("65535"));
+    w->Edit_HD_MNOE->setText(QStringLiteral("16777215"));
+    for (QLineEdit *e : {w->Edit_HD_NOVE, w->Edit_HD_ADL, w->Edit_HD_MNOE})
+      fits(e);
+    for (const uint8_t status : {0, 1, 2, 3, 255}) {
+      HDStoreInfoShow(*w, HDStoreInfo{255, 255, status, status, status});
+      for (QLineEdit *e : {w->Edit_HD_AppTQ, w->Edit_HD_CSApp, w->Edit_HD_SLS, w->Edit_HD_DTS, w->Edit_HD_CES})
+        fits(e);
+    }
+    w.reset();
+  }
+}
+
 TEST_F(HistoryWindowTest, ReadsOneAppIntoACsvFile) {
   openWindow();
   loadConfig();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Stop"));
   EXPECT_FALSE(w->CBox_HD_AppID->isEnabled());
   runRead();
-  expectPackLogFile(csvDir.path(), 1, 437);
-  EXPECT_EQ(w->Edit_HD_NOECR->text(), QStringLiteral("437"));
+  expectPackLogFile(csvDir.path(), 1, 30);
+  EXPECT_EQ(w->Edit_HD_NOECR->text(), QStringLiteral("30"));
   EXPECT_EQ(w->PBar_HD_ERP->value(), 100);
   EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Start"));
   EXPECT_TRUE(w->CBox_HD_AppID->isEnabled());
@@ -279,6 +321,78 @@ TEST_F(HistoryWindowTest, LostAcknowledgementRepeatedAndSpoiledBlocksLoseAndDoub
   EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
 }
 
+// A block that reaches the line in two pieces fails its check, and its tail spoils the next one:
+// both entries are read again after the transfer and go to their places in the file.
+TEST_F(HistoryWindowTest, BlocksSplitByAPauseAreReadAgainAndTheFileIsCompleteInOrder) {
+  openWindow();
+  loadConfig();
+  store.splitBlock(5, 40);
+  store.splitBlock(20, 40);
+  startRead(0, 1, 30);
+  runRead();
+  expectPackLogFile(csvDir.path(), 1, 30);
+  EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
+  const std::vector<uint8_t> sub = store.subCommands();
+  EXPECT_EQ(std::count(sub.begin(), sub.end(), kHDStartTransfer), 3) << "the read and one per lost run";
+}
+
+// What cannot be had again is named, in red, and the file holds what arrived, in order.
+TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedAndTheRestIsSaved) {
+  openWindow();
+  loadConfig();
+  store.splitBlock(10, 40);
+  store.refuseStartsAfter(1);
+  startRead(0, 1, 30);
+  runRead();
+  const QStringList l = log();
+  ASSERT_GE(l.size(), 2);
+  EXPECT_EQ(l[l.size() - 2], QStringLiteral("Read historical data: 28 of 30 entries; missing 11-12"));
+  EXPECT_FALSE(l.contains(QStringLiteral("Read historical data complete!")));
+  EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information has been saved in ")));
+  EXPECT_TRUE(w->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
+  EXPECT_LT(w->PBar_HD_ERP->value(), 100);
+  const QStringList files = csvFiles(csvDir.path());
+  ASSERT_EQ(files.size(), 1);
+  const QList<QStringList> records = readCsv(csvDir.path() + QLatin1Char('/') + files[0]);
+  ASSERT_EQ(records.size(), 29);
+  for (int k = 1, entry = 0; k < records.size(); ++k, ++entry) {
+    if (entry == 10)
+      entry = 12;
+    EXPECT_EQ(records[k], expectedPackLog(entry)) << "line " << k;
+  }
+}
+
+// A store that answers, but not with the entries, is not blamed on the line.
+TEST_F(HistoryWindowTest, ARefusedRangeOrBlocksThatDoNotFitSayWhatHappened) {
+  openWindow();
+  loadConfig();
+  struct Case {
+    int from, to;
+    QString message;
+  } cases[] = {
+      {10, 5, QStringLiteral("Read historical data failed: the store refused entries 10 to 5 (reply code 3)!")},
+      {400, 500,
+       QStringLiteral("Read historical data failed: the store refused entries 400 to 500 (reply code 3)!")},
+  };
+  for (const Case &c : cases) {
+    startRead(0, c.from, c.to);
+    runRead();
+    EXPECT_EQ(log().last(), c.message);
+    EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Start"));
+  }
+  EXPECT_TRUE(csvFiles(csvDir.path()).isEmpty());
+
+  // A configuration whose PackLog entry is 2 bytes, where the store's are 9.
+  env.writeFile(QStringLiteral("History/Short.txt"), ";RTDS_APP_PackLog,0,0,\n@Voltage,TYPE_UINT16,2,0.01,0,0,\n@end\n");
+  dialogAnswer = env.path(QStringLiteral("History/Short.txt"));
+  w->But_HD_OpenCfgFileClick();
+  runStoreInfo();
+  startRead(0, 1, 5);
+  runRead();
+  EXPECT_EQ(log().last(), QStringLiteral("Read historical data failed: the data blocks do not fit the "
+                                         "configuration: 12 data bytes expected, 19 received!"));
+}
+
 TEST_F(HistoryWindowTest, AStalledStoreEndsTheReadWithAMessageAndASavedFile) {
   openWindow(true);
   loadConfig();
@@ -296,9 +410,12 @@ TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   openWindow();
   loadConfig();
   w->History->csvFolder = csvDir.path() + QStringLiteral("/absent/folder");
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   const int received = readUntil(5, 200);
   ASSERT_GT(received, 0);
+  // Between acknowledgements the read waits for nothing but the event loop's turn.
+  EXPECT_TRUE(w->History->Timer_HD_Coll->isActive());
+  EXPECT_EQ(w->History->Timer_HD_Coll->interval(), 0);
   w->But_HD_RBEStartClick(); // Stop
   EXPECT_FALSE(w->History->reader.running());
   const QStringList l = log();
@@ -340,7 +457,7 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   // The default place of CSV files is the process's current folder.
   ASSERT_TRUE(QDir::setCurrent(csvDir.path()));
   w->History->csvFolder.clear();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   runRead();
   const QStringList files = csvFiles(csvDir.path());
   ASSERT_EQ(files.size(), 1);
@@ -350,6 +467,17 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   EXPECT_FALSE(w->SGrid_HistoricalData->isHidden());
   EXPECT_TRUE(w->GBox_HD_EntryRead->isHidden());
   dialogAnswer = csvDir.path() + QLatin1Char('/') + files[0];
+  w->But_HD_OpenHDFileClick();
+  EXPECT_EQ(w->CBox_DispSeciton->itemText(0), QStringLiteral("1→30"));
+  EXPECT_EQ(w->SGrid_HistoricalData->columnCount(), 31);
+  EXPECT_EQ(gridCellText(w->SGrid_HistoricalData, 2, 30), expectedPackLog(29)[1]);
+
+  // 437 entries in the same format, written here: three sections.
+  QByteArray big = "Time,Voltage,Current,SOC,Temp,State,Alarm,\r\n";
+  for (int i = 0; i < 437; ++i)
+    big += expectedPackLog(i).join(QLatin1Char(',')).toLatin1() + ",\r\n";
+  env.writeFile(QStringLiteral("big.csv"), big);
+  dialogAnswer = env.path(QStringLiteral("big.csv"));
   w->But_HD_OpenHDFileClick();
   QStringList sections;
   for (int i = 0; i < w->CBox_DispSeciton->count(); ++i)
@@ -379,6 +507,60 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   EXPECT_EQ(w->History->viewerLines.size(), 438);
 }
 
+// A file edited by hand: a quote inside a field is a character, a quote left open costs only its
+// own line, which the status line names; CR alone ends a line too.
+TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
+  openWindow();
+  env.writeFile(QStringLiteral("edited.csv"),
+                "Time,A,B,\r\n1,ab\"cd,x,\r\n2,\"open,y,\r\n3,p,q,\r4,r,s,\n");
+  w->RBut_FromFile->setChecked(true);
+  w->RBut_FromFileClick();
+  dialogAnswer = env.path(QStringLiteral("edited.csv"));
+  w->But_HD_OpenHDFileClick();
+  QTableWidget *g = w->SGrid_HistoricalData;
+  ASSERT_EQ(g->columnCount(), 5);
+  EXPECT_EQ(gridCellText(g, 2, 1), QStringLiteral("ab\"cd"));
+  EXPECT_EQ(gridCellText(g, 1, 2), QStringLiteral("2"));
+  EXPECT_EQ(gridCellText(g, 0, 4), QStringLiteral("4"));
+  EXPECT_TRUE(w->Label_Hint->text().contains(
+      QStringLiteral("Malformed lines in the file, a quote is not closed: 3")))
+      << w->Label_Hint->text().toStdString();
+}
+
+// Rows are sized once each, by the tallest cell of the section; a file of 1.5 million fields is
+// refused with its bound instead of freezing the window for minutes.
+TEST_F(HistoryWindowTest, WideFilesAreSizedOnceOrRefusedPastTheirBound) {
+  openWindow();
+  auto wideFile = [](int fields) {
+    QByteArray header = "Time,", entry = "2026-01-01-00-00-00,";
+    header.reserve(fields * 8);
+    for (int i = 1; i < fields; ++i) {
+      header += 'F' + QByteArray::number(i) + ',';
+      entry += i == 7 ? QByteArray("a|b|c,") : QByteArray::number(i % 10) + ',';
+    }
+    return header + "\r\n" + entry + "\r\n";
+  };
+  w->RBut_FromFile->setChecked(true);
+  w->RBut_FromFileClick();
+  QTableWidget *g = w->SGrid_HistoricalData;
+
+  env.writeFile(QStringLiteral("wide.csv"), wideFile(20000));
+  dialogAnswer = env.path(QStringLiteral("wide.csv"));
+  w->But_HD_OpenHDFileClick();
+  ASSERT_EQ(g->rowCount(), 20001);
+  EXPECT_EQ(gridCellText(g, 20000, 1), QStringLiteral("9"));
+  EXPECT_EQ(g->rowHeight(8), 56); // a|b|c
+  EXPECT_EQ(g->rowHeight(9), 28);
+
+  env.writeFile(QStringLiteral("wider.csv"), wideFile(1500000));
+  dialogAnswer = env.path(QStringLiteral("wider.csv"));
+  w->But_HD_OpenHDFileClick();
+  EXPECT_TRUE(w->Label_Hint->text().contains(QStringLiteral(
+      "The section is too large to show: 1500000 fields x 1 columns, at most 1000000 cells are shown")))
+      << w->Label_Hint->text().toStdString();
+  EXPECT_EQ(gridCellText(g, 1, 1), QString());
+}
+
 TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   ASSERT_EQ(UnlockPassword::store(env.dir.path(), QStringLiteral("246810"), 1),
             UnlockPassword::StoreResult::Ok);
@@ -406,22 +588,40 @@ TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   EXPECT_TRUE(w->REdit_CommFrame->toPlainText().isEmpty());
 }
 
-// Pictures of the page reading and viewing in both languages, written when ORVANE_SCREENSHOT_DIR
-// names a folder.
+// The page as drawn, reading and viewing, in both languages: the progress bar shows the share
+// read and the grid's cells show their texts in black. The pictures are written when
+// ORVANE_SCREENSHOT_DIR names a folder.
 TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
   const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  // Mean lightness of a rectangle of the picture.
+  auto lightness = [](const QImage &image, const QRect &r) {
+    qint64 sum = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x, ++n)
+        sum += QColor(image.pixel(x, y)).lightness();
+    return n ? int(sum / n) : -1;
+  };
   for (const bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
     const QString lang = chinese ? QStringLiteral("zh") : QStringLiteral("en");
     openWindow(chinese);
     w->resize(1280, 860);
     w->show();
     loadConfig();
-    startRead(0, 1, 437);
-    readUntil(150, 2000);
+    startRead(0, 1, 31);
+    readUntil(15, 2000); // half: the bar's left half is filled, its right half is not
     QApplication::processEvents();
     const QImage reading = w->grab().toImage();
-    EXPECT_FALSE(reading.isNull());
-    w->But_HD_RBEStartClick(); // stop: saves the 150 entries
+    ASSERT_GE(w->PBar_HD_ERP->value(), 40);
+    ASSERT_LE(w->PBar_HD_ERP->value(), 60);
+    QProgressBar *bar = w->PBar_HD_ERP;
+    const QRect barRect(bar->mapTo(w.get(), QPoint(0, 0)), bar->size());
+    const int y = barRect.center().y();
+    const QRect filled(barRect.left() + 4, y - 2, barRect.width() / 5, 4);
+    const QRect empty(barRect.right() - 4 - barRect.width() / 5, y - 2, barRect.width() / 5, 4);
+    EXPECT_GT(std::abs(lightness(reading, filled) - lightness(reading, empty)), 20)
+        << "the bar shows no progress";
+    w->But_HD_RBEStartClick(); // stop: saves the entries read
     const QStringList files = csvFiles(csvDir.path());
     ASSERT_EQ(files.size(), 1);
     w->RBut_FromFile->setChecked(true);
@@ -431,6 +631,18 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
     EXPECT_EQ(w->CBox_DispSeciton->count(), 1);
     QApplication::processEvents();
     const QImage viewing = w->grab().toImage();
+    // Cell (row 2, column 1): the first entry's voltage, in black on a light fill.
+    QTableWidget *g = w->SGrid_HistoricalData;
+    QTableWidgetItem *cell = g->item(2, 1);
+    ASSERT_NE(cell, nullptr);
+    const QRect cellRect(g->viewport()->mapTo(w.get(), g->visualItemRect(cell).topLeft()),
+                         g->visualItemRect(cell).size());
+    int dark = 0;
+    for (int py = cellRect.top() + 2; py < cellRect.bottom() - 1; ++py)
+      for (int px = cellRect.left() + 2; px < cellRect.right() - 1; ++px)
+        dark += QColor(viewing.pixel(px, py)).lightness() < 80 ? 1 : 0;
+    EXPECT_GT(dark, 5) << "no text drawn in the cell";
+    EXPECT_GT(lightness(viewing, cellRect), 150) << "the cell's fill is not light";
     if (!out.isEmpty()) {
       reading.save(out + QStringLiteral("/history_reading_") + lang + QStringLiteral(".png"));
       viewing.save(out + QStringLiteral("/history_viewing_") + lang + QStringLiteral(".png"));
@@ -443,20 +655,39 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
 TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) {
   openWindow();
   loadConfig();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   const int received = readUntil(5, 400);
   ASSERT_GE(received, 5);
   w->But_HD_OpenCfgFileClick();
   EXPECT_FALSE(w->History->reader.running());
   EXPECT_FALSE(w->History->Timer_HD_Coll->isActive());
-  EXPECT_TRUE(log().contains(QStringLiteral("Manual stop, only %1 entries are received!").arg(received)));
+  EXPECT_TRUE(log().contains(
+      QStringLiteral("Read stopped: a new configuration was opened, only %1 entries are received!").arg(received)));
+  EXPECT_FALSE(log().join(QLatin1Char('\n')).contains(QStringLiteral("Manual stop")));
   expectPackLogFile(csvDir.path(), 1, received);
+}
+
+TEST_F(HistoryWindowTest, OpeningAFileInTheViewerLeavesARunningReadAlone) {
+  openWindow();
+  loadConfig();
+  env.writeFile(QStringLiteral("old.csv"), "Time,A,\r\n2026-01-01-00-00-00,1,\r\n");
+  startRead(0, 1, 30);
+  ASSERT_GE(readUntil(5, 400), 5);
+  w->RBut_FromFile->setChecked(true);
+  w->RBut_FromFileClick();
+  dialogAnswer = env.path(QStringLiteral("old.csv"));
+  w->But_HD_OpenHDFileClick();
+  EXPECT_EQ(w->CBox_DispSeciton->count(), 1);
+  EXPECT_TRUE(w->History->reader.running());
+  runRead();
+  expectPackLogFile(csvDir.path(), 1, 30);
+  EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
 }
 
 TEST_F(HistoryWindowTest, ClosingTheWindowDuringAReadSavesWhatItGot) {
   openWindow();
   loadConfig();
-  startRead(0, 1, 437);
+  startRead(0, 1, 30);
   const int received = readUntil(5, 400);
   ASSERT_GE(received, 5);
   w->FormDestroy();

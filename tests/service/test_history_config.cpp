@@ -128,7 +128,7 @@ TEST(HistoryConfig, InvalidFilesAreRefusedAndTheOldConfigurationStays) {
     EXPECT_FALSE(fx.open(c.text, cfg).ok);
     EXPECT_EQ(cfg.items.size(), 7u);
     EXPECT_EQ(fx.host.texts(),
-              QStringList{QStringLiteral("Error: Configuration file error:read app number，data number!")});
+              QStringList{QStringLiteral("Error: Configuration file error:read app number, data number!")});
     EXPECT_EQ(fx.host.messages.back().kind, MsgKind::Red);
   }
   // Too many apps.
@@ -198,6 +198,37 @@ TEST(HistoryConfig, LongLinesAreReadInPiecesOf299Bytes) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].size(), 299);
   EXPECT_EQ(HD_CfgDataCnt(lines), 1);
+}
+
+// What bounds a configuration is what protects memory and time: apps at 255 (one byte on the
+// wire), the file's size; items go as far as the file holds them.
+TEST(HistoryConfig, BoundsProtectMemoryAndTimeNotLegalFiles) {
+  Fixture fx;
+  HDConfig cfg;
+  QByteArray store;
+  for (int a = 0; a < 250; ++a) {
+    store += ";RTDS_APP_A" + QByteArray::number(a) + ",0,0,\r\n";
+    for (int i = 0; i < 20; ++i)
+      store += "@I" + QByteArray::number(a * 20 + i) + ",TYPE_UINT16,2,0.1,0,0,\r\n";
+    store += "@end\r\n";
+  }
+  ASSERT_TRUE(fx.open(store, cfg).ok) << fx.host.texts().join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(cfg.apps.size(), 250u);
+  EXPECT_EQ(cfg.items.size(), 5000u);
+  EXPECT_EQ(cfg.apps[249].firstItem, 4980);
+  EXPECT_EQ(cfg.apps[249].totalBytes, 40u);
+
+  // Text without line ends is cut into pieces of 299 bytes, in time linear in its size.
+  const QByteArray flat(16 * 1024 * 1024, 'x');
+  EXPECT_EQ(HD_CfgLines(flat).size(), size_t((flat.size() + 298) / 299));
+
+  // A file past the size bound is not read; each pass says so.
+  EXPECT_FALSE(fx.open(QByteArray(kHDMaxCfgFileBytes + 1, '\n'), cfg).ok);
+  const QStringList texts = fx.host.texts();
+  ASSERT_EQ(texts.size(), 3);
+  EXPECT_TRUE(texts[0].endsWith(QStringLiteral(" is larger than 4194304 bytes and is not read!"))) << texts[0].toStdString();
+  EXPECT_EQ(texts[1], texts[0]);
+  EXPECT_EQ(texts[2], QStringLiteral("Configuration file error: App number: 0  Data number: 0"));
 }
 
 } // namespace

@@ -134,6 +134,37 @@ TEST(HistoryCsv, ViewerReadsRecordsFieldsAndSections) {
   EXPECT_EQ(HD_CsvFields(records[1]), (QList<QByteArray>{"1", "x,\"y\"\r\nz", "2"}));
   EXPECT_EQ(HD_CsvFields(records[2]), (QList<QByteArray>{"3", "", "4"}));
 
+  // Files edited by hand: a quote inside a field is a character; a quoted field left open ends
+  // at the end of its line, which is named; CR LF, LF and CR alone all end a line.
+  struct Lenient {
+    const char *what;
+    QByteArray file;
+    QList<QList<QByteArray>> fields;
+    QList<int> malformed;
+  } lenient[] = {
+      {"a lone quote inside a field", "T,A,\r\n1,ab\"cd,\r\n2,x,\r\n", {{"T", "A"}, {"1", "ab\"cd"}, {"2", "x"}}, {}},
+      {"a quoted field left open", "T,A,\n1,\"ab,cd,\n2,x,\n3,\"y\",\n", {{"T", "A"}, {"1"}, {"2", "x"}, {"3", "y"}}, {2}},
+      {"quotes after a closing quote", "\"a\"b\",c,\r", {{"ab\"", "c"}}, {}},
+      {"CR alone and mixed line ends", "T,\r1,\n2,\r\n3,", {{"T"}, {"1"}, {"2"}, {"3"}}, {}},
+      {"a line break inside quotes counts for later line numbers", "\"a\r\nb\",\r\n\"open,\r\nz,\r\n",
+       {{"a\r\nb"}, {}, {"z"}}, {3}},
+  };
+  for (const Lenient &c : lenient) {
+    SCOPED_TRACE(c.what);
+    QList<int> malformed;
+    const QList<QByteArray> recs = HD_CsvRecords(c.file, &malformed);
+    QList<QList<QByteArray>> got;
+    for (const QByteArray &r : recs)
+      got.append(HD_CsvFields(r));
+    EXPECT_EQ(got, c.fields);
+    EXPECT_EQ(malformed, c.malformed);
+  }
+  // Many lines opening a quote they never close stay linear and lose nothing after them.
+  QByteArray many;
+  for (int i = 0; i < 200000; ++i)
+    many += "\"" + QByteArray::number(i) + ",\n";
+  EXPECT_EQ(HD_CsvRecords(many).size(), 200000);
+
   struct Case {
     int entries;
     int sections;

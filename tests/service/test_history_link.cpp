@@ -8,6 +8,7 @@
 #include "PtyCommLine.h"
 #include "ScriptedComm.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,6 +235,39 @@ TEST(HistoryRead, BlocksThatDoNotFitAreIgnoredAndAFailedSendEndsTheRead) {
   rig.run();
   EXPECT_EQ(rig.m.end, HDReadEnd::SendFailed);
   EXPECT_EQ(rig.m.lines.size(), 2); // kept for saving
+}
+
+// Block ids run modulo 256: 255 is followed by 0. A block lost at the wrap leaves a gap that is
+// read again after the transfer and put in its place.
+TEST(HistoryRead, ABlockLostWhereTheIdsWrapIsReadAgainIntoItsPlace) {
+  ReadRig rig;
+  const Bytes select = reply(0xA4, {1, 0, 0, 0x01, 0x2C, 0, 6, 0xFF});
+  const Bytes done = reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF});
+  rig.comm.replies.push_back(select);
+  for (int k = 0; k < 300; ++k)
+    if (k != 255) // id 0, entry 256: lost
+      rig.comm.replies.push_back(ReadRig::block(uint8_t(k + 1), 0, uint16_t(k)));
+  rig.comm.replies.push_back(done);
+  rig.comm.replies.push_back(select);
+  rig.comm.replies.push_back(ReadRig::block(1, 0, 255)); // the read again of entry 256 alone
+  rig.comm.replies.push_back(done);
+  rig.m.Start(rig.cfg, 0, 1, 300, false, rig.now);
+  rig.run(1000);
+  EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
+  EXPECT_EQ(rig.m.missingCount(), 0);
+  QString error;
+  ASSERT_TRUE(rig.m.mergeRecovered(error)) << error.toStdString();
+  QList<QByteArray> expected{"Time,V,"};
+  for (int k = 0; k < 300; ++k)
+    expected << "1970-01-01-00-00-00," + QByteArray::number(k) + ',';
+  EXPECT_TRUE(rig.m.lines == expected);
+  // The second start asked for entry 256 alone.
+  const auto starts = std::count_if(rig.comm.writes.begin(), rig.comm.writes.end(),
+                                    [](const Bytes &w) { return w[6] == kHDStartTransfer; });
+  ASSERT_EQ(starts, 2);
+  const Bytes &again = *std::find_if(rig.comm.writes.rbegin(), rig.comm.writes.rend(),
+                                     [](const Bytes &w) { return w[6] == kHDStartTransfer; });
+  EXPECT_EQ(Bytes(again.begin() + 6, again.end() - 2), (Bytes{2, 0, 0, 1, 0, 0, 1, 0}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "SimBms.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 constexpr uint8_t kRequest = 0xA4;
@@ -85,8 +86,20 @@ void SimHistoryStore::stallAfterBlock(int k) {
   std::lock_guard<std::mutex> lock(mutex_);
   stallAfter_ = k;
 }
+void SimHistoryStore::splitBlock(int k, int pauseMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  split_.insert(k);
+  splitPauseMs_ = pauseMs;
+}
+void SimHistoryStore::refuseStartsAfter(int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refuseStartsAfter_ = n;
+}
 void SimHistoryStore::clearFaults() {
   std::lock_guard<std::mutex> lock(mutex_);
+  split_.clear();
+  tail_.clear();
+  refuseStartsAfter_ = -1;
   dropAck_.clear();
   repeat_.clear();
   spoil_.clear();
@@ -139,11 +152,38 @@ std::vector<uint8_t> SimHistoryStore::sendBlock(std::optional<uint8_t> adr, size
   if (spoil_.erase(blockIndex_)) {
     pendingIntact_ = f;
     f[f.size() - 1] ^= 0x5A;
+  } else if (split_.erase(blockIndex_)) {
+    const auto half = static_cast<long>(f.size() / 2);
+    tail_.assign(f.begin() + half, f.end());
+    f.resize(static_cast<size_t>(half));
+    tailDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(splitPauseMs_);
   }
   return f;
 }
 
 std::optional<std::vector<uint8_t>> SimHistoryStore::handle(const std::vector<uint8_t> &c) {
+  std::vector<uint8_t> tail;
+  std::chrono::steady_clock::time_point due;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tail.swap(tail_);
+    due = tailDue_;
+  }
+  std::optional<std::vector<uint8_t>> answer = answer_(c);
+  if (tail.empty())
+    return answer;
+  if (!answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tail_.swap(tail);
+    return answer;
+  }
+  // The tail of a split block was still on its way: it arrives glued to this answer.
+  std::this_thread::sleep_until(due);
+  tail.insert(tail.end(), answer->begin(), answer->end());
+  return tail;
+}
+
+std::optional<std::vector<uint8_t>> SimHistoryStore::answer_(const std::vector<uint8_t> &c) {
   if (c.size() < 8 || c[0] != 'Z' || c[1] != 'V' || c[2] != 0x0A)
     return std::nullopt;
   std::optional<uint8_t> adr;
@@ -179,8 +219,10 @@ std::optional<std::vector<uint8_t>> SimHistoryStore::handle(const std::vector<ui
     const uint32_t from = d.size() >= 5 ? uint32_t(d[2]) << 16 | uint32_t(d[3]) << 8 | d[4] : 0;
     const uint32_t to = d.size() >= 8 ? uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7] : 0;
     const uint32_t count = it == apps_.end() ? 0 : static_cast<uint32_t>(it->second.entries.size());
-    const uint32_t first = from < 1 ? 1 : from, last = to > count ? count : to;
-    if (first > last) {
+    const uint32_t first = from, last = to;
+    const bool refuseAll = refuseStartsAfter_ >= 0 && starts_ >= refuseStartsAfter_;
+    ++starts_;
+    if (first < 1 || first > last || last > count || refuseAll) {
       transferring_ = false;
       return frame(adr, kRequest, replyCode3());
     }

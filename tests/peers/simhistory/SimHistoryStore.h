@@ -13,8 +13,15 @@
 //
 // Faults, each for one block of a transfer (blocks counted from 0) and once: the acknowledgement
 // after block k is dropped (no answer), block k is sent again in place of block k + 1, block k
-// goes out with a spoiled CRC (and again intact on the next request), or the store falls silent
-// after block k.
+// goes out with a spoiled CRC (and again intact on the next request), block k goes out in two
+// pieces with a pause between them (as an adapter's latency splits it: the tail reaches the line
+// only in front of the store's next answer, at least the pause after the first piece), or the
+// store falls silent after block k. A store may also refuse every start of a transfer after the
+// first n.
+//
+// A transfer whose range is empty (first > last), starts before entry 1 or ends past the app's
+// last entry is refused with reply code 3.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -46,6 +53,8 @@ public:
   void repeatBlockAfter(int k);
   void spoilCrcOfBlock(int k);
   void stallAfterBlock(int k);
+  void splitBlock(int k, int pauseMs);
+  void refuseStartsAfter(int n);
   void clearFaults();
 
   // Sub-commands received, in order; blocks sent (repeats included).
@@ -60,6 +69,7 @@ public:
   static std::vector<uint8_t> entry(uint32_t seconds, const std::vector<uint8_t> &items);
 
 private:
+  std::optional<std::vector<uint8_t>> answer_(const std::vector<uint8_t> &chunk);
   std::vector<uint8_t> replyCode1(uint8_t app) const;
   std::vector<uint8_t> replyCode3() const;
   std::vector<uint8_t> block(size_t position) const;
@@ -77,7 +87,12 @@ private:
   bool stalled_ = false;
   std::optional<std::vector<uint8_t>> pendingIntact_; // a spoiled block, to send again intact
   std::vector<uint8_t> lastBlock_;                    // the last block sent, as sent intact
-  std::set<int> dropAck_, repeat_, spoil_;
+  std::set<int> dropAck_, repeat_, spoil_, split_;
+  int splitPauseMs_ = 0;
+  std::vector<uint8_t> tail_; // the second piece of a split block, still to go out
+  std::chrono::steady_clock::time_point tailDue_;
+  int refuseStartsAfter_ = -1;
+  int starts_ = 0;
   int stallAfter_ = -1;
   std::vector<uint8_t> subCommands_;
   int blocksSent_ = 0;
