@@ -36,8 +36,9 @@ protected:
   void attachDevice(PicBootSim::Behaviour behaviour) {
     sim = std::make_unique<PicBootSim>(pty, behaviour);
     env.log->bytesWritten = 0;
+    // Once a test has taken the device away there is nothing to keep in step with.
     env.log->inStep = [this](qint64 written, int waitMs) {
-      return sim->waitForBytesSettled(static_cast<uint64_t>(written), waitMs);
+      return !sim || sim->waitForBytesSettled(static_cast<uint64_t>(written), waitMs);
     };
   }
   // A window with the port open and `hex` chosen, talking to a boot loader that behaves so.
