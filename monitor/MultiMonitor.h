@@ -198,9 +198,9 @@ public:
   // pages: each built once, in the current language (the service pages locked), with FormCreate's
   // settings; code that reaches their controls from outside the pages calls these first.
   void BatInfoPageEnsure();
-  bool BatInfoPageBuilt() const { return batInfoPageBuilt_; }
+  bool BatInfoPageBuilt() const { return batInfoStepsDone_ == kBatInfoPageSteps; }
   void ServicePagesEnsure();
-  bool ServicePagesBuilt() const { return servicePagesBuilt_; }
+  bool ServicePagesBuilt() const { return serviceStepsDone_ == kServicePagesSteps; }
 
   // ---- controls: main frame ----
   QTabWidget *PageCtrl_Config = nullptr;
@@ -383,6 +383,12 @@ private:
   bool destroyed_ = false;
   bool batInfoPageBuilt_ = false;
   bool servicePagesBuilt_ = false;
+  // The late pages are built in steps (FormMain_LatePages.cpp): how many of each group are done.
+  static constexpr int kBatInfoPageSteps = 3, kServicePagesSteps = 6;
+  int batInfoStepsDone_ = 0, serviceStepsDone_ = 0;
+  bool batInfoStepRunning_ = false, serviceStepRunning_ = false, latePagesQueued_ = false;
+  bool LatePageStep(bool batInfo); // runs the group's next step; false once none is left
+  void LatePagesBuildNext();       // one step now, the next from a later pass of the event loop
 
 public:
   // ---- live monitor ----

@@ -195,6 +195,7 @@ private:
 struct StartTimes {
   double firstFrameMs = -1;
   double responsiveMs = -1;
+  double longestAnswerMs = 0; // the longest a ping waited for its answer
 };
 
 class Watcher {
@@ -270,6 +271,7 @@ public:
       if (answered_ != id)
         break;
       const double nowMs = msSince(start);
+      times.longestAnswerMs = std::max(times.longestAnswerMs, msSince(sent));
       if (msSince(sent) > kAnswerMs)
         runStartMs = -1;
       else if (runStartMs < 0)
@@ -439,13 +441,16 @@ int main(int argc, char **argv) {
   }
 
   std::vector<std::vector<double>> frameRatios(programs.size()), answerRatios(programs.size());
-  std::vector<double> bareFrameToAnswer;
+  std::vector<double> bareFrameToAnswer, bareLongest;
+  std::vector<std::vector<double>> frameToAnswer(programs.size()), longest(programs.size());
   bool ok = true;
   for (int round = -1; round < rounds && ok; ++round) { // round -1 warms the caches
     const StartTimes bareTimes = watcher.time(bare, server.display(), folder);
     ok = bareTimes.responsiveMs > 0;
-    if (ok && round >= 0)
+    if (ok && round >= 0) {
       bareFrameToAnswer.push_back(bareTimes.responsiveMs - bareTimes.firstFrameMs);
+      bareLongest.push_back(bareTimes.longestAnswerMs);
+    }
     for (size_t i = 0; i < programs.size() && ok; ++i) {
       // Checked again before every start: the files and the environment must still hold.
       const std::string why = realPortsSeen(programs[i]);
@@ -461,6 +466,8 @@ int main(int argc, char **argv) {
       if (ok && round >= 0) {
         frameRatios[i].push_back(t.firstFrameMs / bareTimes.firstFrameMs);
         answerRatios[i].push_back(t.responsiveMs / bareTimes.responsiveMs);
+        frameToAnswer[i].push_back(t.responsiveMs - t.firstFrameMs);
+        longest[i].push_back(t.longestAnswerMs);
       }
     }
   }
@@ -470,10 +477,14 @@ int main(int argc, char **argv) {
     std::printf("bench_startup: a program did not start\n");
     return 1;
   }
-  std::printf("exec to first drawn window and to answering at once, under Xvfb, %d rounds;\n"
-              "bare window from first frame to answering at once: median %.1f ms\n"
-              "per-round ratios to the bare window, quartiles:\n",
-              rounds, quantile(bareFrameToAnswer, 0.5));
+  std::printf("exec to first drawn window and to answering at once, under Xvfb, %d rounds.\n"
+              "From first frame to answering at once, and the longest wait for an answer, medians:\n"
+              "  %-14s %6.1f ms, %6.1f ms\n",
+              rounds, bare.name, quantile(bareFrameToAnswer, 0.5), quantile(bareLongest, 0.5));
+  for (size_t i = 0; i < programs.size(); ++i)
+    std::printf("  %-14s %6.1f ms, %6.1f ms\n", programs[i].name, quantile(frameToAnswer[i], 0.5),
+                quantile(longest[i], 0.5));
+  std::printf("Per-round ratios to the bare window, quartiles:\n");
   for (size_t i = 0; i < programs.size(); ++i)
     std::printf("  %-7s first frame %.2f .. %.2f, responsive %.2f .. %.2f\n", programs[i].name,
                 quantile(frameRatios[i], 0.25), quantile(frameRatios[i], 0.75), quantile(answerRatios[i], 0.25),
