@@ -66,32 +66,26 @@ bool TForm_Main::LatePageStep(bool batInfo) {
   if (destroyed_ || running)
     return false;
   int &done = batInfo ? batInfoStepsDone_ : serviceStepsDone_;
-  // The controls first (the pages count as built from the step after them on), then FormCreate's
-  // settings, then the captions, layout and showing.
+  // The service pages: their controls page by page, then (counting as built from there on)
+  // FormCreate's settings, then the captions, layout and showing.
   if (done >= (batInfo ? kBatInfoPageSteps : kServicePagesSteps))
     return false;
   running = true;
   const int step = done++;
   if (batInfo) {
-    switch (step) {
-    case 0:
-      BuildBatInfoPage();
-      break;
-    case 1:
-      batInfoPageBuilt_ = true;
-      connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
-      connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
-      connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
-      BatInfoPageInit();
-      break;
-    default:
-      CaptionsApplyWithin({TabSheet_BatInfo});
-      CellGridsLayout();
-      BatInfoCtrlPosAdj();
-      PackSummaryDisp(1);
-      showLatePages(*this, {TabSheet_BatInfo});
-      break;
-    }
+    // One step: a page shown half-built (its tab chosen in between) would lay its tab bar and
+    // labels out otherwise than one built whole.
+    batInfoPageBuilt_ = true;
+    BuildBatInfoPage();
+    connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
+    connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
+    connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
+    BatInfoPageInit();
+    CaptionsApplyWithin({TabSheet_BatInfo});
+    CellGridsLayout();
+    BatInfoCtrlPosAdj();
+    PackSummaryDisp(1);
+    showLatePages(*this, {TabSheet_BatInfo});
   } else {
     const std::initializer_list<QWidget *> sheets = {TabSheet_SetPar, TabSheet_HistroyData,
                                                      TabSheet_CalibrationData, TabSheet_ProgramUpgrade};
