@@ -145,6 +145,9 @@ public:
   int HDDataCnt = 0;
   bool HDCfgLoadFlg = false;
   QImage StandingPic, ChargePic, DischargePic;
+  // What the battery picture shows (run state, SOC): drawn again only when that changes.
+  int BatImageShownState = -1;
+  double BatImageShownSoc = 0;
 
   // Values of "Config.zvini" as read at start (FormDestroy compares against the file again).
   struct SavedConfig {
