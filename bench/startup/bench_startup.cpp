@@ -24,6 +24,8 @@
 // The machines are shared and noisy: one warm-up round, then rounds of bare window, Orvane,
 // Keltro and Brisel in turn; each figure is the median over the rounds of the program's time
 // over the bare window's time of the same round. Usage: bench_startup [rounds]
+#include "../PrivateXvfb.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -146,51 +148,6 @@ std::string realPortsSeen(const Program &program) {
   }
   return "unknown port seam";
 }
-
-// A private Xvfb server on a display number it picks itself.
-class Xvfb {
-public:
-  bool start() {
-    int fds[2];
-    if (::pipe(fds) != 0)
-      return false;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    if (pid_ < 0)
-      return false;
-    std::string number;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    ::close(fds[0]);
-    if (number.empty())
-      return false;
-    display_ = ":" + number;
-    return true;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string &display() const { return display_; }
-
-private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 struct StartTimes {
   double firstFrameMs = -1;
@@ -433,7 +390,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  Xvfb server;
+  PrivateXvfb server;
   Watcher watcher;
   if (!server.start() || !watcher.connect(server.display())) {
     std::printf("bench_startup: no Xvfb server with the DAMAGE extension could be started\n");
