@@ -31,10 +31,16 @@ const QColor kLime(0, 255, 0);
 
 } // namespace
 
+// The displays are set at every publish step, mostly to what they show already: each control is
+// touched only when its value changes, so the window repaints only what changed.
+
 void TForm_Main::LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text) {
-  shape->setBrushColor(colour);
-  label->setText(text);
-  label->adjustSize();
+  if (shape->brushColor() != colour)
+    shape->setBrushColor(colour);
+  if (label->text() != text) {
+    label->setText(text);
+    label->adjustSize();
+  }
 }
 
 void TForm_Main::RunState(uint8_t state) {
@@ -75,10 +81,15 @@ void TForm_Main::LCMOS_State(uint8_t on) {
 
 void TForm_Main::BatImageStatusDisp(uint8_t runState, double soc) {
   RunState(runState);
-  QImage &base = runState == 1 ? ChargePic : runState == 2 ? DischargePic : StandingPic;
+  const int shownState = runState == 1 || runState == 2 ? runState : 0;
+  if (shownState == BatImageShownState && soc == BatImageShownSoc)
+    return;
+  QImage &base = shownState == 1 ? ChargePic : shownState == 2 ? DischargePic : StandingPic;
   if (base.isNull()) // loaded when first shown
-    base = live::batteryPicture(runState == 1 || runState == 2 ? runState : 0);
+    base = live::batteryPicture(uint8_t(shownState));
   Ima_BatStatus->setPixmap(QPixmap::fromImage(live::renderBatteryStatus(base, soc)));
+  BatImageShownState = shownState;
+  BatImageShownSoc = soc;
 }
 
 void TForm_Main::PackSummaryDisp(int blank) {
@@ -94,8 +105,9 @@ void TForm_Main::PackSummaryDisp(int blank) {
     QString unit = QString::fromUtf8(row.unit);
     if (EnglishOSFlg && row.decimals == 0)
       unit = QStringLiteral(" ") + live::degreeUnit(true); // blank, Western degree sign, "C"
-    Label_Summary[i]->setText((LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value +
-                              unit);
+    const QString text = (LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value + unit;
+    if (Label_Summary[i]->text() != text)
+      Label_Summary[i]->setText(text);
   }
 }
 
@@ -132,8 +144,11 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   SGrid_CellInfo->setRowCount(n + 1);
   SGrid_MultiPacks->setColumnCount(17);
   SGrid_MultiPacks->setRowCount(n + 6);
-  Label_CurAdr->setText(QString::number(CurPackAdr));
-  Label_CurAdr->adjustSize();
+  const QString address = QString::number(CurPackAdr);
+  if (Label_CurAdr->text() != address) {
+    Label_CurAdr->setText(address);
+    Label_CurAdr->adjustSize();
+  }
 
   static const char *const kHeadCn[6] = {"序号", "地址", "通讯(Rx|Tx)", "PCB条码", "电池包条码", "时间"};
   static const char *const kHeadEn[6] = {"SN",           "Addr",        "Comm(Rx|Tx)",
@@ -167,8 +182,12 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
     }
     setGridCellText(SGrid_MultiPacksWork, r + 6, index, value);
   }
-  // The highest and lowest cell move without their texts changing: redraw the whole grid.
-  SGrid_CellInfo->viewport()->update();
+  // The highest and lowest cell move without their texts changing: redraw the rows they left and
+  // the rows they reached.
+  if (auto *cells = qobject_cast<GridCellDelegate *>(SGrid_CellInfo->itemDelegate()))
+    cells->markRows(SGrid_CellInfo, {MaxCellRow, MinCellRow});
+  else
+    SGrid_CellInfo->viewport()->update();
   if (clear)
     return;
 

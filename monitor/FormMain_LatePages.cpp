@@ -2,8 +2,10 @@
 // configuration, upgrade) are built apart from the rest of the window: at the end of FormCreate,
 // or, when the program defers them, right after the window's first frame or when one of their
 // tabs is chosen first. Nobody has opened them at start-up, so the first frame does not wait for
-// their controls. Built late or early, a page looks and behaves the same: FormCreate's settings,
-// the current language, locked.
+// their controls. After the first frame they are built in steps, one from each pass of the event
+// loop, so the window answers clicks and repaints meanwhile; choosing a tab finishes its pages at
+// once. Built late or early, a page looks and behaves the same: FormCreate's settings, the
+// current language, locked.
 #include "MultiMonitor.h"
 
 #include <QCheckBox>
@@ -48,19 +50,82 @@ void showLatePages(TForm_Main &w, std::initializer_list<QWidget *> sheets) {
 } // namespace
 
 void TForm_Main::BatInfoPageEnsure() {
-  if (batInfoPageBuilt_ || destroyed_)
-    return;
-  batInfoPageBuilt_ = true;
-  BuildBatInfoPage();
-  connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
-  connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
-  connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
-  BatInfoPageInit();
-  CaptionsApplyWithin({TabSheet_BatInfo});
-  CellGridsLayout();
-  BatInfoCtrlPosAdj();
-  PackSummaryDisp(1);
-  showLatePages(*this, {TabSheet_BatInfo});
+  while (LatePageStep(true)) {
+  }
+}
+
+void TForm_Main::ServicePagesEnsure() {
+  while (LatePageStep(false)) {
+  }
+}
+
+bool TForm_Main::LatePageStep(bool batInfo) {
+  // A step that reaches back here (through a handler it sets off) finds nothing to do, as a page
+  // being built counts as built.
+  bool &running = batInfo ? batInfoStepRunning_ : serviceStepRunning_;
+  if (destroyed_ || running)
+    return false;
+  int &done = batInfo ? batInfoStepsDone_ : serviceStepsDone_;
+  // The service pages: their controls page by page, then (counting as built from there on)
+  // FormCreate's settings, then the captions, layout and showing.
+  if (done >= (batInfo ? kBatInfoPageSteps : kServicePagesSteps))
+    return false;
+  running = true;
+  const int step = done++;
+  if (batInfo) {
+    // One step: a page shown half-built (its tab chosen in between) would lay its tab bar and
+    // labels out otherwise than one built whole.
+    batInfoPageBuilt_ = true;
+    BuildBatInfoPage();
+    connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
+    connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
+    connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
+    BatInfoPageInit();
+    CaptionsApplyWithin({TabSheet_BatInfo});
+    CellGridsLayout();
+    BatInfoCtrlPosAdj();
+    PackSummaryDisp(1);
+    showLatePages(*this, {TabSheet_BatInfo});
+  } else {
+    const std::initializer_list<QWidget *> sheets = {TabSheet_SetPar, TabSheet_HistroyData,
+                                                     TabSheet_CalibrationData, TabSheet_ProgramUpgrade};
+    switch (step) {
+    case 0:
+      BuildSetParPage();
+      break;
+    case 1:
+      BuildHistoryPage();
+      break;
+    case 2:
+      BuildCalibrationPage();
+      break;
+    case 3:
+      BuildUpgradePage();
+      break;
+    case 4:
+      servicePagesBuilt_ = true;
+      SetParSignalsConnect();
+      DevCmdSignalsConnect();
+      UpgradeSignalsConnect();
+      HistorySignalsConnect();
+      ServicePagesInit();
+      break;
+    default:
+      CaptionsApplyWithin(sheets);
+      ServicePagesLanguage();
+      ServiceCtrlPosAdj();
+      showLatePages(*this, sheets);
+      PageCtrl_ConfigResize();
+      break;
+    }
+  }
+  running = false;
+  return true;
+}
+
+void TForm_Main::LatePagesBuildNext() {
+  if (LatePageStep(true) || LatePageStep(false))
+    QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
 }
 
 void TForm_Main::BatInfoPageInit() {
@@ -85,29 +150,6 @@ void TForm_Main::BatInfoPageInit() {
   }
   PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
 }
-
-void TForm_Main::ServicePagesEnsure() {
-  if (servicePagesBuilt_ || destroyed_)
-    return;
-  servicePagesBuilt_ = true;
-  BuildSetParPage();
-  BuildHistoryPage();
-  BuildCalibrationPage();
-  BuildUpgradePage();
-  SetParSignalsConnect();
-  DevCmdSignalsConnect();
-  UpgradeSignalsConnect();
-  HistorySignalsConnect();
-  ServicePagesInit();
-  const std::initializer_list<QWidget *> sheets = {TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData,
-                                                   TabSheet_ProgramUpgrade};
-  CaptionsApplyWithin(sheets);
-  ServicePagesLanguage();
-  ServiceCtrlPosAdj();
-  showLatePages(*this, sheets);
-  PageCtrl_ConfigResize();
-}
-
 
 void TForm_Main::ServicePagesInit() {
   // History address option.
@@ -154,10 +196,9 @@ void TForm_Main::ServicePagesInit() {
 bool TForm_Main::event(QEvent *event) {
   const bool handled = QMainWindow::event(event);
   // Deferred pages: built once the first frame is painted, from the event loop.
-  if (event->type() == QEvent::Paint && Env.deferHiddenPages && !(batInfoPageBuilt_ && servicePagesBuilt_))
-    QTimer::singleShot(0, this, [this] {
-      BatInfoPageEnsure();
-      ServicePagesEnsure();
-    });
+  if (event->type() == QEvent::Paint && Env.deferHiddenPages && !latePagesQueued_) {
+    latePagesQueued_ = true;
+    QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
+  }
   return handled;
 }

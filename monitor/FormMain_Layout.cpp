@@ -134,7 +134,7 @@ void TForm_Main::ServiceCtrlPosAdj() {
 }
 
 void TForm_Main::PageCtrl_ConfigResize() {
-  if (!SBox_ParaConfig)
+  if (!servicePagesBuilt_) // the pages are built a step at a time: wait for all of them
     return;
   // Parameter page: the log fills the operation column below its 430 px of controls.
   REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430, SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,

@@ -33,9 +33,8 @@ void TForm_Main::CkLBoxItemOpr(int index) {
     QListWidgetItem *it = CkLBox_TestAdr->item(i);
     const Qt::CheckState want = i == index ? Qt::Checked : Qt::Unchecked;
     if (it->checkState() != want)
-      it->setCheckState(want);
+      it->setCheckState(want); // repaints that item alone
   }
-  CkLBox_TestAdr->viewport()->update();
 }
 
 void TForm_Main::MultiPacksGridClear() {

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPixmap>
 #include <QTableWidget>
 
 QString gridCellText(const QTableWidget *grid, int row, int column) {
@@ -70,30 +69,55 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   if (cellRule_)
     c = cellRule_(index.row(), index.column(), c);
 
-  // Drawn off-screen first, then copied, so a redraw at the poll rate does not flicker.
-  QPixmap cell(r.size());
-  cell.fill(c.fill);
-  {
-    QPainter p(&cell);
-    QFont font(QString::fromUtf8("宋体"));
-    font.setPointSize(10);
-    p.setFont(font);
-    p.setPen(c.text);
-    const QStringList lines = index.data(Qt::DisplayRole).toString().split(QChar(0x0D));
-    const int lineH = option.widget ? option.widget->fontMetrics().height() : p.fontMetrics().height();
-    int y = (r.height() - lineH * lines.size()) / 2;
-    for (const QString &line : lines) {
-      p.drawText(QRect(0, y, r.width(), lineH), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                 line);
-      y += lineH;
-    }
+  // Qt draws the window into its off-screen backing store and shows it whole, so a redraw at the
+  // poll rate does not flicker: the cell is drawn in place, clipped to its rectangle.
+  static const QFont font = [] {
+    QFont f(QString::fromUtf8("宋体"));
+    f.setPointSize(10);
+    return f;
+  }();
+  painter->save();
+  painter->setClipRect(r);
+  painter->fillRect(r, c.fill);
+  painter->setFont(font);
+  painter->setPen(c.text);
+  const QStringList lines = index.data(Qt::DisplayRole).toString().split(QChar(0x0D));
+  const int lineH = option.widget ? option.widget->fontMetrics().height() : painter->fontMetrics().height();
+  int y = r.top() + (r.height() - lineH * lines.size()) / 2;
+  for (const QString &line : lines) {
+    painter->drawText(QRect(r.left(), y, r.width(), lineH), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                      line);
+    y += lineH;
   }
-  painter->drawPixmap(r.topLeft(), cell);
+  painter->restore();
   painter->save();
   painter->setPen(gridLineColor());
   painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
   painter->drawLine(r.right(), r.bottom(), r.right(), r.top() - 1);
   painter->restore();
+}
+
+void GridCellDelegate::markRows(QAbstractItemView *view, const QVector<int> &rows) {
+  QWidget *viewport = view->viewport();
+  if (!rowsMarked_) {
+    viewport->update();
+  } else {
+    const QAbstractItemModel *model = view->model();
+    const auto repaintRow = [&](int row) {
+      if (!model || row < 0 || row >= model->rowCount())
+        return;
+      const QRect first = view->visualRect(model->index(row, 0));
+      viewport->update(QRect(0, first.top(), viewport->width(), first.height()));
+    };
+    for (int row : markedRows_)
+      if (!rows.contains(row))
+        repaintRow(row);
+    for (int row : rows)
+      if (!markedRows_.contains(row))
+        repaintRow(row);
+  }
+  markedRows_ = rows;
+  rowsMarked_ = true;
 }
 
 void FocusFlagFilter::watch(QObject *grid, bool *flag) {

@@ -8,8 +8,10 @@
 #include <QList>
 #include <QPair>
 #include <QStyledItemDelegate>
+#include <QVector>
 #include <functional>
 
+class QAbstractItemView;
 class QTableWidget;
 
 // Text of a grid cell, "" where the cell has no item.
@@ -43,12 +45,18 @@ public:
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+  // The rows the text rule now marks (the cell grid's highest and lowest cell): repaints the rows
+  // whose marking changed since the last call, the whole grid at the first.
+  void markRows(QAbstractItemView *view, const QVector<int> &rows);
+
   // The colour rules of the live view's grids.
   static TextColorRule cellInfoRule(const int *maxCellRow, const int *minCellRow);
   static TextColorRule statusListRule();
 
 private:
   const bool *focusFlag_;
+  QVector<int> markedRows_;
+  bool rowsMarked_ = false;
   TextColorRule rule_;
   CellColorRule cellRule_;
 };

@@ -148,6 +148,9 @@ public:
   int HDDataCnt = 0;
   bool HDCfgLoadFlg = false;
   QImage StandingPic, ChargePic, DischargePic;
+  // What the battery picture shows (run state, SOC): drawn again only when that changes.
+  int BatImageShownState = -1;
+  double BatImageShownSoc = 0;
 
   // Values of "Config.zvini" as read at start (FormDestroy compares against the file again).
   struct SavedConfig {
@@ -203,7 +206,9 @@ public:
   // pages: each built once, in the current language (the service pages locked), with FormCreate's
   // settings; code that reaches their controls from outside the pages calls these first.
   void BatInfoPageEnsure();
+  bool BatInfoPageBuilt() const { return batInfoStepsDone_ == kBatInfoPageSteps; }
   void ServicePagesEnsure();
+  bool ServicePagesBuilt() const { return serviceStepsDone_ == kServicePagesSteps; }
 
   // ---- controls: main frame ----
   QTabWidget *PageCtrl_Config = nullptr;
@@ -386,6 +391,12 @@ private:
   bool destroyed_ = false;
   bool batInfoPageBuilt_ = false;
   bool servicePagesBuilt_ = false;
+  // The late pages are built in steps (FormMain_LatePages.cpp): how many of each group are done.
+  static constexpr int kBatInfoPageSteps = 1, kServicePagesSteps = 6;
+  int batInfoStepsDone_ = 0, serviceStepsDone_ = 0;
+  bool batInfoStepRunning_ = false, serviceStepRunning_ = false, latePagesQueued_ = false;
+  bool LatePageStep(bool batInfo); // runs the group's next step; false once none is left
+  void LatePagesBuildNext();       // one step now, the next from a later pass of the event loop
 
 public:
   // ---- live monitor ----

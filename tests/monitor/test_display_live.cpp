@@ -2,6 +2,8 @@
 // user sees it (screenshots go to $LIVE_SCREENSHOT_DIR when set).
 #include "live_fixture.h"
 
+#include "BatteryPicture.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -251,4 +253,51 @@ TEST_F(LiveTest, BatteryPageLayoutFollowsItsBoxes) {
     EXPECT_EQ(w->SGrid_CellInfo->columnWidth(1), cw / 4);
     EXPECT_EQ(w->SGrid_CellInfo->columnWidth(2), cw / 4 - 30);
   }
+}
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+  explicit PaintCounter(QWidget *watched) { watched->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+} // namespace
+
+// A publish step that brings the same values repaints no cell of the grid and draws the battery
+// picture no new; a SOC that changes only past the shown decimals still draws it anew (its bar
+// turns from red to orange above 20).
+TEST_F(LiveTest, APublishRedrawsOnlyWhatChanged) {
+  SimPack p;
+  p.cellMv = {3300, 3310, 3290, 3305};
+  model.setPack(1, p);
+  openWindow();
+  w->resize(1280, 800);
+  w->show();
+  addSequence(1, 1);
+  clickBatInfo();
+  ticks(1 + 4 + 3); // on to the publish step of the second cycle
+  // Whatever the ticks before left to draw is drawn now, before the counting starts.
+  w->repaint();
+  QCoreApplication::processEvents();
+  PaintCounter cells(w->SGrid_CellInfo->viewport());
+  const qint64 pictureKey = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey();
+  ticks(1);
+  QTest::qWait(50);
+  EXPECT_EQ(cells.paints, 0) << "the cell grid was repainted with nothing changed";
+  EXPECT_EQ(w->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey(), pictureKey)
+      << "the battery picture was drawn anew with nothing changed";
+
+  w->BatImageStatusDisp(1, 20.0);
+  const QImage red = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
+  w->BatImageStatusDisp(1, 20.0);
+  EXPECT_EQ(w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage(), red);
+  w->BatImageStatusDisp(1, 20.001);
+  const QImage orange = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
+  EXPECT_EQ(orange.pixel(9, 175), live::renderBatteryStatus(live::batteryPicture(1), 20.001).pixel(9, 175));
+  EXPECT_NE(orange.pixel(9, 175), red.pixel(9, 175));
 }

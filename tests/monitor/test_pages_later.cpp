@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -187,4 +188,27 @@ TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   EXPECT_TRUE(later.w->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
   expectSamePages(early, later, "chinese");
+}
+
+// The pages are built a step at a time, one step a pass of the event loop, so the window answers
+// between the steps. A tab chosen with its pages part-built finishes them, and they match.
+TEST(PagesLater, PartBuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
+  ShownWindow early(false), later(true);
+  early.show();
+  later.w->show();
+  // Pass by pass up to the parameter page's controls: the other service pages are not made yet.
+  const auto paraGroup = [&] { return later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")); };
+  QElapsedTimer clock;
+  clock.start();
+  while (!paraGroup() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents();
+  ASSERT_NE(paraGroup(), nullptr);
+  ASSERT_TRUE(later.w->BatInfoPageBuilt());
+  ASSERT_FALSE(later.w->ServicePagesBuilt()) << "the pages were built in one pass of the event loop";
+  EXPECT_EQ(later.w->Edit_PrUpPwd, nullptr);
+  later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_SetPar);
+  ASSERT_TRUE(later.w->ServicePagesBuilt());
+  early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_SetPar);
+  expectSameShownPage(early, later, "part_built");
+  expectSamePages(early, later, "part_built_all");
 }
