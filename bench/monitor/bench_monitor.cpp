@@ -97,8 +97,9 @@ public:
   }
   int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
     const int32_t n = real_.CommInputByte(buffer, waitMs);
+    // A reply may be read in pieces (its first byte, its fixed part, the rest): they add up.
     if (!replyLengths.empty())
-      replyLengths.back() = std::max(n, 0);
+      replyLengths.back() += std::max(n, 0);
     return n;
   }
   bool CommRecForceExit() override { return real_.CommRecForceExit(); }
