@@ -128,7 +128,9 @@ void TForm_Main::BuildWindow() {
   TabSheet_SetPar = page("TabSheet_SetPar");
   TabSheet_HistroyData = page("TabSheet_HistroyData");
   TabSheet_CalibrationData = page("TabSheet_CalibrationData");
-  TabSheet_ProgramUpgrade = page("TabSheet_ProgramUpgrade");
+  TabSheet_ProgramUpgrade = UpgradePageCreate();
+  TabSheet_ProgramUpgrade->setObjectName(QStringLiteral("TabSheet_ProgramUpgrade"));
+  PageCtrl_Config->addTab(TabSheet_ProgramUpgrade, QString());
   Split_Main->addWidget(PageCtrl_Config);
 
   // The other pages' controls come later (BatInfoPageEnsure, ServicePagesEnsure).

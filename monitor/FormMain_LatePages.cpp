@@ -6,6 +6,9 @@
 // the current language, locked.
 #include "MultiMonitor.h"
 
+#include "PageLayout.h"
+#include "UpgradePage.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -21,15 +24,6 @@
 
 namespace {
 constexpr int kRecordTabIndex = 2;
-
-// The numbers from..to as a list's items, one of them selected.
-void numberList(QComboBox *list, int from, int to, int selectedIndex) {
-  QStringList numbers;
-  for (int n = from; n <= to; ++n)
-    numbers << QString::number(n);
-  list->addItems(numbers);
-  list->setCurrentIndex(selectedIndex);
-}
 
 // Shows what pages built while they show would have shown; the frame log stays last in the tab
 // order, after the pages' controls, as when it was made last.
@@ -65,8 +59,8 @@ void TForm_Main::BatInfoPageEnsure() {
 
 void TForm_Main::BatInfoPageInit() {
   // Address lists: the item index is the address.
-  numberList(CBox_PacksNumber, 1, 16, 0);
-  numberList(CBox_StartAdr, 0, 15, 1);
+  PageNumberList(CBox_PacksNumber, 1, 16, 0);
+  PageNumberList(CBox_StartAdr, 0, 15, 1);
   But_SingleAddition->hide();
 
   // Test sequence; the battery pictures and the grids' cell drawing.
@@ -92,21 +86,33 @@ void TForm_Main::ServicePagesEnsure() {
   BuildSetParPage();
   BuildHistoryPage();
   BuildCalibrationPage();
-  BuildUpgradePage();
+  Page_Upgrade->Build();
   SetParSignalsConnect();
   DevCmdSignalsConnect();
-  UpgradeSignalsConnect();
   HistorySignalsConnect();
   ServicePagesInit();
-  const std::initializer_list<QWidget *> sheets = {TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData,
-                                                   TabSheet_ProgramUpgrade};
-  CaptionsApplyWithin(sheets);
+  CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData});
   ServicePagesLanguage();
   ServiceCtrlPosAdj();
-  showLatePages(*this, sheets);
+  showLatePages(*this,
+                {TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData, TabSheet_ProgramUpgrade});
   PageCtrl_ConfigResize();
 }
 
+QWidget *TForm_Main::UpgradePageCreate() {
+  UpgradePageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  hooks.criticalBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
+  };
+  hooks.frameLog = [this](const QString &text, int kind) { REditCommFrameDisp(text, kind); };
+  hooks.connectionChanged = [this] { But_ConnectStateDisp(); };
+  Page_Upgrade = new UpgradePage(*this, hooks, PageCtrl_Config);
+  return Page_Upgrade;
+}
 
 void TForm_Main::ServicePagesInit() {
   // History address option.
@@ -122,8 +128,8 @@ void TForm_Main::ServicePagesInit() {
 
   // Address lists: the item index is the address.
   for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH})
-    numberList(list, 0, 15, 1);
-  numberList(CBox_CellCnt, 12, 24, 0);
+    PageNumberList(list, 0, 15, 1);
+  PageNumberList(CBox_CellCnt, 12, 24, 0);
 
   // Parameter page: single-parameter inputs hidden until a row is chosen.
   Label_SetValue->hide();
@@ -142,10 +148,6 @@ void TForm_Main::ServicePagesInit() {
   // Caption colours of the parameter groups.
   GBox_AlarmPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(3).name()));
   GBox_ProPara->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(0).name()));
-
-  // Upgrade device type and address.
-  numberList(CBox_DevType, 0, 255, 10);
-  numberList(CBox_DevAdr, 0, 255, 1);
 }
 
 bool TForm_Main::event(QEvent *event) {

@@ -3,6 +3,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "UpgradePage.h"
 
 #include <QCheckBox>
 #include <QScrollBar>
@@ -41,7 +42,7 @@ void TForm_Main::REditHDInfoDisp(const QString &text, int kind) { PaneLineAdd(RE
 
 void TForm_Main::REditDevMaInfoDisp(const QString &text, int kind) { PaneLineAdd(REdit_DevMaInfo, text, kind); }
 
-void TForm_Main::REditProUpgradeDisp(const QString &text, int kind) { PaneLineAdd(REdit_ProUpgrade, text, kind); }
+void TForm_Main::REditProUpgradeDisp(const QString &text, int kind) { PaneLineAdd(Page_Upgrade->REdit_ProUpgrade, text, kind); }
 
 void TForm_Main::REditCommFrameDisp(const QString &text, int kind) {
   const QDateTime t = Now();

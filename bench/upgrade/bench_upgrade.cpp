@@ -3,12 +3,13 @@
 // limit (file bytes at baud/10 bytes a second) reached by the packet phase and by the whole run.
 // Usage: bench_upgrade [bootBaud] [packetSize]
 #include "DllLoad.h"
-#include "FormMain_Upgrade.h"
+#include "MultiMonitor.h"
 #include "PacedLine.h"
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimBoot.h"
+#include "UpgradePage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,27 +165,28 @@ int main(int argc, char **argv) {
     return dir.filePath("fw.binc");
   };
   TForm_Main w(env);
+  UpgradePage &page = *w.Page_Upgrade;
   if (!runUntil([&] { return w.CommConnected; }, 5000)) {
     std::printf("bench_upgrade: the port did not open\n");
     return 1;
   }
-  w.But_FileLoadClick();
+  page.But_FileLoadClick();
   TimingLine timing(*w.Link.CommDll, line);
   w.Link.CommDll = &timing;
   QElapsedTimer whole;
   whole.start();
-  w.But_UpdateClick();
+  page.But_UpdateClick();
   const double wholeSeconds = whole.nsecsElapsed() / 1e9;
   w.Link.CommDll = w.CommDll.get();
 
-  const QString last = w.REdit_ProUpgrade->toPlainText().split('\n').last();
+  const QString last = page.REdit_ProUpgrade->toPlainText().split('\n').last();
   const std::vector<uint8_t> received = boot.image();
   if (last != QStringLiteral("Upgrade successful!") ||
       QByteArray(reinterpret_cast<const char *>(received.data()), static_cast<int>(received.size())) !=
           file) {
     std::printf("bench_upgrade: the upgrade failed (%s; %d handshakes, %d packets seen)\n%s\n",
                 last.toUtf8().constData(), boot.handshakes(), boot.packets(),
-                w.REdit_ProUpgrade->toPlainText().toUtf8().constData());
+                page.REdit_ProUpgrade->toPlainText().toUtf8().constData());
     return 1;
   }
   const double packetSeconds = (timing.lastPacketReplyNs - timing.firstPacketNs) / 1e9;

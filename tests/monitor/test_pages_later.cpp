@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 #include "UnlockPassword.h"
+#include "UpgradePage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -93,7 +94,7 @@ struct ShownWindow {
     w->Edit_SetParPwdKeyUp();
     w->Edit_CalDataPwd->setText(kPassword);
     w->Edit_CalDataPwdKeyUp();
-    w->Edit_PrUpPwd->setText(kPassword);
+    w->Page_Upgrade->Edit_PrUpPwd->setText(kPassword);
   }
 };
 
