@@ -3,7 +3,7 @@
 #include "UpgradePage.h"
 
 #include "Captions.h"
-#include "FormMain_Build.h"
+#include "FormBuild.h"
 #include "PageLayout.h"
 #include "ServiceHost.h"
 
