@@ -50,9 +50,11 @@ void TForm_Main::ParaValuesDefault() {
 
 // Writes only the keys whose value differs from the file; an absent integer counts as -1, so the
 // first exit writes the serial keys and the battery type. Other keys, comments and sections stay
-// byte for byte.
+// byte for byte. The changes go to the file in one write at the end (or not at all, when the file
+// is no regular file).
 void TForm_Main::ConfigFileWrite() {
   ProfileIni ini(ConfigFilePath(), Codec());
+  ini.deferWrites();
   if (ini.readBool(kSystemPar, QStringLiteral("Language"), false) != LanguageFlg)
     ini.writeBool(kSystemPar, QStringLiteral("Language"), LanguageFlg);
   if (ini.readBool(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), false) != RtdsWithAdrFlg)
@@ -73,4 +75,5 @@ void TForm_Main::ConfigFileWrite() {
     if (ini.readInteger(kSystemPar, key, -1) != entry.list->currentIndex())
       ini.writeInteger(kSystemPar, key, entry.list->currentIndex());
   }
+  ini.commit();
 }

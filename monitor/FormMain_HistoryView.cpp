@@ -6,6 +6,7 @@
 #include "AnsiCodec.h"
 #include "GridCellDelegate.h"
 #include "HDCsvFile.h"
+#include "SafeFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -146,12 +147,18 @@ void TForm_Main::But_HD_OpenHDFileClick() {
     HDReadStopAndSave(*this);
   History->viewerLines.clear();
   HD_GridClear(*this);
-  QFile f(path);
-  if (f.open(QIODevice::ReadOnly))
-    History->viewerLines = HD_CsvRecords(f.readAll());
-  else
+  // Only a regular file of at most 64 MiB is read (a FIFO would block, a device never end).
+  constexpr qint64 kHDCsvViewMaxBytes = 64LL * 1024 * 1024;
+  QByteArray bytes;
+  const SafeFileStatus read = SafeFileReadAll(path, kHDCsvViewMaxBytes, bytes);
+  if (read == SafeFileStatus::Ok)
+    History->viewerLines = HD_CsvRecords(bytes);
+  else if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen)
     ServiceReport(MsgPane::Status,
                   Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
+                  MsgKind::Red);
+  else
+    ServiceReport(MsgPane::Status, SafeFileStatusText(read, path, LanguageFlg, kHDCsvViewMaxBytes),
                   MsgKind::Red);
   HD_SectionListFill(*this, History->viewerLines.size() - 1);
   HD_SectionDisp(*this, 0);

@@ -4,6 +4,7 @@
 
 #include "FormMain_SetParState.h"
 #include "GridCellDelegate.h"
+#include "HeldRunInput.h"
 #include "ParOperations.h"
 
 #include <QComboBox>
@@ -44,9 +45,12 @@ void TForm_Main::But_AlarmParWholeReadClick() {
 void TForm_Main::But_ProtectParWholeWriteClick() {
   ParWholeWrite(*this, ParTable::Protect, ParaTargetAddress(*this), SetPar->replyWaitMs,
                 [this](int tableRow) { return gridCellText(SGrid_ProPara, tableRow + 1, 2); });
+  // The write held the window for up to rows x 5 tries: clicks queued meanwhile are not replayed.
+  DiscardQueuedInput();
 }
 
 void TForm_Main::But_AlarmParWholeWriteClick() {
   ParWholeWrite(*this, ParTable::Alarm, ParaTargetAddress(*this), SetPar->replyWaitMs,
                 [this](int tableRow) { return gridCellText(SGrid_AlarmPara, tableRow + 1, 2); });
+  DiscardQueuedInput();
 }

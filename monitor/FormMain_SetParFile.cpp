@@ -5,6 +5,8 @@
 #include "FormMain_SetParState.h"
 #include "GridCellDelegate.h"
 #include "ParFile.h"
+#include "ProfileIni.h"
+#include "SafeFile.h"
 
 #include <QTableWidget>
 
@@ -24,8 +26,12 @@ void TForm_Main::But_ParImportClick() {
                                       ProgramDir(), kParFileFilter);
   if (path.isEmpty())
     return;
-  if (!ParFileRead(path, Codec(), ProParaValue, AlarmParaValue)) {
-    HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"), 0);
+  SafeFileStatus status = SafeFileStatus::Ok;
+  if (!ParFileRead(path, Codec(), ProParaValue, AlarmParaValue, &status)) {
+    if (status == SafeFileStatus::NotFound)
+      HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"), 0);
+    else
+      HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), 0);
     return;
   }
   IntfaceSwitchLanguage();
@@ -36,9 +42,16 @@ void TForm_Main::But_ParExportClick() {
                                         ProgramDir(), kParFileFilter);
   if (chosen.isEmpty())
     return;
-  const bool written = ParFileWrite(ParExportPath(chosen), Codec(), [this](ParTable table, int tableRow) {
-    return gridCellText(ParaGrid(*this, table), tableRow + 1, 2);
-  });
-  if (!written)
+  const QString path = ParExportPath(chosen);
+  SafeFileStatus status = SafeFileStatus::Ok;
+  const bool written = ParFileWrite(
+      path, Codec(),
+      [this](ParTable table, int tableRow) { return gridCellText(ParaGrid(*this, table), tableRow + 1, 2); },
+      &status);
+  if (written)
+    return;
+  if (status == SafeFileStatus::TargetNotRegular || status == SafeFileStatus::TooLarge)
+    HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), 0);
+  else
     HintInfoDisp(Tr("参数文件导出失败!", "Parameter file export failed!"), 0);
 }

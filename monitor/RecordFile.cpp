@@ -1,7 +1,8 @@
 #include "RecordFile.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QTextCodec>
 
 namespace live {
@@ -39,13 +40,10 @@ QByteArray recordLine(const QStringList &fields, QTextCodec *codec) {
   return codec ? codec->fromUnicode(line) : line.toLocal8Bit();
 }
 
+// Only a regular file (or none yet) is appended to: a record file replaced by a FIFO or a link
+// to a device is not written.
 bool appendToFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-    return false;
-  const bool ok = f.write(bytes) == bytes.size() && f.flush();
-  f.close();
-  return ok && f.error() == QFileDevice::NoError;
+  return SafeFileAppend(path, bytes) == SafeFileStatus::Ok;
 }
 
 RecordChains::RecordChains() : append_(appendToFile) {}

@@ -1,13 +1,13 @@
 #include "UnlockPassword.h"
 
 #include "ProfileIni.h"
+#include "SafeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -102,8 +102,8 @@ UnlockPassword::StoreResult UnlockPassword::store(const QString &folder, const Q
   const QByteArray text = QByteArray("[") + Section + "]\r\n" + "Algorithm=" + Algorithm + "\r\n" +
                           "Iterations=" + QByteArray::number(iterations) + "\r\n" + "Salt=" + salt.toHex() +
                           "\r\n" + "Hash=" + hash.toHex() + "\r\n";
-  QSaveFile file(filePath(folder));
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+  // Through a temporary file, and never into anything but a regular file.
+  if (SafeFileWriteAtomic(filePath(folder), text) != SafeFileStatus::Ok)
     return StoreResult::WriteFailed;
   return StoreResult::Ok;
 }

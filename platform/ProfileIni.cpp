@@ -1,8 +1,9 @@
 #include "ProfileIni.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -96,8 +97,13 @@ bool ProfileIni::fileExists() const {
 }
 
 bool ProfileIni::load() const {
-  const QFileInfo info(m_path);
-  if (!info.isFile()) {
+  // Deferred writes live in memory until commit(): the file is read once, at the first call.
+  if (m_deferred && m_loaded)
+    return true;
+  // A folder, device or FIFO of that name is not absent: load() fails on it below.
+  struct stat st;
+  if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
+    m_status = SafeFileStatus::Ok;
     m_lines.clear();
     rebuildIndex();
     m_loaded = true;
@@ -108,15 +114,14 @@ bool ProfileIni::load() const {
   if (m_loaded && !stamp.isEmpty() && stamp == m_fingerprint)
     return true;
 
-  QFile file(m_path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  m_status = SafeFileReadAll(m_path, kProfileIniMaxBytes, bytes);
+  if (m_status != SafeFileStatus::Ok) {
     m_lines.clear();
     rebuildIndex();
     m_loaded = false;
     return false;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
 
   m_lines.clear();
   int start = 0;
@@ -298,14 +303,14 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
       lines.insert(insertAt + i, added[i]);
   }
 
-  QSaveFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  for (const Line &line : lines) {
-    file.write(line.raw);
-    file.write(line.ending);
+  if (m_deferred) {
+    m_lines = lines;
+    rebuildIndex();
+    m_dirty = true;
+    return true;
   }
-  if (!file.commit())
+  m_status = SafeFileWriteAtomic(m_path, fileBytes(lines));
+  if (m_status != SafeFileStatus::Ok)
     return false;
 
   m_lines = lines;
@@ -313,6 +318,30 @@ bool ProfileIni::writeString(const QString &section, const QString &key, const Q
   m_loaded = true;
   m_fingerprint = fingerprint(m_path);
   return true;
+}
+
+QByteArray ProfileIni::fileBytes(const QVector<Line> &lines) {
+  QByteArray bytes;
+  for (const Line &line : lines) {
+    bytes += line.raw;
+    bytes += line.ending;
+  }
+  return bytes;
+}
+
+void ProfileIni::deferWrites() {
+  m_deferred = true;
+}
+
+SafeFileStatus ProfileIni::commit() {
+  if (!m_dirty)
+    return m_status;
+  m_status = SafeFileWriteAtomic(m_path, fileBytes(m_lines));
+  if (m_status == SafeFileStatus::Ok) {
+    m_dirty = false;
+    m_fingerprint = fingerprint(m_path);
+  }
+  return m_status;
 }
 
 bool ProfileIni::writeInteger(const QString &section, const QString &key, int value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiCodec.h"
+#include "SafeFile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,7 +19,11 @@
 //   own line ending (CR LF for a new file); the file and the section are created on write;
 // - text is stored in the ANSI code page.
 // Every call sees the file as it is on disk (the parsed lines are cached and re-read when the file
-// changes). Reads of an absent file give the defaults.
+// changes). Reads of an absent file give the defaults; so do reads of a file that is no regular
+// file or is larger than kProfileIniMaxBytes, which status() then names. A write goes through a
+// temporary file and is refused when the file (after links) is no regular file.
+constexpr qint64 kProfileIniMaxBytes = 4 * 1024 * 1024;
+
 class ProfileIni {
 public:
   explicit ProfileIni(const QString &filePath);
@@ -26,6 +31,8 @@ public:
 
   const QString &filePath() const { return m_path; }
   bool fileExists() const;
+  // How the last read or write of the file went (Ok also for an absent file).
+  SafeFileStatus status() const { return m_status; }
 
   // The value text, or defaultValue when the key is absent (a present empty value reads as "").
   QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
@@ -41,6 +48,13 @@ public:
   bool writeString(const QString &section, const QString &key, const QString &value);
   bool writeInteger(const QString &section, const QString &key, int value); // decimal
   bool writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
+
+  // From here on writes change the lines in memory only, and commit() writes the file once,
+  // through a temporary file: a batch of writes lands whole or not at all. Reads see the
+  // written values.
+  void deferWrites();
+  // Writes the deferred changes (Ok when there are none); the status of the write.
+  SafeFileStatus commit();
 
   bool sectionExists(const QString &section) const;
   bool valueExists(const QString &section, const QString &key) const;
@@ -69,11 +83,15 @@ private:
   int findKey(int headerIndex, const QString &key) const; // line index or -1
   QByteArray lineEnding() const;
   void rebuildIndex() const;
+  static QByteArray fileBytes(const QVector<Line> &lines);
 
   QString m_path;
   AnsiCodec m_codec;
   mutable QVector<Line> m_lines;
   mutable bool m_loaded = false;
+  mutable SafeFileStatus m_status = SafeFileStatus::Ok;
+  bool m_deferred = false;
+  bool m_dirty = false;             // deferred writes not committed yet
   mutable QByteArray m_fingerprint; // identity of the file when m_lines was read
   // First header line of each section and first line of each key, by case-folded name, so that a
   // file with thousands of keys is read in one pass.

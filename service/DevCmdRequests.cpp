@@ -7,6 +7,7 @@
 #include "AnsiCodec.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -47,8 +48,11 @@ DevRequest temperatureRequest(const DevCmdContext &c, DevField f) {
   return r;
 }
 
-// The text in the wire code page, whole characters only, at most maxBytes bytes.
-QByteArray wireText(const DevCmdContext &c, const QString &text, int maxBytes) {
+// The text in the wire code page, whole characters only, at most maxBytes bytes; none when the
+// code page has no code for one of its characters (it would go out as '?').
+std::optional<QByteArray> wireText(const DevCmdContext &c, const QString &text, int maxBytes) {
+  if (!c.codec.canEncode(text))
+    return std::nullopt;
   QByteArray bytes;
   for (int i = 0; i < text.size();) {
     const int len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
@@ -103,7 +107,10 @@ DevRequest sysTimeRequest(const DevCmdContext &c) {
 
 // LEN = n + 1, sub-index 01, at most 30 bytes of text, '^' as its end.
 DevRequest snRequest(const DevCmdContext &c) {
-  const QByteArray text = wireText(c, c.field(DevField::SnCode), 30);
+  const std::optional<QByteArray> encoded = wireText(c, c.field(DevField::SnCode), 30);
+  if (!encoded)
+    return refused();
+  const QByteArray &text = *encoded;
   DevRequest r;
   r.bytes.push_back(static_cast<uint8_t>(text.size() + 1));
   r.bytes.push_back(0x01);
@@ -114,8 +121,10 @@ DevRequest snRequest(const DevCmdContext &c) {
 
 // LEN 18, then the code padded with blanks to 18 bytes.
 DevRequest pcbBarCodeRequest(const DevCmdContext &c) {
-  QByteArray text = wireText(c, c.field(DevField::PcbBarCode), 18);
-  text = text.leftJustified(18, ' ');
+  const std::optional<QByteArray> encoded = wireText(c, c.field(DevField::PcbBarCode), 18);
+  if (!encoded)
+    return refused();
+  const QByteArray text = encoded->leftJustified(18, ' ');
   DevRequest r;
   r.bytes.push_back(0x12);
   r.bytes.insert(r.bytes.end(), text.begin(), text.end());

@@ -1,9 +1,9 @@
 #include "HDCfgOpen.h"
 
+#include "SafeFile.h"
 #include "ServiceExchange.h"
 #include "ServiceHost.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -12,13 +12,21 @@ void hdInfoReport(ServiceHost &host, const char *zh, const char *en, MsgKind kin
 }
 
 // One pass's reading of the file; an unreadable file is reported by each pass that tries.
+// Only a regular file of at most kHDCfgMaxBytes is read (a FIFO would block, a device never end).
+constexpr qint64 kHDCfgMaxBytes = 4 * 1024 * 1024;
 bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &lines) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  const SafeFileStatus read = SafeFileReadAll(path, kHDCfgMaxBytes, bytes);
+  if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
     hdInfoReport(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!", MsgKind::Red);
     return false;
   }
-  lines = HD_CfgLines(f.readAll());
+  if (read != SafeFileStatus::Ok) {
+    host.ServiceReport(MsgPane::HDInfo, SafeFileStatusText(read, path, host.ServiceChinese(), kHDCfgMaxBytes),
+                       MsgKind::Red);
+    return false;
+  }
+  lines = HD_CfgLines(bytes);
   return true;
 }
 } // namespace

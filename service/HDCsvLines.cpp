@@ -1,5 +1,7 @@
 #include "HDCsvLines.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -112,6 +114,12 @@ bool HDCsvLines::saveAs(const QString &name, QString &error) {
   }
   spool_.close();
   const QString path = QDir(folder()).filePath(name);
+  // rename() would replace a device, FIFO or socket of that name: only a regular file (or none)
+  // is replaced. The reason stands beside the system's own reasons (strerror), in English.
+  if (SafeFileCheckTarget(path) != SafeFileStatus::Ok) {
+    error = SafeFileStatusText(SafeFileStatus::TargetNotRegular, path, false);
+    return false;
+  }
   if (std::rename(QFile::encodeName(spool_.fileName()).constData(), QFile::encodeName(path).constData()) !=
       0) {
     error = QString::fromLocal8Bit(std::strerror(errno));

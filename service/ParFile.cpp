@@ -23,17 +23,30 @@ bool parValueFitsSlot(const QString &text, const AnsiCodec &codec) {
   return codec.byteLength(text) < kSlotBytes;
 }
 
+bool parValueAcceptable(const QString &text, const AnsiCodec &codec) {
+  for (const QChar c : text) {
+    if (c.category() == QChar::Other_Control)
+      return false;
+  }
+  return parValueFitsSlot(text, codec);
+}
+
 bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proValues,
-                 QStringList &alarmValues) {
-  if (!QFileInfo(path).isFile())
-    return false;
+                 QStringList &alarmValues, SafeFileStatus *status) {
   const ProfileIni ini(path, codec);
+  // Read once up front: an absent file or one that is no regular file changes nothing.
+  const bool present = QFileInfo::exists(path);
+  ini.sectionExists(QString::fromLatin1(kSections[0].name));
+  if (status)
+    *status = present ? ini.status() : SafeFileStatus::NotFound;
+  if (!present || ini.status() != SafeFileStatus::Ok)
+    return false;
   for (const Section &s : kSections) {
     QStringList &values = s.table == ParTable::Protect ? proValues : alarmValues;
     const QString section = QString::fromLatin1(s.name);
     for (int i = 0; i < parRowCount(s.table) && i < values.size(); ++i) {
       const QString text = ini.readString(section, parNameEn(*parRow(s.table, i)), QString());
-      if (!text.isEmpty() && parValueFitsSlot(text, codec))
+      if (!text.isEmpty() && parValueAcceptable(text, codec))
         values[i] = text;
     }
   }
@@ -46,14 +59,28 @@ QString ParExportPath(const QString &chosen) {
   return chosen + QLatin1String(".ini");
 }
 
-bool ParFileWrite(const QString &path, const AnsiCodec &codec, const ParFileValue &value) {
+bool ParFileWrite(const QString &path, const AnsiCodec &codec, const ParFileValue &value,
+                  SafeFileStatus *status) {
   ProfileIni ini(path, codec);
+  ini.deferWrites();
   for (const Section &s : kSections) {
     const QString section = QString::fromLatin1(s.name);
     for (int i = 0; i < parRowCount(s.table); ++i) {
-      if (!ini.writeString(section, parNameEn(*parRow(s.table, i)), value(s.table, i)))
+      if (!ini.writeString(section, parNameEn(*parRow(s.table, i)), value(s.table, i))) {
+        if (status) {
+          // The file could not be read first (a FIFO or device is no file to update), or the value
+          // cannot be stored.
+          const SafeFileStatus read = ini.status();
+          *status = read == SafeFileStatus::Ok           ? SafeFileStatus::WriteFailed
+                    : read == SafeFileStatus::NotRegular ? SafeFileStatus::TargetNotRegular
+                                                         : read;
+        }
         return false;
+      }
     }
   }
-  return true;
+  const SafeFileStatus written = ini.commit();
+  if (status)
+    *status = written;
+  return written == SafeFileStatus::Ok;
 }

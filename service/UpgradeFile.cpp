@@ -1,11 +1,10 @@
 #include "UpgradeFile.h"
 
+#include "AnsiCodec.h"
 #include "Crc16.h"
 #include "UpgradeHexText.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 void appendCrcHighFirst(QByteArray &bytes, uint16_t crc) {
@@ -43,6 +42,16 @@ UpgradeHeader UpgradeHeaderMake(const QByteArray &projNum, const QString &hwVerT
   return header;
 }
 
+UpgradeHeader UpgradeHeaderMake(const QString &projNum, const AnsiCodec &codec, const QString &hwVerText) {
+  const QByteArray bytes = codec.encode(projNum);
+  if (!projNum.isEmpty() && bytes.size() <= kUpgradeProjNumSize && !codec.canEncode(projNum)) {
+    UpgradeHeader header;
+    header.status = UpgradeHeaderStatus::ProjNumCodePage;
+    return header;
+  }
+  return UpgradeHeaderMake(bytes, hwVerText);
+}
+
 QByteArray UpgradeFileBytes(const QByteArray &header, const QByteArray &image) {
   QByteArray file = header;
   file.append(image);
@@ -60,30 +69,32 @@ UpgradeLoadStatus UpgradeFileVerify(const QByteArray &file) {
   return UpgradeLoadStatus::Ok;
 }
 
-UpgradeLoadStatus UpgradeFileLoad(const QString &path, QByteArray &file) {
+UpgradeLoadStatus UpgradeFileLoad(const QString &path, QByteArray &file, SafeFileStatus *fileStatus) {
   file.clear();
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly))
+  QByteArray bytes;
+  const SafeFileStatus read = SafeFileReadAll(path, kUpgradeMaxFileSize, bytes);
+  if (fileStatus)
+    *fileStatus = read;
+  switch (read) {
+  case SafeFileStatus::Ok:
+    break;
+  case SafeFileStatus::NotFound:
+  case SafeFileStatus::CannotOpen:
     return UpgradeLoadStatus::CannotOpen;
-  QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError)
-    return UpgradeLoadStatus::CannotOpen;
+  case SafeFileStatus::TooLarge:
+    return UpgradeLoadStatus::TooManyPackets;
+  default:
+    return UpgradeLoadStatus::FileRefused;
+  }
   const UpgradeLoadStatus status = UpgradeFileVerify(bytes);
   if (status == UpgradeLoadStatus::Ok)
     file = bytes;
   return status;
 }
 
-bool UpgradeFileWrite(const QString &path, const QByteArray &bytes) {
+SafeFileStatus UpgradeFileWrite(const QString &path, const QByteArray &bytes) {
   // Written to a temporary file and renamed, so a failed write never leaves a cut file.
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly))
-    return false;
-  if (out.write(bytes) != bytes.size()) {
-    out.cancelWriting();
-    return false;
-  }
-  return out.commit();
+  return SafeFileWriteAtomic(path, bytes);
 }
 
 QString UpgradeOutputPath(const QString &sourcePath) {

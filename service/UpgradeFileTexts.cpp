@@ -8,6 +8,9 @@ QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese) {
   case UpgradeHeaderStatus::ProjNumLength:
     return ServiceText(chinese, "项目细分号长度不能为0，且不能超过8 !",
                        "The length of project subdivision number cannot be 0 and cannot exceed 8!");
+  case UpgradeHeaderStatus::ProjNumCodePage:
+    return ServiceText(chinese, "项目细分号含有当前代码页无法保存的字符!",
+                       "The project subdivision number holds characters the code page cannot store!");
   case UpgradeHeaderStatus::HwVerFormat:
     return ServiceText(chinese, "硬件版本号格式不正确!", "Incorrect format of hardware version number!");
   case UpgradeHeaderStatus::Ok:
@@ -28,10 +31,19 @@ QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese) {
   case UpgradeLoadStatus::TooManyPackets:
     return ServiceText(chinese, "升级文件需要超过65535包, 无法发送!",
                        "The upgrade file needs more than 65535 packets and cannot be sent!");
+  case UpgradeLoadStatus::FileRefused: // the caller names the file (SafeFileStatusText)
   case UpgradeLoadStatus::Ok:
     break;
   }
   return QString();
+}
+
+QString UpgradeImageTooLargeText(bool chinese) {
+  const QString bytes = IntToText(int(kUpgradeMaxImageSize));
+  return chinese ? QStringLiteral("固件超过 ") + bytes +
+                       QStringLiteral(" 字节, 升级文件最多容纳65535包, 不予生成!")
+                 : QStringLiteral("The firmware is larger than ") + bytes +
+                       QStringLiteral(" bytes: an upgrade file holds at most 65535 packets and is not made!");
 }
 
 QString UpgradeLoadedText(bool chinese) {

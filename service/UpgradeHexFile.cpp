@@ -1,6 +1,8 @@
 #include "UpgradeHexFile.h"
 
 #include "IntToText.h"
+#include "UpgradeFile.h"
+#include "UpgradeFileTexts.h"
 #include "UpgradeHexText.h"
 
 #include <QVector>
@@ -8,35 +10,55 @@
 
 namespace {
 constexpr int kMaxLineChars = 50; // admits records of up to 19 data bytes
+constexpr int kMaxRecordBytes = (kMaxLineChars - 1) / 2 - 5;
 
-QVector<QByteArray> splitLines(const QByteArray &content) {
-  QVector<QByteArray> lines;
+struct LineSpan {
+  int start;
+  int size;
+};
+
+// Where each line lies in the content (no copies: a line may be megabytes long).
+QVector<LineSpan> lineSpans(const QByteArray &content) {
+  QVector<LineSpan> lines;
   int start = 0;
   for (int i = 0; i < content.size(); ++i) {
     if (content[i] != '\n' && content[i] != '\r')
       continue;
-    lines.push_back(content.mid(start, i - start));
+    lines.push_back({start, i - start});
     if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
       ++i;
     start = i + 1;
   }
   if (start < content.size())
-    lines.push_back(content.mid(start));
+    lines.push_back({start, int(content.size()) - start});
   return lines;
 }
 
+// The data byte count of a whole record that is too long to read: -1 when the line is no record.
+int overlongRecordBytes(const char *line, int size) {
+  if (size < 3 || line[0] != ':')
+    return -1;
+  const uint8_t high = HexCharToVal(QLatin1Char(line[1]));
+  const uint8_t low = HexCharToVal(QLatin1Char(line[2]));
+  if (high > 15 || low > 15)
+    return -1;
+  const int n = high << 4 | low;
+  return size == 11 + 2 * n ? n : -1;
+}
+
 // Where the next data byte lies: the upper address from type 02 / 04 records plus the offset.
+// 64 bits, so that a record reaching the end of the 4 GiB space is not followed by one at 0.
 struct HexAddress {
-  uint32_t base = 0;
+  uint64_t base = 0;
+  bool segment = false; // the last address record was type 02: offsets wrap within 64 KiB
   bool started = false;
-  uint32_t next = 0;
+  uint64_t next = 0;
 };
 } // namespace
 
 HexReadResult HexImageRead(const QByteArray &content) {
   HexReadResult result;
-  const QVector<QByteArray> lines = splitLines(content);
-  result.image.reserve(content.size() / 2);
+  const QVector<LineSpan> lines = lineSpans(content);
   bool dataSeen = false;
   HexAddress address;
   auto fail = [&result](HexReadStatus status, int line) {
@@ -45,10 +67,13 @@ HexReadResult HexImageRead(const QByteArray &content) {
     return result;
   };
   for (int i = 0; i < lines.size(); ++i) {
-    // With its length: the QByteArray overload stops at a zero byte and would drop the rest.
-    const QString line = QString::fromLatin1(lines[i].constData(), lines[i].size());
-    if (line.size() > kMaxLineChars)
+    const char *raw = content.constData() + lines[i].start;
+    if (lines[i].size > kMaxLineChars) {
+      result.recordBytes = overlongRecordBytes(raw, lines[i].size);
       return fail(HexReadStatus::LineTooLong, i);
+    }
+    // With its length: the QByteArray overload stops at a zero byte and would drop the rest.
+    const QString line = QString::fromLatin1(raw, lines[i].size);
     if (line.isEmpty() || line[0] != QLatin1Char(':'))
       return fail(HexReadStatus::LineFormat, i);
     uint8_t bytes[kMaxLineChars / 2];
@@ -68,11 +93,17 @@ HexReadResult HexImageRead(const QByteArray &content) {
     switch (bytes[3]) {
     case 0x00:
       if (n > 0) {
-        const uint32_t at = address.base + offset;
+        const uint64_t at = address.base + offset;
+        // Past the end of the 4 GiB space, or (segment addressing) past the end of the
+        // segment: the file's addresses wrap, so the data does not lie where it follows.
+        if (at + uint64_t(n) > (uint64_t(1) << 32) || (address.segment && offset + uint32_t(n) > 0x10000))
+          return fail(HexReadStatus::NotContiguous, i);
         if (address.started && at != address.next)
           return fail(HexReadStatus::NotContiguous, i);
+        if (result.image.size() + n > kUpgradeMaxImageSize)
+          return fail(HexReadStatus::ImageTooLarge, i);
         address.started = true;
-        address.next = at + static_cast<uint32_t>(n);
+        address.next = at + uint64_t(n);
         result.image.append(reinterpret_cast<const char *>(data), n);
       }
       dataSeen = true;
@@ -87,7 +118,8 @@ HexReadResult HexImageRead(const QByteArray &content) {
     case 0x02:
       if (n != 2)
         return fail(HexReadStatus::ExtSegLength, i);
-      address.base = static_cast<uint32_t>(data[0] << 8 | data[1]) << 4;
+      address.base = uint64_t(data[0] << 8 | data[1]) << 4;
+      address.segment = true;
       break;
     case 0x03:
       if (n != 4)
@@ -96,7 +128,8 @@ HexReadResult HexImageRead(const QByteArray &content) {
     case 0x04:
       if (n != 2)
         return fail(HexReadStatus::ExtLinLength, i);
-      address.base = static_cast<uint32_t>(data[0] << 8 | data[1]) << 16;
+      address.base = uint64_t(data[0] << 8 | data[1]) << 16;
+      address.segment = false;
       break;
     case 0x05:
       if (n != 4)
@@ -114,7 +147,18 @@ QString HexReadStatusText(const HexReadResult &result, bool chinese) {
   auto pick = [chinese](const QString &zh, const QString &en) { return chinese ? zh : en; };
   switch (result.status) {
   case HexReadStatus::LineTooLong:
-    return pick(QStringLiteral("文件格式错误!"), QStringLiteral("File format error!"));
+    // Why and where: most often a compiler's or srec_cat's 32-byte records.
+    if (result.recordBytes >= 0)
+      return pick(QStringLiteral("文件格式错误! 第[") + i + QStringLiteral("]行: 记录含 ") +
+                      IntToText(result.recordBytes) + QStringLiteral(" 个数据字节, 最多支持 ") +
+                      IntToText(kMaxRecordBytes) + QStringLiteral(" 个!"),
+                  QStringLiteral("File format error! Line ") + i + QStringLiteral(": a record holds ") +
+                      IntToText(result.recordBytes) + QStringLiteral(" data bytes; at most ") +
+                      IntToText(kMaxRecordBytes) + QStringLiteral(" are supported!"));
+    return pick(QStringLiteral("文件格式错误! 第[") + i + QStringLiteral("]行超过 ") +
+                    IntToText(kMaxLineChars) + QStringLiteral(" 个字符!"),
+                QStringLiteral("File format error! Line ") + i + QStringLiteral(" is longer than ") +
+                    IntToText(kMaxLineChars) + QStringLiteral(" characters!"));
   case HexReadStatus::LineFormat:
     return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据格式错误!"),
                 QStringLiteral("Wrong data format in line ") + i + QStringLiteral(" !"));
@@ -140,6 +184,8 @@ QString HexReadStatusText(const HexReadResult &result, bool chinese) {
     return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据地址不连续, 文件有间隙或乱序!"),
                 QStringLiteral("Data in line ") + i +
                     QStringLiteral(" does not follow the previous data (a gap or records out of order)!"));
+  case HexReadStatus::ImageTooLarge:
+    return UpgradeImageTooLargeText(chinese);
   case HexReadStatus::Ok:
   case HexReadStatus::NoEndRecord:
     break;

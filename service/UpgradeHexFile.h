@@ -7,7 +7,7 @@
 
 enum class HexReadStatus {
   Ok,             // ended by the end-of-file record
-  LineTooLong,    // more than 50 characters
+  LineTooLong,    // more than 50 characters (recordBytes: the record's data bytes, when known)
   LineFormat,     // empty, no ':', or not hexadecimal pairs
   LineChecksum,   // checksum byte wrong
   LineLength,     // byte count does not match the line
@@ -16,13 +16,16 @@ enum class HexReadStatus {
   ExtLinLength,   // type 04 without 2
   StartLinLength, // type 05 without 4
   IllegalType,    // record type above 05
-  NotContiguous,  // a data record that does not start where the previous one ended
+  NotContiguous,  // a data record that does not start where the previous one ended, or whose
+                  // addresses wrap (past 4 GiB, or past its 64 KiB segment under type 02)
+  ImageTooLarge,  // the image outgrows what a ".binc" file can hold
   NoEndRecord,    // the file ended without an end-of-file record after its data
 };
 
 struct HexReadResult {
   HexReadStatus status = HexReadStatus::NoEndRecord;
   int line = 0;     // index (from 0) of the line the status refers to
+  int recordBytes = -1; // LineTooLong: data bytes of the overlong record, -1 when it is no record
   QByteArray image; // the collected data bytes
 };
 

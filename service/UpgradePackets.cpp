@@ -6,9 +6,10 @@ uint32_t UpgradePktsNeeded(uint32_t fileSize, uint16_t packetSize) {
   return fileSize / packetSize + (fileSize % packetSize ? 1 : 0);
 }
 
-UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, UpgradePlan &plan) {
+UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, UpgradePlan &plan,
+                                  SafeFileStatus *fileStatus) {
   plan = UpgradePlan();
-  const UpgradeLoadStatus status = UpgradeFileLoad(path, file);
+  const UpgradeLoadStatus status = UpgradeFileLoad(path, file, fileStatus);
   if (status != UpgradeLoadStatus::Ok)
     return status;
   plan.UpgradeFileSize = static_cast<uint32_t>(file.size());

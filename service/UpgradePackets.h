@@ -33,7 +33,8 @@ uint32_t UpgradePktsNeeded(uint32_t fileSize, uint16_t packetSize);
 
 // Loads and checks a ".binc" file (UpgradeFileLoad) and divides it at the load's packet size:
 // TooManyPackets when it would need more than 65535. file and plan hold it only when Ok.
-UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, UpgradePlan &plan);
+UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, UpgradePlan &plan,
+                                  SafeFileStatus *fileStatus = nullptr);
 
 struct UpgradePlanTexts {
   QString fileSize, totalPkt, currentPkt, pktByteCnt;

@@ -2,23 +2,27 @@
 #include "UpgradePage.h"
 
 #include "AnsiCodec.h"
+#include "SafeFile.h"
 #include "ServiceHost.h"
 #include "UpgradeFile.h"
 #include "UpgradeFileTexts.h"
 #include "UpgradeHexFile.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
-// Writes the creation's output and reports a failure in red.
+// Writes the creation's output and reports a failure in red; an output that is (or links to)
+// no regular file is refused by name before anything is written.
 void writeUpgradeFile(ServiceHost &host, const QString &outPath, const QByteArray &bytes) {
-  if (!UpgradeFileWrite(outPath, bytes))
-    host.ServiceReport(MsgPane::ProUpgrade,
-                       UpgradeWriteFailedText(QFileInfo(outPath).fileName(), host.ServiceChinese()),
+  const bool zh = host.ServiceChinese();
+  const SafeFileStatus status = UpgradeFileWrite(outPath, bytes);
+  if (status == SafeFileStatus::TargetNotRegular)
+    host.ServiceReport(MsgPane::ProUpgrade, SafeFileStatusText(status, outPath, zh), MsgKind::Red);
+  else if (status != SafeFileStatus::Ok)
+    host.ServiceReport(MsgPane::ProUpgrade, UpgradeWriteFailedText(QFileInfo(outPath).fileName(), zh),
                        MsgKind::Red);
 }
 } // namespace
@@ -26,8 +30,7 @@ void writeUpgradeFile(ServiceHost &host, const QString &outPath, const QByteArra
 void UpgradePage::But_SaveFileErrPrClick() {
   host_.ServiceGate();
   const bool zh = host_.ServiceChinese();
-  const UpgradeHeader header =
-      UpgradeHeaderMake(Codec().encode(Edit_ProjNumErrPr->text()), Edit_HwVerErrPr->text());
+  const UpgradeHeader header = UpgradeHeaderMake(Edit_ProjNumErrPr->text(), Codec(), Edit_HwVerErrPr->text());
   if (header.status != UpgradeHeaderStatus::Ok) {
     Log(UpgradeHeaderStatusText(header.status, zh), false);
     return;
@@ -43,15 +46,26 @@ void UpgradePage::But_SaveFileErrPrClick() {
   const QString outPath = UpgradeOutputPath(source);
   Edit_SaveNameErrPr->setText(QFileInfo(outPath).fileName());
 
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) {
-    // A BIN source that cannot be read ends silently; a HEX source shows the system's error.
-    if (hexInput)
-      hooks_.criticalBox(QStringLiteral("ZV-Orvane"), Tr("无法打开文件 ", "Cannot open file ") + source +
-                                                          QStringLiteral(". ") + in.errorString());
+  // Only a regular file is read, and only up to the size an image (or its HEX text) can have.
+  QByteArray content;
+  const SafeFileStatus read =
+      SafeFileReadAll(source, hexInput ? kUpgradeMaxHexSourceSize : kUpgradeMaxBinSourceSize, content);
+  if (read == SafeFileStatus::TooLarge && !hexInput) {
+    Log(UpgradeImageTooLargeText(zh), false);
     return;
   }
-  const QByteArray content = in.readAll();
+  if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
+    // A BIN source that cannot be opened ends silently; a HEX source shows the system's error.
+    if (hexInput)
+      hooks_.criticalBox(QStringLiteral("ZV-Orvane"), SafeFileStatusText(read, source, zh));
+    return;
+  }
+  if (read != SafeFileStatus::Ok) {
+    Log(SafeFileStatusText(read, source, zh, kUpgradeMaxHexSourceSize), false);
+    if (hexInput)
+      Edit_File->clear();
+    return;
+  }
   if (!hexInput) {
     writeUpgradeFile(host_, outPath, UpgradeFileBytes(header.bytes, content));
     return;
@@ -61,6 +75,8 @@ void UpgradePage::But_SaveFileErrPrClick() {
     const QString text = HexReadStatusText(hex, zh);
     if (!text.isEmpty())
       Log(text, false);
+    // The box would otherwise go on naming an earlier file as if this one had been taken.
+    Edit_File->clear();
     return;
   }
   Log(UpgradeEffectiveLengthText(hex.image.size(), zh), true);
@@ -80,9 +96,12 @@ void UpgradePage::But_FileLoadClick() {
 
   QByteArray file;
   UpgradePlan plan;
-  const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan);
+  SafeFileStatus fileStatus = SafeFileStatus::Ok;
+  const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan, &fileStatus);
   if (status != UpgradeLoadStatus::Ok) {
-    Log(UpgradeLoadStatusText(status, zh), false);
+    Log(status == UpgradeLoadStatus::FileRefused ? SafeFileStatusText(fileStatus, path, zh)
+                                                 : UpgradeLoadStatusText(status, zh),
+        false);
     return;
   }
   st.UpgradeFileBuf = file;

@@ -1,12 +1,14 @@
 // Upgrade page: "Get Boot information" and "Upgrade start". Each run holds the window thread from
 // the click to its end (the waits are inside the Comm library, no event loop runs, so no handler
-// re-enters); the labels, the progress bar and the log are repainted after each step.
+// re-enters); the labels, the progress bar and the log are repainted after each step. Input that
+// arrived meanwhile is thrown away at the end, never carried out afterwards.
 #include "UpgradePage.h"
 
 #include "AnsiCodec.h"
 #include "BootRunDriver.h"
 #include "CommLink.h"
 #include "DllLoad.h"
+#include "HeldRunInput.h"
 #include "ServiceHost.h"
 #include "UpgradeFileTexts.h"
 #include "UpgradeFrame.h"
@@ -93,6 +95,7 @@ void UpgradePage::BootRunOnPage(BootRunKind kind) {
   BootRun run(settings, st.plan, st.UpgradeFileBuf);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   BootRunExecute(host_, view, line, run, settings, st.plan);
+  DiscardQueuedInput();
   QApplication::restoreOverrideCursor();
 }
 

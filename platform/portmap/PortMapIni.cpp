@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PortMap {
 namespace {
@@ -84,12 +87,32 @@ IniSettings parseComPortsIni(const std::string &text) {
 }
 
 IniSettings readComPortsIni(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f)
+  // Only a regular file is read (this library has no Qt, so it does not share Orvane's file
+  // module): a FIFO would block open() and a device would be read without end. O_NONBLOCK keeps
+  // a FIFO swapped in after the stat() from blocking; fstat() checks what was opened.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return IniSettings();
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return parseComPortsIni(ss.str());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return IniSettings();
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kComPortsIniMaxBytes) {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::read(fd, &text[done], text.size() - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      done += static_cast<size_t>(n);
+    }
+    if (done != text.size())
+      text.clear(); // a failed or short read is no file content
+  }
+  ::close(fd);
+  return text.empty() ? IniSettings() : parseComPortsIni(text);
 }
 
 } // namespace PortMap

@@ -14,7 +14,10 @@ struct IniSettings {
 
 // Parses the text of a ComPorts.ini; unknown sections and keys are ignored.
 IniSettings parseComPortsIni(const std::string &text);
-// Reads the file; a missing or unreadable file gives the defaults.
+constexpr long kComPortsIniMaxBytes = 1024 * 1024;
+
+// Reads the file; a missing or unreadable file, one that is no regular file or is larger than
+// kComPortsIniMaxBytes gives the defaults.
 IniSettings readComPortsIni(const std::string &path);
 
 } // namespace PortMap

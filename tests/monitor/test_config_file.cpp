@@ -2,6 +2,8 @@
 // byte for byte, out-of-range indexes, the PCS protocol list and the battery type across switches.
 #include "window_fixture.h"
 
+#include "HostileFiles.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -175,4 +177,27 @@ TEST(ConfigFile, BatteryTypeSurvivesLanguageSwitchesAndIsSaved) {
     EXPECT_EQ(w->CBox_BatType->currentText(), "Li4Ti5O12 battery (Ternary)");
   }
   EXPECT_TRUE(env.readFile("Config.zvini").contains("BatteryType=2\r\n"));
+}
+
+// The settings files replaced by a FIFO (here Config.zvini and TelemetryCustom.ini, behind links)
+// or a socket (ProtectAndAlarmPar.ini): the window starts at once with the defaults and, at exit,
+// writes nothing through them.
+TEST(ConfigFile, SettingsFilesThatAreNoRegularFileAreNeitherReadNorWritten) {
+  WindowEnv env;
+  const QString fifo = env.path("fifo");
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  ASSERT_TRUE(hostile::makeLink(fifo, env.path("Config.zvini")));
+  ASSERT_TRUE(hostile::makeLink(fifo, env.path("TelemetryCustom.ini")));
+  ASSERT_TRUE(hostile::makeSocket(env.path("ProtectAndAlarmPar.ini")));
+  {
+    hostile::FifoWatchdog watchdog({fifo}, 10000);
+    auto w = env.window();
+    EXPECT_EQ(w->CBox_Baud->currentText(), "9600");
+    w->CBox_Baud->setCurrentIndex(4);
+    w.reset();
+    EXPECT_FALSE(watchdog.fired()) << "a settings file was opened as a FIFO";
+  }
+  EXPECT_TRUE(hostile::isFifo(fifo));
+  EXPECT_TRUE(QFileInfo(env.path("Config.zvini")).isSymLink());
+  EXPECT_EQ(QDir(env.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 4);
 }

@@ -1,6 +1,8 @@
 // Record file chains: names, folders, line bytes, roll-over and write failures.
 #include "RecordFile.h"
 
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -132,4 +134,27 @@ TEST(RecordFile, RealFolderAndDiskFailures) {
   // A full disk: the bytes never reach the file.
   EXPECT_FALSE(appendToFile("/dev/full", QByteArray(64, 'x')));
   EXPECT_TRUE(appendToFile(dir.path() + "/ok.csv", "x\r"));
+}
+
+// A record file that is (or links to) a FIFO or socket is not written: with a reader on the FIFO
+// nothing reaches it, and the record counts as failed.
+TEST(RecordFile, TargetsThatAreNoRegularFileAreNotWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Pack_1"));
+  const QString fifo = dir.path() + "/fifo";
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  const QString name = dir.path() + "/Pack_1/" + recordFileName(1, kStart);
+  ASSERT_TRUE(hostile::makeLink(fifo, name));
+  const int reader = ::open(hostile::native(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RecordChains chains;
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()),
+            RecordResult::FailedReport);
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0);
+  ::close(reader);
+  EXPECT_TRUE(hostile::isFifo(fifo));
+  const QString sock = dir.path() + "/sock";
+  ASSERT_TRUE(hostile::makeSocket(sock));
+  EXPECT_FALSE(appendToFile(sock, "x\r"));
 }

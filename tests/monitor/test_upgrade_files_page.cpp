@@ -2,8 +2,10 @@
 // BIN and Intel HEX input, loading them, the elapsed-time label; screenshots locked and unlocked.
 #include "upgrade_fixture.h"
 
+#include "HostileFiles.h"
 #include "Tick.h"
 #include "UnlockPassword.h"
+#include "UpgradeFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,12 +93,12 @@ TEST(UpgradeFilesPage, BinInputBecomesABincBesideIt) {
   EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
   EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
 
-  // An output that cannot be written is reported in red.
+  // An output that cannot be written is reported in red: a folder in its place is named.
   ASSERT_TRUE(QDir(rig.env.dir.path()).mkdir("blocked.binc"));
   rig.env.writeFile("blocked.bin", "xy");
   rig.dialogAnswer = rig.env.path("blocked.bin");
   page.But_SaveFileErrPr->click();
-  EXPECT_EQ(rig.lastLog(), "The upgrade file blocked.binc cannot be created or written!");
+  EXPECT_EQ(rig.lastLog(), rig.env.path("blocked.binc") + " is not a regular file and is not written!");
   EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
 
   // Header fields are checked before any dialog.
@@ -180,4 +182,111 @@ TEST(UpgradeFilesPage, ElapsedTimeLabelAcrossTheTickWrap) {
   rig.page().TimeConsumeDisp();
   EXPECT_EQ(rig.page().Label_TimeConsume->text(), "Time consuming: 12.345 s");
   SetTickClock({});
+}
+
+// Sources and targets a user can choose by mistake: a FIFO, a link to one, a file far larger than
+// any image. Each is refused by name in the log, nothing blocks and nothing is written.
+TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
+  UpgradeRig rig(SimBoot::Settings(), false);
+  UpgradePage &page = rig.page();
+  const QString fifo = rig.env.path("pipe");
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  hostile::FifoWatchdog watchdog({fifo}, 10000);
+
+  // The output links to a FIFO (as zero.binc linked to /dev/zero would): refused, link and FIFO kept.
+  rig.env.writeFile("zero.bin", "ab");
+  ASSERT_TRUE(hostile::makeLink(fifo, rig.env.path("zero.binc")));
+  rig.dialogAnswer = rig.env.path("zero.bin");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(), rig.env.path("zero.binc") + " is not a regular file and is not written!");
+  EXPECT_TRUE(hostile::isFifo(fifo));
+  EXPECT_TRUE(QFileInfo(rig.env.path("zero.binc")).isSymLink());
+
+  // A FIFO as the BIN source.
+  ASSERT_TRUE(hostile::makeLink(fifo, rig.env.path("pipe.bin")));
+  rig.dialogAnswer = rig.env.path("pipe.bin");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(), rig.env.path("pipe.bin") + " is not a regular file and is not read!");
+  EXPECT_FALSE(QFileInfo::exists(rig.env.path("pipe.binc")));
+
+  // 2 GiB of BIN: refused by its size; the ".binc" already there stays whole.
+  ASSERT_TRUE(hostile::makeSparse(rig.env.path("huge.bin"), qint64(2) << 30));
+  rig.env.writeFile("huge.binc", "keep");
+  rig.dialogAnswer = rig.env.path("huge.bin");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(), "The firmware is larger than 8388466 bytes: an upgrade file holds at most 65535 "
+                           "packets and is not made!");
+  EXPECT_EQ(rig.env.readFile("huge.binc"), QByteArray("keep"));
+
+  // Loading: a FIFO, and a file of more than 65535 packets.
+  ASSERT_TRUE(hostile::makeLink(fifo, rig.env.path("pipe.binc")));
+  rig.load("pipe.binc");
+  EXPECT_EQ(rig.lastLog(), rig.env.path("pipe.binc") + " is not a regular file and is not read!");
+  ASSERT_TRUE(hostile::makeSparse(rig.env.path("big.binc"), qint64(1200) << 20));
+  rig.load("big.binc");
+  EXPECT_EQ(rig.lastLog(), "The upgrade file needs more than 65535 packets and cannot be sent!");
+  EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
+
+  // HEX sources: a FIFO and 1.2 GB without a line end.
+  page.CBox_Type->click();
+  ASSERT_TRUE(hostile::makeLink(fifo, rig.env.path("pipe.hex")));
+  rig.dialogAnswer = rig.env.path("pipe.hex");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(), rig.env.path("pipe.hex") + " is not a regular file and is not read!");
+  ASSERT_TRUE(hostile::makeSparse(rig.env.path("long.hex"), qint64(1200) << 20, ":"));
+  page.Edit_File->setText(rig.env.path("previous.binc"));
+  rig.dialogAnswer = rig.env.path("long.hex");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(),
+            "The file " + rig.env.path("long.hex") + " is larger than 67108864 bytes and is not read!");
+  EXPECT_TRUE(page.Edit_File->text().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(rig.env.path("long.binc")));
+  EXPECT_FALSE(watchdog.fired()) << "a reader blocked on the FIFO";
+}
+
+// 32-byte records (srec_cat's and many compilers' default) are refused with the line and the
+// reason, in both languages, and the file box no longer names an earlier file.
+TEST(UpgradeFilesPage, HexWithLongerRecordsIsRefusedSayingWhyAndWhere) {
+  UpgradeRig rig(SimBoot::Settings(), false);
+  TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
+  rig.env.writeFile("src.bin", QByteArray(100, '\x42'));
+  QProcess srec;
+  srec.start("srec_cat", {rig.env.path("src.bin"), "-binary", "-o", rig.env.path("app32.hex"), "-intel"});
+  ASSERT_TRUE(srec.waitForFinished(30000));
+  ASSERT_EQ(srec.exitCode(), 0);
+  page.CBox_Type->click();
+  page.Edit_File->setText(rig.env.path("earlier.binc"));
+  rig.dialogAnswer = rig.env.path("app32.hex");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(),
+            "File format error! Line 1: a record holds 32 data bytes; at most 19 are supported!");
+  EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
+  EXPECT_TRUE(page.Edit_File->text().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(rig.env.path("app32.binc")));
+  w.CBox_Language->setCurrentIndex(1);
+  w.CBox_LanguageChange();
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(), QString::fromUtf8("文件格式错误! 第[1]行: 记录含 32 个数据字节, 最多支持 19 个!"));
+}
+
+// The largest image makes a file of exactly 65535 packets of 128 bytes, which loads; one byte
+// more is refused before anything is written.
+TEST(UpgradeFilesPage, TheLargestImageMakesAFileThatStillLoads) {
+  UpgradeRig rig(SimBoot::Settings(), false);
+  UpgradePage &page = rig.page();
+  ASSERT_TRUE(hostile::makeSparse(rig.env.path("max.bin"), kUpgradeMaxBinSourceSize, "fw"));
+  rig.dialogAnswer = rig.env.path("max.bin");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(QFileInfo(rig.env.path("max.binc")).size(), 65535 * 128);
+  rig.load("max.binc");
+  EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
+  EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 65535");
+
+  ASSERT_TRUE(hostile::makeSparse(rig.env.path("over.bin"), kUpgradeMaxBinSourceSize + 1, "fw"));
+  rig.dialogAnswer = rig.env.path("over.bin");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(), "The firmware is larger than 8388466 bytes: an upgrade file holds at most 65535 "
+                           "packets and is not made!");
+  EXPECT_FALSE(QFileInfo::exists(rig.env.path("over.binc")));
 }

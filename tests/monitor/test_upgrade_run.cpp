@@ -4,12 +4,14 @@
 #include "upgrade_fixture.h"
 
 #include "DllLoad.h"
+#include "queued_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -276,4 +278,46 @@ TEST(UpgradeRun, WithoutTheCommLibraryNothingIsCalledAndTheLogSaysSo) {
   EXPECT_EQ(log,
             (QStringList{"\"Comm.dll\" doesn't exist or has problems!", "Upgrade failed!",
                          "\"Comm.dll\" doesn't exist or has problems!", "Get boot information failed!"}));
+}
+
+// One click on "Upgrade start", and while the upgrade holds the window a click on the greyed
+// button, on "Get Boot information" and on another tab: the queued clicks are thrown away when
+// the run ends, so the firmware is sent once and nothing else runs.
+TEST(UpgradeRun, InputQueuedDuringARunIsDiscardedNotReplayed) {
+  UpgradeRig rig;
+  ASSERT_TRUE(rig.connected);
+  TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
+  w.resize(1100, 760);
+  w.show();
+  w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
+  rig.writeBinc("fw.binc", 5000);
+  rig.load("fw.binc");
+  ASSERT_EQ(rig.lastLog(), "Program data verification is correct!");
+  QTabBar *tabs = w.PageCtrl_Config->tabBar();
+  const int otherTab = w.PageCtrl_Config->indexOf(w.TabSheet_ProgramUpgrade) == 0 ? 1 : 0;
+  bool disabledAtClick = false;
+  InputDuringRunLine line(*w.Link.CommDll, [&] {
+    disabledAtClick = !page.But_Update->isEnabled();
+    queueClick(page.But_Update);
+    queueClick(page.But_GetBootPar);
+    queueClick(tabs, tabs->tabRect(otherTab).center());
+  });
+  w.Link.CommDll = &line;
+
+  queueClick(page.But_Update);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.lastLog() == "Upgrade successful!"; }, 30000));
+  QCoreApplication::processEvents(); // whatever is still queued now would run here
+  QCoreApplication::processEvents();
+  w.Link.CommDll = rig.lockstep.get();
+
+  EXPECT_TRUE(disabledAtClick);
+  EXPECT_EQ(rig.boot->handshakes(), 1) << "one upgrade";
+  EXPECT_EQ(rig.boot->packets(), 5);
+  EXPECT_EQ(rig.boot->bootInfos(), 0);
+  EXPECT_EQ(w.PageCtrl_Config->currentWidget(), w.TabSheet_ProgramUpgrade);
+  EXPECT_EQ(rig.log().count("Upgrade successful!"), 1);
+  // Input after the run is taken as ever.
+  queueClick(page.But_GetBootPar);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.boot->bootInfos() > 0; }, 30000));
 }

@@ -1,6 +1,9 @@
 // The parameter page end to end: the window with the real Comm library over a pseudo-terminal to
 // the simulated BMS's parameter store; grids, log lines and their colours, files written.
+#include "queued_input.h"
 #include "setpar_fixture.h"
+
+#include "HostileFiles.h"
 
 #include "ParOperations.h"
 #include "ProfileIni.h"
@@ -216,6 +219,31 @@ TEST_F(SetParTest, FileFailuresAndCancelledDialogs) {
   w->But_ParExportClick();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Parameter file export failed!");
   EXPECT_EQ(labelColor(w->Label_Hint), kind(MsgKind::Red));
+
+  // A FIFO (here behind a link) is neither imported nor exported to, and the window never blocks.
+  const QString fifo = env.path("fifo");
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  ASSERT_TRUE(hostile::makeLink(fifo, env.path("pipe.ini")));
+  hostile::FifoWatchdog watchdog({fifo}, 10000);
+  dialogAnswer = env.path("pipe.ini");
+  w->But_ParImportClick();
+  EXPECT_EQ(hintWithoutStamp(*w),
+            "Status: " + env.path("pipe.ini") + " is not a regular file and is not read!");
+  w->But_ParExportClick();
+  EXPECT_EQ(hintWithoutStamp(*w),
+            "Status: " + env.path("pipe.ini") + " is not a regular file and is not written!");
+  EXPECT_TRUE(hostile::isFifo(fifo));
+  EXPECT_FALSE(watchdog.fired());
+
+  // A value with a NUL is not taken into the grid.
+  env.writeFile("nul.ini", QByteArray("[ProtectParCfg]\r\nSleep_Time=12\0"
+                                      "34\r\n",
+                                      35));
+  dialogAnswer = env.path("nul.ini");
+  const int sleepRow = gridRow(w->SGrid_ProPara, "Sleep_Time");
+  const QString sleepBefore = cell(w->SGrid_ProPara, sleepRow, 2);
+  w->But_ParImportClick();
+  EXPECT_EQ(cell(w->SGrid_ProPara, sleepRow, 2), sleepBefore);
 }
 
 TEST_F(SetParTest, StartUpFileGivesTheFirstValues) {
@@ -393,3 +421,25 @@ TEST_F(SetParTest, PageAndLogFollowTheLanguage) {
 }
 
 } // namespace
+
+// A whole write holds the window for every row: clicks queued meanwhile (the same "Write" again,
+// the alarm table's "Write") are thrown away, not carried out as second writes when it ends.
+TEST_F(SetParTest, InputQueuedDuringAWholeWriteIsDiscardedNotReplayed) {
+  openWindow();
+  unlock();
+  w->resize(1100, 760);
+  w->show();
+  w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
+  InputDuringRunLine line(*w->Link.CommDll, [&] {
+    queueClick(w->But_ProtectParWholeWrite);
+    queueClick(w->But_AlarmParWholeWrite);
+  });
+  w->Link.CommDll = &line;
+  queueClick(w->But_ProtectParWholeWrite);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return store.writes().size() >= 51u; }, 30000));
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  w->Link.CommDll = lockstep.get();
+  EXPECT_EQ(store.writes().size(), 51u) << "one whole write of the protection table";
+  EXPECT_EQ(logLines().size(), 51u);
+}

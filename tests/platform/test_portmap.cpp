@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "HostileFiles.h"
+
 namespace {
 void writeFile(const QString &path, const QByteArray &text) {
   QFile f(path);
@@ -134,3 +136,28 @@ TEST_F(PortMapTest, IniOverridesDiscoveryAndApiOverridesBoth) {
   PortMap::setPort(5, "/dev/pts/2");
   EXPECT_EQ(asMap(), (std::map<int, std::string>{{5, "/dev/pts/2"}}));
 }
+
+namespace {
+// "ComPorts.ini" replaced by a FIFO or a link to a device is not read (open() never blocks);
+// one larger than its bound neither.
+TEST(PortMapIniFile, OnlyARegularFileWithinItsBoundIsRead) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  ASSERT_TRUE(hostile::makeLink(fifo, dir.filePath("ComPorts.ini")));
+  ASSERT_TRUE(hostile::makeLink("/dev/zero", dir.filePath("Zero.ini")));
+  ASSERT_TRUE(hostile::makeSparse(dir.filePath("Big.ini"), PortMap::kComPortsIniMaxBytes + 1,
+                                  "[Ports]\nCOM7=/dev/pts/5\n"));
+  for (const char *name : {"fifo", "ComPorts.ini", "Zero.ini", "Big.ini"}) {
+    PortMap::IniSettings settings;
+    settings.ports[1] = "unchanged";
+    const bool inTime = hostile::finishesWithin(
+        5000, {fifo}, [&] { settings = PortMap::readComPortsIni(dir.filePath(name).toStdString()); });
+    EXPECT_TRUE(inTime) << name;
+    EXPECT_TRUE(settings.ports.empty()) << name;
+    EXPECT_TRUE(settings.discoveryEnabled) << name;
+  }
+  writeFile(dir.filePath("Good.ini"), "[Ports]\nCOM7=/dev/pts/5\n");
+  EXPECT_EQ(PortMap::readComPortsIni(dir.filePath("Good.ini").toStdString()).ports.at(7), "/dev/pts/5");
+}
+} // namespace

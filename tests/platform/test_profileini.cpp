@@ -1,6 +1,8 @@
 #include "ProfileIni.h"
 #include "QtGTestPrint.h"
 
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -249,6 +251,46 @@ TEST_F(ProfileIniTest, SeesChangesMadeThroughAnotherObject) {
   QFile::remove(path());
   EXPECT_EQ(reader.readString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("gone")),
             QStringLiteral("gone"));
+}
+
+} // namespace
+
+namespace {
+
+// A settings file the user replaced by a FIFO, a link to a socket or a folder: reads give the
+// defaults at once (never block in open()), writes are refused and change nothing.
+TEST_F(ProfileIniTest, AFifoLinkedDeviceOrFolderIsNeitherReadNorWritten) {
+  ASSERT_TRUE(hostile::makeFifo(path("fifo")));
+  ASSERT_TRUE(hostile::makeLink(path("fifo"), path("Config.zvini")));
+  ASSERT_TRUE(hostile::makeSocket(path("sock")));
+  ASSERT_TRUE(hostile::makeLink(path("sock"), path("Setting.ini")));
+  QDir(m_dir.path()).mkdir("Folder.ini");
+  for (const char *name : {"fifo", "Config.zvini", "Setting.ini", "Folder.ini"}) {
+    int value = 0;
+    bool written = true;
+    SafeFileStatus status = SafeFileStatus::Ok;
+    const bool inTime = hostile::finishesWithin(5000, {path("fifo")}, [&] {
+      ProfileIni ini(path(name), gbk);
+      value = ini.readInteger("SystemPar", "AppBaudrate", 2);
+      written = ini.writeInteger("SystemPar", "AppBaudrate", 5);
+      status = ini.status();
+    });
+    EXPECT_TRUE(inTime) << name;
+    EXPECT_EQ(value, 2) << name;
+    EXPECT_FALSE(written) << name;
+    EXPECT_NE(status, SafeFileStatus::Ok) << name;
+  }
+  EXPECT_TRUE(hostile::isFifo(path("fifo")));
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 5);
+}
+
+TEST_F(ProfileIniTest, AFileLargerThanTheBoundReadsAsDefaultsAndIsNotRewritten) {
+  ASSERT_TRUE(hostile::makeSparse(path(), kProfileIniMaxBytes + 1, "[SystemPar]\r\nAppBaudrate=4\r\n"));
+  ProfileIni ini(path(), gbk);
+  EXPECT_EQ(ini.readInteger("SystemPar", "AppBaudrate", 2), 2);
+  EXPECT_EQ(ini.status(), SafeFileStatus::TooLarge);
+  EXPECT_FALSE(ini.writeInteger("SystemPar", "AppBaudrate", 5));
+  EXPECT_EQ(QFileInfo(path()).size(), kProfileIniMaxBytes + 1);
 }
 
 } // namespace

@@ -408,3 +408,38 @@ TEST(DevCmd, ManufacturerInformationFillsFiveLines) {
   EXPECT_EQ(fake.paneClears, 3);
   EXPECT_EQ(host.texts(), QStringList{QString::fromUtf8("获取设备厂商信息失败!")});
 }
+
+// Windows-1252 has no code for Chinese characters: the text would go out as "??A1" and be reported
+// as written. Such a text is refused with the command's failure text and nothing is sent; in GBK
+// the same text goes out as typed.
+TEST(DevCmd, TextTheCodePageCannotHoldIsNotSent) {
+  struct TextCase {
+    DevCmd cmd;
+    DevField field;
+    const char *failed;
+  };
+  const TextCase cases[] = {{DevCmd::WriteSN, DevField::SnCode, "Write SN Code failed!"},
+                            {DevCmd::WritePcbBarCode, DevField::PcbBarCode, "Write PCB Bar code failed!"}};
+  for (const TextCase &c : cases) {
+    SCOPED_TRACE(c.failed);
+    ScriptedComm line;
+    FakeServiceHost host(&line);
+    FakePage fake;
+    fake.codec = AnsiCodec(true);
+    fake.fields[c.field] = QString::fromUtf8("电池A1");
+    EXPECT_FALSE(DevCmdRun(host, c.cmd, fake.page()));
+    EXPECT_TRUE(line.writes.empty());
+    EXPECT_EQ(lastStatus(host), c.failed);
+    EXPECT_EQ(host.messages.back().kind, MsgKind::Red);
+
+    ScriptedComm gbkLine;
+    FakeServiceHost gbkHost(&gbkLine);
+    FakePage gbk;
+    gbk.fields[c.field] = QString::fromUtf8("电池A1");
+    DevCmdRun(gbkHost, c.cmd, gbk.page());
+    ASSERT_EQ(gbkLine.writes.size(), 1u);
+    const QByteArray sent(reinterpret_cast<const char *>(gbkLine.writes[0].data()),
+                          int(gbkLine.writes[0].size()));
+    EXPECT_TRUE(sent.contains(gbk.codec.encode(QString::fromUtf8("电池A1"))));
+  }
+}

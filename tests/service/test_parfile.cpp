@@ -5,6 +5,8 @@
 #include "ParRowNamed.h"
 #include "ProfileIni.h"
 
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -121,6 +123,71 @@ TEST_F(ParFileTest, WriteFailuresAreReported) {
   EXPECT_FALSE(ParFileWrite(path("no/such/folder/set.ini"), gbk, one));
   // A value the file cannot hold (a line break) fails the write.
   EXPECT_FALSE(ParFileWrite(path("break.ini"), gbk, [](ParTable, int) { return QStringLiteral("1\n2"); }));
+}
+
+// A value with a control character could neither be shown nor written back: refused on import
+// like a value too long for its slot; the row keeps its value.
+TEST_F(ParFileTest, ReadRefusesValuesWithControlCharacters) {
+  QByteArray text("[ProtectParCfg]\r\nSleep_Time=12#34\r\nCELL_OV_Start=3\x01"
+                  ".8\r\n"
+                  "CELL_OV_Delay=1\t2\r\nCELL_OV_Stop=3.300\r\n");
+  text.replace('#', QByteArray(1, '\0'));
+  const QString file = write("ctl.ini", text);
+  const QStringList before = pro;
+  ASSERT_TRUE(ParFileRead(file, gbk, pro, alarm));
+  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "Sleep_Time")],
+            before[rowIndex(ParTable::Protect, "Sleep_Time")]);
+  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Start")],
+            before[rowIndex(ParTable::Protect, "CELL_OV_Start")]);
+  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Delay")],
+            before[rowIndex(ParTable::Protect, "CELL_OV_Delay")]);
+  EXPECT_EQ(pro[rowIndex(ParTable::Protect, "CELL_OV_Stop")], "3.300");
+}
+
+// An export that fails on any row leaves the file it would replace byte for byte as it was.
+TEST_F(ParFileTest, AFailedExportLeavesTheOldFileWhole) {
+  const QByteArray old = "; kept\r\n[ProtectParCfg]\r\nSleep_Time=30\r\n";
+  const QString file = write("set.ini", old);
+  SafeFileStatus status = SafeFileStatus::Ok;
+  const int cut = rowIndex(ParTable::Protect, "Sleep_Time");
+  EXPECT_FALSE(ParFileWrite(
+      file, gbk,
+      [&](ParTable t, int row) {
+        return t == ParTable::Protect && row == cut ? QString::fromUtf8("12\0"
+                                                                        "34",
+                                                                        5)
+                                                    : QStringLiteral("1");
+      },
+      &status));
+  EXPECT_EQ(status, SafeFileStatus::WriteFailed);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"set.ini"});
+}
+
+// Import from a FIFO (or a link to one) and export over one: refused at once, nothing written.
+TEST_F(ParFileTest, FifosAreNeitherImportedNorExportedTo) {
+  const QString fifo = path("fifo.ini");
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  ASSERT_TRUE(hostile::makeLink(fifo, path("set.ini")));
+  const QStringList before = pro;
+  bool read = true, written = true;
+  SafeFileStatus readStatus = SafeFileStatus::Ok, writeStatus = SafeFileStatus::Ok;
+  EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] {
+    read = ParFileRead(path("set.ini"), gbk, pro, alarm, &readStatus);
+    written = ParFileWrite(
+        path("set.ini"), gbk, [](ParTable, int) { return QStringLiteral("1"); }, &writeStatus);
+  }));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(readStatus, SafeFileStatus::NotRegular);
+  EXPECT_EQ(pro, before);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(writeStatus, SafeFileStatus::TargetNotRegular);
+  EXPECT_TRUE(hostile::isFifo(fifo));
+  SafeFileStatus absent = SafeFileStatus::Ok;
+  EXPECT_FALSE(ParFileRead(path("absent.ini"), gbk, pro, alarm, &absent));
+  EXPECT_EQ(absent, SafeFileStatus::NotFound);
 }
 
 TEST(ParFileExportPath, AppendsIniOnlyWhenMissing) {

@@ -7,6 +7,9 @@
 #include "UpgradeHexText.h"
 #include "UpgradePackets.h"
 
+#include "AnsiCodec.h"
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -34,6 +37,21 @@ bool run(const QString &program, const QStringList &args) {
   QProcess p;
   p.start(program, args);
   return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// One Intel HEX record with its checksum, and its line end.
+QByteArray record(int type, uint16_t address, const QByteArray &data) {
+  QByteArray bytes;
+  bytes.append(char(data.size()));
+  bytes.append(char(address >> 8));
+  bytes.append(char(address & 0xFF));
+  bytes.append(char(type));
+  bytes.append(data);
+  uint8_t sum = 0;
+  for (char c : bytes)
+    sum = uint8_t(sum + uint8_t(c));
+  bytes.append(char(uint8_t(0x100 - sum)));
+  return ':' + bytes.toHex().toUpper() + "\n";
 }
 
 QByteArray readAll(const QString &path) {
@@ -132,7 +150,11 @@ TEST(UpgradeHexFile, SrecCatFilesGiveObjcopysImage) {
   ASSERT_TRUE(run("srec_cat", {bin, "-binary", "-o", hex32, "-intel", "-Output_Block_Size=32"}));
   const HexReadResult r32 = HexImageRead(readAll(hex32));
   EXPECT_EQ(r32.status, HexReadStatus::LineTooLong);
-  EXPECT_EQ(HexReadStatusText(r32, false), "File format error!");
+  // srec_cat starts with an extended linear address record: the first data record is line 1.
+  EXPECT_EQ(HexReadStatusText(r32, false),
+            "File format error! Line 1: a record holds 32 data bytes; at most 19 are supported!");
+  EXPECT_EQ(HexReadStatusText(r32, true),
+            QString::fromUtf8("文件格式错误! 第[1]行: 记录含 32 个数据字节, 最多支持 19 个!"));
 }
 
 TEST(UpgradeHexFile, FaultsStopTheReadingWithTheirLine) {
@@ -270,4 +292,124 @@ TEST(UpgradePackets, ElapsedTimeText) {
   EXPECT_EQ(TimeConsumeText(12345, false), "Time consuming: 12.345 s");
   EXPECT_EQ(TimeConsumeText(0, false), "Time consuming: 0.000 s");
   EXPECT_EQ(TimeConsumeText(7, true), QString::fromUtf8("耗时: 0.007 秒"));
+}
+
+// Addresses that wrap put the image where the file's addresses do not: past the end of the 4 GiB
+// space (then back to 0), or past the end of a 64 KiB segment under type 02 addressing.
+TEST(UpgradeHexFile, AddressesThatWrapAreRefusedAsNotContiguous) {
+  const QByteArray d16(16, '\x11'), d18(18, '\x22');
+  const QByteArray eof = record(1, 0, "");
+  struct Case {
+    const char *name;
+    QByteArray content;
+    HexReadStatus status;
+    int line;
+  };
+  const Case cases[] = {
+      {"ends at 4 GiB, then jumps back to 0",
+       record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d16) + record(4, 0, QByteArray(2, '\0')) +
+           record(0, 0, d16) + eof,
+       HexReadStatus::NotContiguous, 3},
+      {"runs past 4 GiB", record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d18) + eof,
+       HexReadStatus::NotContiguous, 1},
+      {"crosses its segment's end", record(2, 0, QByteArray("\x10\x00", 2)) + record(0, 0xFFFE, d18) + eof,
+       HexReadStatus::NotContiguous, 1},
+      // Linear addressing runs on into the next 64 KiB.
+      {"crosses 64 KiB under type 04", record(4, 0, QByteArray(2, '\0')) + record(0, 0xFFFE, d18) + eof,
+       HexReadStatus::Ok, 2},
+      {"up to the last byte of 4 GiB", record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d16) + eof,
+       HexReadStatus::Ok, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const HexReadResult r = HexImageRead(c.content);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.line, c.line);
+  }
+  EXPECT_EQ(HexReadStatusText(HexImageRead(cases[2].content), false),
+            "Data in line 1 does not follow the previous data (a gap or records out of order)!");
+}
+
+// A line too long for a record is refused from its length alone, whatever it holds; an image that
+// would outgrow a ".binc" file is refused at the record that overflows it.
+TEST(UpgradeHexFile, OverlongLinesAndOversizedImagesAreRefusedWithTheirLine) {
+  const QByteArray eof = record(1, 0, "");
+  const HexReadResult garbage = HexImageRead(record(0, 0, "ab") + QByteArray(20 << 20, '\0') + "\n" + eof);
+  EXPECT_EQ(garbage.status, HexReadStatus::LineTooLong);
+  EXPECT_EQ(garbage.line, 1);
+  EXPECT_EQ(HexReadStatusText(garbage, false), "File format error! Line 1 is longer than 50 characters!");
+  const HexReadResult r20 = HexImageRead(record(0, 0, QByteArray(20, 'x')));
+  EXPECT_EQ(HexReadStatusText(r20, false),
+            "File format error! Line 0: a record holds 20 data bytes; at most 19 are supported!");
+  EXPECT_EQ(HexImageRead(record(0, 0, QByteArray(19, 'x')) + eof).status, HexReadStatus::Ok);
+
+  QByteArray big;
+  const QByteArray d16(16, '\x5A');
+  const int records = int(kUpgradeMaxImageSize / 16) + 1;
+  big.reserve(records * 45 + 20000);
+  for (int i = 0; i < records; ++i) {
+    if (i % 4096 == 0)
+      big += record(4, 0, QByteArray(1, char(i >> 12 >> 8)) + char((i >> 12) & 0xFF));
+    big += record(0, uint16_t(i * 16), d16);
+  }
+  big += eof;
+  const HexReadResult r = HexImageRead(big);
+  EXPECT_EQ(r.status, HexReadStatus::ImageTooLarge);
+  EXPECT_EQ(HexReadStatusText(r, false), "The firmware is larger than 8388466 bytes: an upgrade file holds "
+                                         "at most 65535 packets and is not made!");
+}
+
+TEST(UpgradeFile, AProjectNumberTheCodePageCannotHoldIsRefused) {
+  const AnsiCodec english(true), gbk(false);
+  EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("项AB"), english, "FFFF").status,
+            UpgradeHeaderStatus::ProjNumCodePage);
+  EXPECT_TRUE(UpgradeHeaderMake(QString::fromUtf8("项AB"), english, "FFFF").bytes.isEmpty());
+  const UpgradeHeader zh = UpgradeHeaderMake(QString::fromUtf8("项AB"), gbk, "FFFF");
+  EXPECT_EQ(zh.status, UpgradeHeaderStatus::Ok);
+  EXPECT_EQ(zh.bytes.left(8), gbk.encode(QString::fromUtf8("项AB    ")));
+  EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("Äb"), english, "FFFF").status, UpgradeHeaderStatus::Ok);
+  // Length first: nine characters are too long whatever they are.
+  EXPECT_EQ(UpgradeHeaderMake(QString::fromUtf8("项项项项项"), gbk, "FFFF").status,
+            UpgradeHeaderStatus::ProjNumLength);
+  EXPECT_EQ(UpgradeHeaderMake(QString(), english, "FFFF").status, UpgradeHeaderStatus::ProjNumLength);
+}
+
+// A ".binc" is read only from a regular file no larger than 65535 packets; it is written only
+// over a regular file or where none is.
+TEST(UpgradeFile, LoadAndWriteTakeOnlyRegularFilesWithinTheBound) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.binc");
+  ASSERT_TRUE(hostile::makeFifo(fifo));
+  ASSERT_TRUE(hostile::makeLink("/dev/zero", dir.filePath("zero.binc")));
+  ASSERT_TRUE(hostile::makeSparse(dir.filePath("huge.binc"), qint64(2) << 30));
+  ASSERT_TRUE(hostile::makeSparse(dir.filePath("over.binc"), kUpgradeMaxFileSize + 1));
+  struct Case {
+    const char *name;
+    UpgradeLoadStatus status;
+  };
+  for (const Case &c :
+       {Case{"fifo.binc", UpgradeLoadStatus::FileRefused}, Case{"zero.binc", UpgradeLoadStatus::FileRefused},
+        Case{"huge.binc", UpgradeLoadStatus::TooManyPackets},
+        Case{"over.binc", UpgradeLoadStatus::TooManyPackets}}) {
+    UpgradeLoadStatus status = UpgradeLoadStatus::Ok;
+    SafeFileStatus fileStatus = SafeFileStatus::Ok;
+    QByteArray loaded("stale");
+    EXPECT_TRUE(hostile::finishesWithin(5000, {fifo}, [&] {
+      status = UpgradeFileLoad(dir.filePath(c.name), loaded, &fileStatus);
+    })) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_TRUE(loaded.isEmpty()) << c.name;
+  }
+
+  const QByteArray bytes = UpgradeFileBytes(UpgradeHeaderMake("WXKR", "FFFF").bytes, "xy");
+  ASSERT_TRUE(hostile::makeLink(fifo, dir.filePath("linked.binc")));
+  SafeFileStatus written = SafeFileStatus::Ok;
+  EXPECT_TRUE(hostile::finishesWithin(
+      5000, {fifo}, [&] { written = UpgradeFileWrite(dir.filePath("linked.binc"), bytes); }));
+  EXPECT_EQ(written, SafeFileStatus::TargetNotRegular);
+  EXPECT_TRUE(hostile::isFifo(fifo));
+  EXPECT_EQ(UpgradeFileWrite(dir.filePath("fw.binc"), bytes), SafeFileStatus::Ok);
+  QByteArray back;
+  EXPECT_EQ(UpgradeFileLoad(dir.filePath("fw.binc"), back), UpgradeLoadStatus::Ok);
+  EXPECT_EQ(back, bytes);
 }
