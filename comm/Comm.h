@@ -31,7 +31,14 @@ COMM_EXPORT int32_t CommOutputByte(const uint8_t *bytes, int32_t count);
 // Blocks until one reply arrived: waits up to waitMs (counted from the end of the last write's
 // transmission) for the first byte, then reads until the line is quiet for the byte interval or
 // 4096 bytes arrived. Returns the length, 0 for none or a forced exit. buffer holds 4096 bytes.
+// A wait below zero asks for an exact count instead, COMM_WAIT_FOR_COUNT(count, waitMs): the
+// first byte is awaited as above, then the call returns as soon as `count` bytes arrived; no
+// quiet gap ends it, only waitMs plus the count's own time on the line after the first byte
+// (the result is then shorter than count). A caller that knows a frame's length from its first
+// bytes reads the fixed part, then exactly the rest. count 1..4096, waitMs 0..65535; any other
+// negative wait counts as a wait of 0 with the quiet gap.
 COMM_EXPORT int32_t CommInputByte(uint8_t *buffer, int32_t waitMs);
+#define COMM_WAIT_FOR_COUNT(count, waitMs) ((int32_t)(-((int32_t)(count)*65536 + (int32_t)(waitMs))))
 // Makes a receive pending on another thread give up at once; no effect when none is pending.
 COMM_EXPORT bool CommRecForceExit(void);
 // Library version, 0xMMmmpppp.

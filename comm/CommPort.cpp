@@ -184,8 +184,24 @@ int32_t CommOutputByte(const uint8_t *bytes, int32_t count) {
 
 int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
   Port &p = port();
+  // A negative wait carries an exact count (COMM_WAIT_FOR_COUNT); anything else reads to the gap.
+  int32_t want = kReplyCap;
+  bool exact = false;
+  if (waitMs < 0) {
+    const int64_t packed = -static_cast<int64_t>(waitMs);
+    const int64_t count = packed >> 16;
+    if (count >= 1 && count <= kReplyCap) {
+      want = static_cast<int32_t>(count);
+      exact = true;
+      waitMs = static_cast<int32_t>(packed & 0xFFFF);
+    } else {
+      waitMs = 0;
+    }
+  }
   int fd, wakeFd, gapMs;
   Clock::time_point firstByteDeadline;
+  Clock::time_point restDeadline{};
+  std::chrono::microseconds restLineTime{0};
   {
     std::lock_guard<std::mutex> lock(p.mutex);
     if (p.fd < 0 || !buffer || p.receiving)
@@ -198,13 +214,17 @@ int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
     gapMs = p.byteIntervalMs;
     firstByteDeadline =
         std::max(Clock::now(), p.txDoneAt) + std::chrono::milliseconds(std::max<int32_t>(waitMs, 0));
+    if (exact)
+      restLineTime = std::chrono::microseconds(static_cast<int64_t>(want) * comm::bitsPerChar(p.settings) *
+                                               1000000 / std::max<uint32_t>(p.settings.baud, 1));
   }
 
   int32_t n = 0;
   bool forced = false;
   for (;;) {
-    // Before the first byte: wait for the caller's time; after it: for the quiet gap.
-    const int timeout = n == 0 ? msUntil(firstByteDeadline) : gapMs;
+    // Before the first byte: wait for the caller's time; after it: for the quiet gap, or for an
+    // exact count until the caller's time plus the count's line time have passed.
+    const int timeout = n == 0 ? msUntil(firstByteDeadline) : exact ? msUntil(restDeadline) : gapMs;
     pollfd pf[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     int r = ::poll(pf, 2, timeout);
     if (r < 0) {
@@ -225,10 +245,13 @@ int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
     if (pf[0].revents & POLLNVAL)
       break;
     if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      ssize_t got = ::read(fd, buffer + n, static_cast<size_t>(kReplyCap - n));
+      // An exact count reads no further, so the bytes after it stay for the next call.
+      ssize_t got = ::read(fd, buffer + n, static_cast<size_t>(want - n));
       if (got > 0) {
+        if (n == 0 && exact)
+          restDeadline = Clock::now() + std::chrono::milliseconds(waitMs) + restLineTime;
         n += static_cast<int32_t>(got);
-        if (n >= kReplyCap)
+        if (n >= want)
           break;
       } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
         continue;

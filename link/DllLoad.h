@@ -15,11 +15,29 @@ public:
   virtual bool CloseComm() = 0;
   // Number of bytes written; a send is good only when it equals count.
   virtual int32_t CommOutputByte(const uint8_t *bytes, int32_t count) = 0;
-  // Length of one whole reply (buffer holds 4096 bytes), 0 = none within waitMs.
+  // Length of one whole reply (buffer holds 4096 bytes), 0 = none within waitMs. A wait made by
+  // CommWaitForCount asks for exactly that many bytes (fewer only when time ran out); a stand-in
+  // that ignores it and returns a whole reply is taken as it is.
   virtual int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) = 0;
   // Makes a receive pending on another thread give up at once.
   virtual bool CommRecForceExit() = 0;
 };
+
+// The wait of a CommInputByte that asks for exactly `count` bytes (1..4096): the library's
+// encoding, -(count * 65536 + waitMs). The first byte is awaited for waitMs, the rest for waitMs
+// plus their line time; no quiet gap ends such a read.
+inline int32_t CommWaitForCount(int32_t count, int32_t waitMs) {
+  return -(count * 65536 + (waitMs < 0 ? 0 : waitMs > 0xFFFF ? 0xFFFF : waitMs));
+}
+// The count and the wait a CommWaitForCount value carries; false for a plain wait.
+inline bool CommCountOfWait(int32_t wait, int32_t &count, int32_t &waitMs) {
+  if (wait >= 0)
+    return false;
+  const int64_t packed = -static_cast<int64_t>(wait);
+  count = static_cast<int32_t>(packed >> 16);
+  waitMs = static_cast<int32_t>(packed & 0xFFFF);
+  return count >= 1 && count <= 4096;
+}
 
 // C signatures exported by the library.
 extern "C" {

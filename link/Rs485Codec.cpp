@@ -39,3 +39,18 @@ uint16_t Rs485ParseFrame(const uint8_t *frame, int n, uint8_t &address, uint8_t 
     std::memcpy(payload, frame + 4, static_cast<size_t>(count));
   return static_cast<uint16_t>(kRecvValid | count);
 }
+
+int Rs485ReplyLength(const uint8_t *bytes, int n) {
+  if (n < 1)
+    return 1;
+  if (bytes[0] != kRs485Soi)
+    return -1;
+  if (n < 4)
+    return 4;
+  const int whole = bytes[3] + 6;
+  if (n < whole)
+    return whole;
+  if (n == whole && bytes[n - 1] == kRs485Eoi && bytes[n - 2] == RS485CheckSum(bytes, n - 2))
+    return whole;
+  return -1;
+}

@@ -21,3 +21,9 @@ int Rs485BuildFrame(uint8_t address, uint8_t command, int count, const uint8_t *
 // Valid: writes address, command and the n - 6 payload bytes (after LEN) to payload, returns
 // 0x8000 | (n - 6). Otherwise returns 0 and writes nothing.
 uint16_t Rs485ParseFrame(const uint8_t *frame, int n, uint8_t &address, uint8_t &command, uint8_t *payload);
+
+// Length of a reply judged from its first n bytes (0..): the whole frame's length by its LEN
+// byte (LEN + 6) once SOI, ADR, CMD and LEN are in, or -1 when the bytes form no frame: SOI
+// missing, or the frame does not close (EOI and check byte) where LEN says it ends. A reply
+// whose LEN disagrees with its length then ends at the line's quiet gap and is judged whole.
+int Rs485ReplyLength(const uint8_t *bytes, int n);

@@ -109,3 +109,22 @@ uint16_t TtParseFrame(const uint8_t *frame, int n, uint8_t expectedCid1, uint8_t
     std::memcpy(info, decoded + 6, static_cast<size_t>(infoCount));
   return static_cast<uint16_t>(0x8000 | infoCount);
 }
+
+int TtReplyLength(const uint8_t *chars, int n) {
+  constexpr int kThroughLength = 13; // "~", VER, ADR, CID1, CID2, LENGTH
+  if (n < 1)
+    return 1;
+  if (chars[0] != kTtSoi)
+    return -1;
+  if (n < kThroughLength)
+    return kThroughLength;
+  uint8_t length[2];
+  if (HexAsciiToBytes(reinterpret_cast<const char *>(chars + 9), length, 4) != 2)
+    return -1;
+  const int whole = kTtMinFrame + ((length[0] & 0x0F) << 8 | length[1]);
+  if (whole > kTtMaxReply)
+    return -1;
+  if (n < whole)
+    return whole;
+  return n == whole && chars[n - 1] == kTtEoi ? whole : -1;
+}

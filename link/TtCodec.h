@@ -33,3 +33,9 @@ int TtBuildFrame(uint8_t address, uint8_t cid1, uint8_t cid2, int count, const u
 // CID1 differs, LENID does not match the frame length, or INFO exceeds infoCapacity.
 uint16_t TtParseFrame(const uint8_t *frame, int n, uint8_t expectedCid1, uint8_t &address, uint8_t &rtn,
                       uint8_t *info, int infoCapacity);
+
+// Length of a reply judged from its first n characters (0..): 18 + LENID once SOI and the
+// fields up to LENGTH are in, or -1 when they form no frame: SOI missing, LENGTH not
+// upper-case hexadecimal, a frame longer than 4096 characters, or no CR where LENID says the
+// frame ends. Such a reply ends at the line's quiet gap.
+int TtReplyLength(const uint8_t *chars, int n);

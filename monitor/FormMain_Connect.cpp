@@ -2,6 +2,7 @@
 #include "MultiMonitor.h"
 
 #include "DllLoad.h"
+#include "LinePath.h"
 #include "PortMap.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ void TForm_Main::Timer_StartTimer() {
 
 void TForm_Main::But_ConnectClick() {
   if (!CommDllOk) {
-    HintInfoDisp(Tr("\"Comm.dll\" 不存在或有问题!", "\"Comm.dll\" doesn't exist or has problems!"), 0);
+    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), 0);
     return;
   }
   // The gate closes and reopens an open port; whether this click opens or closes is decided by
@@ -60,8 +61,7 @@ void TForm_Main::But_ConnectClick() {
     HintInfoDisp(Tr("端口关闭!", "Port disconnected!"), 0);
   } else {
     // A name whose number is outside 1..256 has no port index: opening it would reach another port.
-    CommConnected = portKnown && Link.CommDll->OpenAndSetComm(PortIdx, AppBaud, DataBitsIdx, ParityIdx,
-                                                              StopBitsIdx, ByteInterval);
+    CommConnected = portKnown && LineReopen(Link, AppBaud);
     if (CommConnected) {
       PortNum = CBox_Port->currentText();
       HintInfoDisp(Tr("端口打开成功!", "Port opened successfully!"), 1);
@@ -85,10 +85,7 @@ void TForm_Main::StopBatInfoReopenComm() {
   }
   BatInfoActive = false;
   if (CommConnected) {
-    Link.CommDll->CloseComm();
-    CommConnected = false;
-    CommConnected = Link.CommDll->OpenAndSetComm(PortIdx, AppBaud, DataBitsIdx, ParityIdx, StopBitsIdx,
-                                                 ByteInterval);
+    LineReopen(Link, AppBaud);
     But_ConnectStateDisp();
   }
 }

@@ -4,6 +4,7 @@
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
+#include "LinePath.h"
 #include "LiveDecodeState.h"
 #include "MultiMonitor.h"
 #include "Tick.h"
@@ -111,12 +112,12 @@ void TForm_Main::Timer_BatInfoTimer() {
     return;
   }
   if (!CommDllOk) {
-    HintInfoDisp(Tr("\"Comm.dll\" 不存在或有问题!", "\"Comm.dll\" doesn't exist or has problems!"), 0);
+    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), 0);
     Timer_BatInfo->stop();
     return;
   }
   if (!CommConnected) {
-    HintInfoDisp(Tr("串口未连接!", "Serial port not connected!"), 0);
+    HintInfoDisp(LineStatusText(LineStatus::NotConnected, LanguageFlg), 0);
     Timer_BatInfo->stop();
     return;
   }
@@ -180,7 +181,7 @@ void TForm_Main::LivePollStep01(uint8_t a) {
   setGridCellText(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
   setGridCellText(SGrid_MultiPacksWork, 1, idx, QString::number(a));
   if (!TT_RS485FormatSend(Link, a, step == 0 ? 0x42 : 0x44, 0, nullptr)) {
-    HintInfoDisp(Tr("串口发送数据失败!", "Serial port sending data failed!"), 4);
+    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), 4);
     return; // the timer stays off: the poll halts until restarted
   }
   ++TxCnt[idx];
@@ -232,7 +233,7 @@ void TForm_Main::LivePollStep2(uint8_t a) {
   const int idx = TestAdrIdx;
   const uint8_t zero = 0;
   if (!RS485FormatSend(Link, a, 0x33, 1, &zero)) {
-    HintInfoDisp(Tr("串口发送数据失败!", "Serial port sending data failed!"), 0);
+    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), 0);
     return;
   }
   ++TxCnt[idx];

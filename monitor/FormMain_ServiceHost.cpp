@@ -2,7 +2,7 @@
 // status line and panes, the clocks, the program's folder.
 #include "MultiMonitor.h"
 
-#include "DllLoad.h"
+#include "LinePath.h"
 #include "Tick.h"
 
 CommLink &TForm_Main::ServiceLink() {
@@ -16,9 +16,7 @@ void TForm_Main::ServiceGate() {
 bool TForm_Main::ServiceReopen(uint32_t baud) {
   if (!CommDllOk)
     return false;
-  if (CommConnected)
-    Link.CommDll->CloseComm();
-  CommConnected = Link.CommDll->OpenAndSetComm(PortIdx, baud, DataBitsIdx, ParityIdx, StopBitsIdx, ByteInterval);
+  LineReopen(Link, baud);
   But_ConnectStateDisp();
   return CommConnected;
 }

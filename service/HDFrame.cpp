@@ -1,7 +1,7 @@
 #include "HDFrame.h"
 
 #include "CommLink.h"
-#include "DllLoad.h"
+#include "LinePath.h"
 
 #include <array>
 
@@ -24,9 +24,11 @@ const ModbusTables &modbusTables() {
   return tables;
 }
 
-void dumpFrame(const HDLine &line, const uint8_t *bytes, int count, bool isTx) {
-  if (line.dump && line.link.FrameLog)
-    line.link.FrameLog(bytes, count, isTx);
+// History frames are dumped to the link's frame log only under the page's own condition.
+LineLog historyLog(const HDLine &line) {
+  LineLog log;
+  log.on = line.dump;
+  return log;
 }
 } // namespace
 
@@ -94,26 +96,40 @@ std::vector<uint8_t> HDRequest(std::initializer_list<uint8_t> head) {
   return d;
 }
 
+int HDReplyLength(const HDAddressing &adr, const uint8_t *bytes, int n) {
+  const int head = adr.withAddress ? 7 : 6; // magic, device type, [address], command, length
+  if (n < 1)
+    return 1;
+  if (bytes[0] != 'Z')
+    return -1;
+  if (n < head)
+    return head;
+  if (bytes[1] != 'V')
+    return -1;
+  const int whole = head + (bytes[head - 2] | bytes[head - 1] << 8) + 2;
+  if (whole > kCommRxBufferSize)
+    return -1;
+  if (n < whole)
+    return whole;
+  const uint16_t crc = CRC16_Modbus(bytes, static_cast<uint16_t>(n - 2));
+  return n == whole && bytes[n - 2] == (crc & 0xFF) && bytes[n - 1] == (crc >> 8) ? whole : -1;
+}
+
 bool HD_RS485FormatSend(HDLine &line, const uint8_t *data, uint16_t count) {
-  if (!line.link.CommDllOk || !line.link.CommDll)
-    return false;
   const std::vector<uint8_t> f = HDFrameBuild(line.adr, kHDCmdRequest, data, count);
   if (f.empty())
     return false;
-  dumpFrame(line, f.data(), static_cast<int>(f.size()), true);
-  const int32_t n = static_cast<int32_t>(f.size());
-  return line.link.CommDll->CommOutputByte(f.data(), n) == n;
+  return LineSend(line.link, f.data(), static_cast<int>(f.size()), historyLog(line)) == LineStatus::Ok;
 }
 
 HDReply HD_RS485FormatReceive(HDLine &line) {
-  if (line.link.RecvForbidFlg || !line.link.CommDllOk || !line.link.CommDll)
-    return {};
   std::vector<uint8_t> buffer(kCommRxBufferSize);
-  int32_t n = line.link.CommDll->CommInputByte(buffer.data(), line.waitMs);
-  if (n <= 0)
+  int n = 0;
+  const HDAddressing adr = line.adr;
+  const FrameLengthRule rule = [adr](const uint8_t *bytes, int count) {
+    return HDReplyLength(adr, bytes, count);
+  };
+  if (LineReceive(line.link, line.waitMs, rule, historyLog(line), buffer.data(), n) != LineStatus::Ok)
     return {};
-  if (n > kCommRxBufferSize)
-    n = kCommRxBufferSize;
-  dumpFrame(line, buffer.data(), n, false);
   return HDFrameParse(line.adr, buffer.data(), n);
 }

@@ -56,6 +56,11 @@ struct HDReply {
 // Checks one received chunk of `count` bytes (accepted only at 8..512 bytes).
 HDReply HDFrameParse(const HDAddressing &adr, const uint8_t *bytes, int count);
 
+// Length of a reply judged from its first n bytes: L + 8 (L + 9 with the address byte) once the
+// length field is in, or -1 when the bytes form no frame ("ZV" missing, or no matching CRC where
+// the length field says the frame ends); such a reply ends at the line's quiet gap.
+int HDReplyLength(const HDAddressing &adr, const uint8_t *bytes, int n);
+
 // 8 request data bytes: `head` followed by 0xFF.
 std::vector<uint8_t> HDRequest(std::initializer_list<uint8_t> head);
 

@@ -5,26 +5,7 @@
 #include <algorithm>
 
 QString ServiceStatusText(ServiceStatus status, bool chinese) {
-  const char *zh = nullptr;
-  const char *en = nullptr;
-  switch (status) {
-  case ServiceStatus::NoLibrary:
-    zh = "\"Comm.dll\" 不存在或有问题!";
-    en = "\"Comm.dll\" doesn't exist or has problems!";
-    break;
-  case ServiceStatus::NotConnected:
-    zh = "串口未连接!";
-    en = "Serial port not connected!";
-    break;
-  case ServiceStatus::SendFailed:
-    zh = "串口发送数据失败!";
-    en = "Serial port sending data failed!";
-    break;
-  case ServiceStatus::Ok:
-  case ServiceStatus::NoReply:
-    return QString();
-  }
-  return ServiceText(chinese, zh, en);
+  return LineStatusText(status, chinese);
 }
 
 bool ServiceReportStatus(ServiceHost &host, MsgPane pane, ServiceStatus status, MsgKind kind) {

@@ -1,25 +1,21 @@
 #pragma once
 // One exchange of a service operation, written once: the opening (library check, command gate,
 // port check), then one request and one reply over the binary or the ASCII-hex frame. Every
-// failure comes back as a status, and one table gives each status its text, so the order of the
-// failure messages ('"Comm.dll" ...', "Serial port not connected!", "Serial port sending data
-// failed!", then the operation's own) lives here alone.
+// failure comes back as the line path's status, whose table (LineStatusText) gives its text, so
+// the order of the failure messages ('"Comm.dll" ...', "Serial port not connected!", "Serial
+// port sending data failed!", then the operation's own) lives here alone.
 #include <QString>
 #include <cstdint>
 #include <vector>
 
+#include "LinePath.h"
 #include "Rs485Codec.h"
 #include "ServiceHost.h"
 
 struct CommLink;
 
-enum class ServiceStatus {
-  Ok,           // a valid frame arrived (the caller checks address, command, status)
-  NoLibrary,    // the Comm library is not loaded
-  NotConnected, // the port is not open (after the gate)
-  SendFailed,   // the request was not written whole
-  NoReply,      // no valid frame within the wait
-};
+// The line path's status: Ok, NoLibrary, NotConnected, SendFailed, NoReply.
+using ServiceStatus = LineStatus;
 
 // The table's text of a status in the chosen language; empty for Ok and NoReply, whose text is
 // the operation's own.

@@ -2,24 +2,19 @@
 
 #include "CommLink.h"
 #include "Crc16.h"
-#include "DllLoad.h"
+#include "LinePath.h"
 
 #include <cstring>
 
 namespace {
-void logFrame(const UpgradeLine &line, const char *mark, const uint8_t *bytes, int count, int kind) {
-  if (!line.link->CommFrameDispEn || !line.frameLog)
-    return;
-  // " %02X" per byte, written directly: a packet frame has over a thousand bytes.
-  static const char kHex[] = "0123456789ABCDEF";
-  QByteArray text(mark);
-  text.reserve(text.size() + 3 * count);
-  for (int i = 0; i < count; ++i) {
-    text += ' ';
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 0x0F];
-  }
-  line.frameLog(QString::fromLatin1(text), kind);
+// Frames go to the frame log as "TX:" / "RX:" lines while it is on; a reply over 1500 bytes is
+// refused before it is logged.
+LineLog upgradeLog(const UpgradeLine &line) {
+  LineLog log;
+  log.on = line.link->CommFrameDispEn && line.frameLog;
+  log.letters = line.frameLog;
+  log.rxLogMax = kUpgradeFrameMax;
+  return log;
 }
 } // namespace
 
@@ -62,28 +57,45 @@ int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *b
   return count;
 }
 
+int UpgradeReplyLength(bool withAdr, const uint8_t *bytes, int n) {
+  const int head = UpgradeFrameHead(withAdr);
+  if (n < 1)
+    return 1;
+  if (bytes[0] != 'Z')
+    return -1;
+  if (n < head)
+    return head;
+  if (bytes[1] != 'V')
+    return -1;
+  const int whole = head + (bytes[head - 2] | bytes[head - 1] << 8) + 2;
+  if (whole > kCommRxBufferSize)
+    return -1;
+  if (n < whole)
+    return whole;
+  const uint16_t crc = CRC16_XModem(bytes, static_cast<uint32_t>(n - 2));
+  return n == whole && (bytes[n - 2] | bytes[n - 1] << 8) == crc ? whole : -1;
+}
+
 bool Upgrade_RS485FormatSend(UpgradeLine &line, uint8_t command, const uint8_t *data, uint32_t count) {
-  CommLink &link = *line.link;
-  if (!link.CommDllOk || !link.CommDll)
+  if (count > static_cast<uint32_t>(kUpgradeFrameMax))
     return false;
   const std::vector<uint8_t> frame = UpgradeFrameBuild(line, command, data, count);
   if (frame.size() > static_cast<size_t>(kUpgradeFrameMax))
     return false;
-  const int length = static_cast<int>(frame.size());
-  logFrame(line, "TX:", frame.data(), length, 2);
-  return link.CommDll->CommOutputByte(frame.data(), length) == length;
+  return LineSend(*line.link, frame.data(), static_cast<int>(frame.size()), upgradeLog(line)) ==
+         LineStatus::Ok;
 }
 
 int Upgrade_RS485FormatReceive(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos) {
-  CommLink &link = *line.link;
-  if (!link.CommConnected || !link.CommDllOk || !link.CommDll)
-    return 0;
   uint8_t buffer[kCommRxBufferSize];
-  const int32_t got = link.CommDll->CommInputByte(buffer, line.replyWaitMs);
-  if (got <= 0 || got > kUpgradeFrameMax)
+  int count = 0;
+  const bool withAdr = line.withAdr;
+  const FrameLengthRule rule = [withAdr](const uint8_t *bytes, int n) {
+    return UpgradeReplyLength(withAdr, bytes, n);
+  };
+  if (LineReceive(*line.link, line.replyWaitMs, rule, upgradeLog(line), buffer, count) != LineStatus::Ok ||
+      count > kUpgradeFrameMax)
     return 0;
-  const int count = static_cast<int>(got);
   std::memcpy(reply, buffer, static_cast<size_t>(count));
-  logFrame(line, "RX:", reply, count, 1);
   return UpgradeFrameCheck(line, command, reply, count, lengthPos);
 }

@@ -40,6 +40,11 @@ std::vector<uint8_t> UpgradeFrameBuild(const UpgradeLine &line, uint8_t command,
 int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *bytes, int count,
                       int &lengthPos);
 
+// Length of a reply judged from its first n bytes: head + length field + 2 once the head is in,
+// or -1 when the bytes form no frame ("ZV" missing, or no matching CRC where the length field
+// says the frame ends); such a reply ends at the line's quiet gap.
+int UpgradeReplyLength(bool withAdr, const uint8_t *bytes, int n);
+
 // Builds and writes one frame; true only when every byte was written. Nothing is sent (false) when
 // the library is not loaded or the frame would exceed 1500 bytes.
 bool Upgrade_RS485FormatSend(UpgradeLine &line, uint8_t command, const uint8_t *data, uint32_t count);

@@ -1,7 +1,10 @@
-// Upgrades a 128 KiB image through the window, the real serial library and a paced serial line
-// (115200 baud boot rate, 8N1) to the simulated boot loader, and prints the share of the line's
-// limit (file bytes at baud/10 bytes a second) reached by the packet phase and by the whole run.
-// Usage: bench_upgrade [bootBaud] [packetSize]
+// Upgrades a 64 KiB image through the window, the real serial library and a paced serial line
+// (115200 baud boot rate, 8N1) to the simulated boot loader, at 256 and 1024-byte packets and at
+// byte intervals of 2, 10 and 60 ms. Each packet phase is set against a plain stop-and-wait
+// sender measured in the same run on the same line: it writes each packet frame and reads the
+// reply by its length field, nothing else. The figure is the sender's time over the window's
+// (1 means the window is as fast as the line and the boot loader allow one exchange at a time).
+// Usage: bench_upgrade [bootBaud]
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "PacedLine.h"
@@ -12,11 +15,9 @@
 #include "UpgradePage.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -24,12 +25,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
-constexpr int kImageSize = 128 * 1024;
+constexpr int kImageSize = 64 * 1024;
+constexpr double kAim = 0.97;
+constexpr uint8_t kDevType = 10, kDevAdr = 1;
+
+int64_t steadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 bool runUntil(const std::function<bool()> &done, int timeoutMs) {
   QElapsedTimer clock;
@@ -47,99 +59,189 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs) {
 // Forwards to the real library and notes when the packet phase starts and ends.
 class TimingLine : public ICommApi {
 public:
-  TimingLine(ICommApi &real, const PacedLine &line) : real_(real), line_(line) { clock.start(); }
+  explicit TimingLine(ICommApi &real) : real_(real) {}
   bool OpenAndSetComm(uint8_t p, uint32_t b, uint8_t d, uint8_t pa, uint8_t s, int32_t i) override {
     return real_.OpenAndSetComm(p, b, d, pa, s, i);
   }
   bool CloseComm() override { return real_.CloseComm(); }
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
-    lastWasPacket = count > 4 && bytes[4] == 0xA2;
-    const qint64 at = clock.nsecsElapsed();
-    if (lastWasPacket && firstPacketNs < 0)
-      firstPacketNs = at;
-    sentAtNs_ = steadyNs();
-    const int32_t n = real_.CommOutputByte(bytes, count);
-    if (lastWasPacket) {
-      ++packets;
-      inLibraryNs += clock.nsecsElapsed() - at;
-    }
-    return n;
+    lastWasPacket_ = count > 4 && bytes[4] == 0xA2;
+    if (lastWasPacket_ && firstPacketNs < 0)
+      firstPacketNs = steadyNs();
+    return real_.CommOutputByte(bytes, count);
   }
   int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    const qint64 at = clock.nsecsElapsed();
     const int32_t n = real_.CommInputByte(buffer, waitMs);
-    if (lastWasPacket) {
-      lastPacketReplyNs = clock.nsecsElapsed();
-      inLibraryNs += lastPacketReplyNs - at;
-      const int64_t replyIn = line_.lastReadFromBNs(), replyOut = line_.lastWriteToANs();
-      if (n > 0 && replyIn > sentAtNs_ && replyOut >= replyIn) {
-        ++timedReplies;
-        requestAndTurnNs += replyIn - sentAtNs_;
-        replyOnLineNs += replyOut - replyIn;
-        replyQuietNs += steadyNs() - replyOut;
-      }
-    }
+    if (lastWasPacket_)
+      lastPacketReplyNs = steadyNs();
     return n;
   }
   bool CommRecForceExit() override { return real_.CommRecForceExit(); }
 
-  QElapsedTimer clock;
-  qint64 firstPacketNs = -1, lastPacketReplyNs = -1;
-  qint64 inLibraryNs = 0; // packet phase time spent sending and waiting for replies
-  int packets = 0;
-  // Each packet's exchange in three parts: from the send until the boot loader's reply reaches the
-  // line, the reply on the line, and from its last byte until the library returns it.
-  int timedReplies = 0;
-  int64_t requestAndTurnNs = 0, replyOnLineNs = 0, replyQuietNs = 0;
-  bool lastWasPacket = false;
+  int64_t firstPacketNs = -1, lastPacketReplyNs = -1;
 
 private:
-  static int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
   ICommApi &real_;
-  const PacedLine &line_;
-  int64_t sentAtNs_ = 0;
+  bool lastWasPacket_ = false;
 };
+
+// The boot loader's frame as the reference sender builds it: CRC-16/XMODEM low byte first.
+std::vector<uint8_t> bootFrame(uint8_t command, const std::vector<uint8_t> &data) {
+  return SimBoot::frame(kDevType, kDevAdr, command, data);
+}
+
+// A stop-and-wait sender on its own descriptor: one frame out, its reply read by the length
+// field, then the next. Returns the packet phase in seconds, or a negative value on failure.
+class StopAndWaitSender {
+public:
+  explicit StopAndWaitSender(const std::string &device) {
+    fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
+      ::cfmakeraw(&t);
+      ::tcsetattr(fd_, TCSANOW, &t);
+    }
+  }
+  ~StopAndWaitSender() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  double run(const QByteArray &file, int packetSize) {
+    if (fd_ < 0)
+      return -1;
+    ::tcflush(fd_, TCIOFLUSH);
+    const uint32_t size = static_cast<uint32_t>(file.size());
+    const std::vector<uint8_t> handshake = {
+        uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24), 0, 0};
+    // The application firmware, then the boot loader, answer the handshake.
+    for (int i = 0; i < 2; ++i)
+      if (!exchange(bootFrame(0xA1, handshake)))
+        return -1;
+    const int packets = (file.size() + packetSize - 1) / packetSize;
+    const int64_t start = steadyNs();
+    for (int m = 0; m < packets; ++m) {
+      const int at = m * packetSize;
+      const int k = std::min(packetSize, static_cast<int>(file.size()) - at);
+      std::vector<uint8_t> data(static_cast<size_t>(k) + 2);
+      data[0] = static_cast<uint8_t>((m + 1) & 0xFF);
+      data[1] = static_cast<uint8_t>((m + 1) >> 8);
+      std::memcpy(data.data() + 2, file.constData() + at, static_cast<size_t>(k));
+      if (!exchange(bootFrame(0xA2, data)))
+        return -1;
+    }
+    return (steadyNs() - start) / 1e9;
+  }
+
+private:
+  bool exchange(const std::vector<uint8_t> &frame) {
+    size_t done = 0;
+    while (done < frame.size()) {
+      const ssize_t n = ::write(fd_, frame.data() + done, frame.size() - done);
+      if (n <= 0)
+        return false;
+      done += static_cast<size_t>(n);
+    }
+    std::vector<uint8_t> head;
+    if (!readExactly(7, head)) // "ZV", type, address, command, length
+      return false;
+    std::vector<uint8_t> rest;
+    return readExactly(static_cast<size_t>(head[5] | head[6] << 8) + 2, rest);
+  }
+  bool readExactly(size_t count, std::vector<uint8_t> &out) {
+    out.resize(count);
+    size_t got = 0;
+    while (got < count) {
+      pollfd pf{fd_, POLLIN, 0};
+      if (::poll(&pf, 1, 3000) <= 0)
+        return false;
+      const ssize_t n = ::read(fd_, out.data() + got, count - got);
+      if (n <= 0)
+        return false;
+      got += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  int fd_ = -1;
+};
+
+// The line and the boot loader of one packet size: product's pty -> paced relay -> boot loader.
+struct Rig {
+  PtyPair productLine, bootLine;
+  int bootSide = -1;
+  std::unique_ptr<PacedLine> line;
+  std::unique_ptr<SimBms> bus;
+  std::unique_ptr<SimBoot> boot;
+  Rig(int baud, int packetSize) {
+    bootSide = ::open(bootLine.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    line = std::make_unique<PacedLine>(productLine.masterFd(), bootSide, baud);
+    bus = std::make_unique<SimBms>(bootLine);
+    // The boot loader takes a frame by its length field and answers once it is whole, as boot
+    // loaders do, rather than after a quiet time of its own.
+    bus->setRequestGapMs(0);
+    SimBoot::Settings settings;
+    settings.packetSize = static_cast<uint16_t>(packetSize);
+    settings.appBaud = 0; // the relay runs at one rate; the product's rates are checked in the tests
+    settings.bootBaud = 0;
+    boot = std::make_unique<SimBoot>(*bus, productLine, settings);
+  }
+  bool start() { return productLine.ok() && bootLine.ok() && bootSide >= 0 && line->start() && bus->start(); }
+  ~Rig() {
+    bus->stop();
+    line->stop();
+    if (bootSide >= 0)
+      ::close(bootSide);
+  }
+};
+
+// The window's packet phase in seconds at one byte interval, or a negative value on failure.
+double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const QByteArray &file) {
+  PortMap::reset();
+  PortMap::setDiscoveryEnabled(false);
+  PortMap::setPort(3, rig.productLine.slavePath());
+  {
+    QFile config(dir.filePath("Config.zvini"));
+    config.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    config.write(
+        QByteArray("[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=7\r\nBootBaudrate=7\r\nByteInterval=") +
+        QByteArray::number(byteIntervalMs - 2) + "\r\n");
+  }
+  TFormMainEnv env;
+  env.programDir = dir.path();
+  env.commLibraryDir = QCoreApplication::applicationDirPath();
+  env.fileDialog = [&](FileDialogKind, const QString &, const QString &, const QString &) {
+    return dir.filePath("fw.binc");
+  };
+  TForm_Main w(env);
+  UpgradePage &page = *w.Page_Upgrade;
+  if (!runUntil([&] { return w.CommConnected; }, 5000)) {
+    std::printf("bench_upgrade: the port did not open\n");
+    return -1;
+  }
+  page.But_FileLoadClick();
+  TimingLine timing(*w.Link.CommDll);
+  w.Link.CommDll = &timing;
+  page.But_UpdateClick();
+  w.Link.CommDll = w.CommDll.get();
+  const QString last = page.REdit_ProUpgrade->toPlainText().split('\n').last();
+  const std::vector<uint8_t> received = rig.boot->image();
+  if (last != QStringLiteral("Upgrade successful!") ||
+      QByteArray(reinterpret_cast<const char *>(received.data()), static_cast<int>(received.size())) !=
+          file) {
+    std::printf("bench_upgrade: the upgrade failed (%s)\n", last.toUtf8().constData());
+    return -1;
+  }
+  return (timing.lastPacketReplyNs - timing.firstPacketNs) / 1e9;
+}
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   const int bootBaud = argc > 1 ? std::atoi(argv[1]) : 115200;
-  const int packetSize = argc > 2 ? std::atoi(argv[2]) : 1024;
-  const char *bootIndex = bootBaud == 57600 ? "6" : bootBaud == 38400 ? "5" : "7";
 
   QTemporaryDir dir;
-  PtyPair productLine, bootLine;
-  if (!dir.isValid() || !productLine.ok() || !bootLine.ok())
+  if (!dir.isValid())
     return 1;
-  // The relay paces between the product's line and the boot loader's terminal.
-  const int bootSide = ::open(bootLine.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  PacedLine line(productLine.masterFd(), bootSide, bootBaud);
-  SimBms bus(bootLine);
-  // The boot loader takes a frame by its length field and answers once it is whole, as boot
-  // loaders do, rather than after a quiet time of its own.
-  bus.setRequestGapMs(0);
-  SimBoot::Settings settings;
-  settings.packetSize = static_cast<uint16_t>(packetSize);
-  settings.appBaud = 0; // the relay runs at one rate; the product's rates are checked in the tests
-  settings.bootBaud = 0;
-  SimBoot boot(bus, productLine, settings);
-  if (bootSide < 0 || !line.start() || !bus.start())
-    return 1;
-
-  PortMap::reset();
-  PortMap::setDiscoveryEnabled(false);
-  PortMap::setPort(3, productLine.slavePath());
-  {
-    QFile config(dir.filePath("Config.zvini"));
-    config.open(QIODevice::WriteOnly);
-    config.write(QByteArray("[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=7\r\nBootBaudrate=") + bootIndex +
-                 "\r\nByteInterval=0\r\n");
-  }
   QByteArray image(kImageSize, '\0');
   uint32_t x = 12345;
   for (int i = 0; i < kImageSize; ++i) {
@@ -157,67 +259,36 @@ int main(int argc, char **argv) {
     f.open(QIODevice::WriteOnly);
     f.write(file);
   }
-
-  TFormMainEnv env;
-  env.programDir = dir.path();
-  env.commLibraryDir = QCoreApplication::applicationDirPath();
-  env.fileDialog = [&](FileDialogKind, const QString &, const QString &, const QString &) {
-    return dir.filePath("fw.binc");
-  };
-  TForm_Main w(env);
-  UpgradePage &page = *w.Page_Upgrade;
-  if (!runUntil([&] { return w.CommConnected; }, 5000)) {
-    std::printf("bench_upgrade: the port did not open\n");
-    return 1;
-  }
-  page.But_FileLoadClick();
-  TimingLine timing(*w.Link.CommDll, line);
-  w.Link.CommDll = &timing;
-  QElapsedTimer whole;
-  whole.start();
-  page.But_UpdateClick();
-  const double wholeSeconds = whole.nsecsElapsed() / 1e9;
-  w.Link.CommDll = w.CommDll.get();
-
-  const QString last = page.REdit_ProUpgrade->toPlainText().split('\n').last();
-  const std::vector<uint8_t> received = boot.image();
-  if (last != QStringLiteral("Upgrade successful!") ||
-      QByteArray(reinterpret_cast<const char *>(received.data()), static_cast<int>(received.size())) !=
-          file) {
-    std::printf("bench_upgrade: the upgrade failed (%s; %d handshakes, %d packets seen)\n%s\n",
-                last.toUtf8().constData(), boot.handshakes(), boot.packets(),
-                page.REdit_ProUpgrade->toPlainText().toUtf8().constData());
-    return 1;
-  }
-  const double packetSeconds = (timing.lastPacketReplyNs - timing.firstPacketNs) / 1e9;
   const double lineLimitSeconds = file.size() / (bootBaud / 10.0);
-  std::printf("128 KiB image (%d-byte file) in %d-byte packets at %d baud (8N1), 2 ms byte interval\n",
-              static_cast<int>(file.size()), packetSize, bootBaud);
-  const double packetShare = 100.0 * lineLimitSeconds / packetSeconds;
-  std::printf("FIGURE Orvane upgrade packet phase share of the line's limit: %.1f %% (aim: above 90 %%) %s\n",
-              packetShare, packetShare > 90 ? "met" : "NOT MET");
-  // Where a packet's time goes: in the library (the bytes on the line, the boot loader's turn,
-  // the quiet that ends a reply) or in the window between one reply and the next packet.
-  const double linePerPacketMs = file.size() / (bootBaud / 10.0) * 1000.0 / std::max(timing.packets, 1);
-  const double libraryPerPacketMs = timing.inLibraryNs / 1e6 / std::max(timing.packets, 1);
-  const double windowPerPacketMs = (timing.lastPacketReplyNs - timing.firstPacketNs - timing.inLibraryNs) /
-                                   1e6 / std::max(timing.packets, 1);
-  std::printf("per packet (%d): %.2f ms of file bytes at the line's limit, %.2f ms in the library, "
-              "%.2f ms in the window\n",
-              timing.packets, linePerPacketMs, libraryPerPacketMs, windowPerPacketMs);
-  if (timing.timedReplies > 0) {
-    const double k = 1e6 * timing.timedReplies;
-    std::printf(
-        "per packet: %.2f ms from the send until the reply reaches the line (the request's %.2f ms on "
-        "the line, then the boot loader's turn), %.2f ms for the reply on the line, %.2f ms from its "
-        "last byte until the library returns it\n",
-        timing.requestAndTurnNs / k,
-        1000.0 * (file.size() + 11.0 * timing.packets) / timing.packets / (bootBaud / 10.0),
-        timing.replyOnLineNs / k, timing.replyQuietNs / k);
+  std::printf("64 KiB image (%d-byte file) at %d baud (8N1), paced line, simulated boot loader\n",
+              static_cast<int>(file.size()), bootBaud);
+  bool failed = false;
+  for (int packetSize : {256, 1024}) {
+    Rig rig(bootBaud, packetSize);
+    if (!rig.start())
+      return 1;
+    for (int intervalMs : {2, 10, 60}) {
+      double reference = -1;
+      {
+        StopAndWaitSender sender(rig.productLine.slavePath());
+        reference = sender.run(file, packetSize);
+      }
+      const double window = windowRun(rig, dir, intervalMs, file);
+      if (reference <= 0 || window <= 0) {
+        std::printf("bench_upgrade: no figure for %d-byte packets at %d ms\n", packetSize, intervalMs);
+        failed = true;
+        continue;
+      }
+      std::printf("%4d-byte packets, %2d ms byte interval: window %.3f s, stop-and-wait sender %.3f s; "
+                  "shares of the line's limit %.1f %% and %.1f %%\n",
+                  packetSize, intervalMs, window, reference, 100.0 * lineLimitSeconds / window,
+                  100.0 * lineLimitSeconds / reference);
+      const double ratio = reference / window;
+      std::printf("FIGURE Orvane upgrade packet phase, %d-byte packets, %d ms byte interval / stop-and-wait "
+                  "sender: %.3f (aim: at least %.2f) %s\n",
+                  packetSize, intervalMs, ratio, kAim, ratio >= kAim ? "met" : "NOT MET");
+    }
   }
-  std::printf("whole run share of the line's limit:    %.1f %%\n", 100.0 * lineLimitSeconds / wholeSeconds);
-  bus.stop();
-  line.stop();
-  ::close(bootSide);
-  return 0;
+  PortMap::reset();
+  return failed ? 1 : 0;
 }

@@ -132,3 +132,25 @@ TEST_F(FramesOverLineTest, ResponderSuppliesContentPerAddressAndCommand) {
   ASSERT_TRUE(RS485FormatSend(link, 1, 0x33, 1, data));
   EXPECT_EQ(RS485FormatRecieve(link, adr, cmd, 1000, dest), 0x8000 | 7);
 }
+
+TEST_F(FramesOverLineTest, APauseLongerThanTheByteIntervalDoesNotCutAFrame) {
+  // The reply's second half follows four byte intervals later, well within the receive's wait:
+  // a frame that has begun is awaited by its length, not ended by the quiet gap.
+  bms.setFault(1, SimBms::Fault::SplitByPause, 400);
+  const uint8_t data[] = {0x00};
+  ASSERT_TRUE(RS485FormatSend(link, 1, 0x33, 1, data));
+  uint8_t adr = 0, cmd = 0, dest[256] = {};
+  EXPECT_EQ(RS485FormatRecieve(link, adr, cmd, 5000, dest), 0x8000 | 7);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(dest), 7), "BMS-1.0");
+
+  ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+  uint8_t rtn = 0xEE;
+  std::vector<uint8_t> info(4096);
+  const auto expected = SimBms::cannedAnalogInfo();
+  EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 5000, info.data(), 4096), 0x8000 | expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), info.begin()));
+  // Each whole reply is logged once, as one line.
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_TRUE(log[1].startsWith("Rx<-: 7E 01 33 07"));
+  EXPECT_TRUE(log[3].endsWith(" 0D"));
+}

@@ -96,6 +96,7 @@ TEST_F(FrameLinkTest, BinaryReceiveRules) {
       {"no payload", {0x7E, 0x01, 0x33, 0x00, 0xFE, 0x0D}, 0x8000, 1, 0x33},
       {"payload after LEN", SimBms::binaryFrame(2, 0xDB, {0x03, 0x00, 0x12, 0x34}), 0x8003, 2, 0xDB},
       {"LEN disagrees", SimBms::binaryFrame(3, 0x33, {0x09, 0xAA}), 0x8001, 3, 0x33},
+      {"LEN below the payload", SimBms::binaryFrame(3, 0x33, {0x01, 0xAA, 0xBB}), 0x8002, 3, 0x33},
       {"256 bytes", max256, 0x8000 | 250, 0x41, 0x33},
       {"257 bytes", over257, 0, 0, 0},
       {"5 bytes", {0x7E, 0x01, 0x33, 0x00, 0x0D}, 0, 0, 0},
@@ -267,4 +268,57 @@ TEST_F(FrameLinkTest, AsciiReceiveWritesOutputs) {
   EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 500, info, sizeof info), 0);
   line.replies = {bytesOf(SimBms::asciiFrame(9, 0x4F, 0x00, {}))};
   EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 500, info, sizeof info), 0x8000);
+}
+
+TEST_F(FrameLinkTest, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
+  // Each receive reads the first byte, the fixed part up to the length field, then exactly the
+  // rest; no read waits for the line to fall quiet. Bytes that form no frame end at the gap.
+  using Reads = std::vector<std::pair<int32_t, int32_t>>; // count asked (0: to the quiet gap), got
+  auto reads = [this] {
+    Reads r;
+    for (const auto &x : line.reads)
+      r.emplace_back(x.count, x.got);
+    line.reads.clear();
+    return r;
+  };
+  const std::string tt = SimBms::asciiFrame(1, 0x4A, 0x00, {1, 2, 3});
+  std::vector<uint8_t> ttNoCr = bytesOf(tt);
+  ttNoCr.back() = '\n';
+  const struct {
+    const char *name;
+    bool binary;
+    std::vector<uint8_t> reply;
+    bool valid;
+    Reads expected;
+  } cases[] = {
+      {"binary frame",
+       true,
+       SimBms::binaryFrame(1, 0x33, {5, 'V', '2', '.', '3', '1'}),
+       true,
+       {{1, 1}, {3, 3}, {7, 7}}},
+      {"binary frame without payload",
+       true,
+       {0x7E, 0x01, 0x33, 0x00, 0xFE, 0x0D},
+       true,
+       {{1, 1}, {3, 3}, {2, 2}}},
+      {"ASCII-hex frame", false, bytesOf(tt), true, {{1, 1}, {12, 12}, {11, 11}}},
+      {"binary, no SOI", true, {0x55, 0x01, 0x02}, false, {{1, 1}, {0, 2}}},
+      {"binary, LEN below the payload",
+       true,
+       SimBms::binaryFrame(3, 0x33, {0x01, 0xAA, 0xBB}),
+       true,
+       {{1, 1}, {3, 3}, {3, 3}, {0, 1}}},
+      {"ASCII-hex, no CR where LENGTH ends it", false, ttNoCr, false, {{1, 1}, {12, 12}, {11, 11}, {0, 0}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    line.replies = {c.reply};
+    uint8_t adr = 0, sub = 0;
+    std::vector<uint8_t> out(4096);
+    const uint16_t r = c.binary ? RS485FormatRecieve(link, adr, sub, 500, out.data())
+                                : TT_RS485FormatRecieve(link, adr, sub, 500, out.data(), 4096);
+    EXPECT_EQ((r & 0x8000) != 0, c.valid);
+    EXPECT_EQ(reads(), c.expected);
+    EXPECT_EQ(line.waits.back(), 500); // every read of it waits as the caller asked
+  }
 }

@@ -112,6 +112,43 @@ TEST(UpgradeFrame, ReceiverChecks) {
   }
 }
 
+TEST(UpgradeFrame, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
+  // The first byte, the fixed part through the length field, then exactly the rest; bytes that
+  // form no frame end at the quiet gap.
+  using Reads = std::vector<std::pair<int32_t, int32_t>>; // count asked (0: to the quiet gap), got
+  const struct {
+    const char *name;
+    bool withAdr;
+    std::vector<uint8_t> reply;
+    int count;
+    Reads reads;
+  } cases[] = {
+      {"with the address", true, SimBoot::frame(10, 1, 0xA2, {1, 0, 0}), 12, {{1, 1}, {6, 6}, {5, 5}}},
+      {"without it", false, SimBoot::frame(10, std::nullopt, 0xA2, {1, 0, 0}), 11, {{1, 1}, {5, 5}, {5, 5}}},
+      {"no magic", true, {0x11, 0x22, 0x33}, 0, {{1, 1}, {0, 2}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedComm comm;
+    FakeServiceHost host(&comm);
+    UpgradeLine line;
+    line.link = &host.link;
+    line.devType = 10;
+    line.devAdr = 1;
+    line.withAdr = c.withAdr;
+    comm.replies.push_back(c.reply);
+    uint8_t reply[kUpgradeFrameMax];
+    int pos = -1;
+    EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA2, reply, pos), c.count);
+    Reads reads;
+    for (const auto &r : comm.reads) {
+      reads.emplace_back(r.count, r.got);
+      EXPECT_EQ(r.waitMs, r.count ? 2000 : host.link.Settings.ByteInterval);
+    }
+    EXPECT_EQ(reads, c.reads);
+  }
+}
+
 TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
   ScriptedComm comm;
   FakeServiceHost host(&comm);

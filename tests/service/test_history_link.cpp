@@ -5,6 +5,7 @@
 #include "HDOneItemConfig.h"
 #include "HDReader.h"
 #include "HDStoreInfo.h"
+#include "PtyCommLine.h"
 #include "ScriptedComm.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,57 @@ TEST(HistoryStoreInfo, OnePassFillsEverythingAndLogsOnce) {
   EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Failed to read [0-A] storage information status!")});
 }
 
+TEST(HistoryFrameLine, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
+  // The first byte, the fixed part through the length field, then exactly the rest; bytes that
+  // form no frame end at the quiet gap.
+  using Reads = std::vector<std::pair<int32_t, int32_t>>; // count asked (0: to the quiet gap), got
+  const Bytes data = {3, 1, 2, 3, 4, 5, 6, 7};
+  const struct {
+    const char *name;
+    HDAddressing adr;
+    Bytes reply;
+    bool valid;
+    Reads reads;
+  } cases[] = {
+      {"plain", {false, 1}, HDFrameBuild({false, 1}, 0xA4, data.data(), 8), true, {{1, 1}, {5, 5}, {10, 10}}},
+      {"with the address",
+       {true, 3},
+       HDFrameBuild({true, 3}, 0xA4, data.data(), 8),
+       true,
+       {{1, 1}, {6, 6}, {10, 10}}},
+      {"no magic", {false, 1}, {0x00, 0x5A, 0x56, 0x0A}, false, {{1, 1}, {0, 3}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedComm comm;
+    FakeServiceHost host(&comm);
+    HDLine line{host.link, c.adr, 1000, false};
+    comm.replies = {c.reply};
+    EXPECT_EQ(HD_RS485FormatReceive(line).valid, c.valid);
+    Reads reads;
+    for (const auto &r : comm.reads)
+      reads.emplace_back(r.count, r.got);
+    EXPECT_EQ(reads, c.reads);
+  }
+}
+
+TEST(HistoryFrameLine, AReplySplitByAPauseIsReadWhole) {
+  PtyCommLine pty;
+  ASSERT_TRUE(pty.open(9600, 20)) << "libComm.so beside the test program";
+  HDLine line{pty.link, {true, 1}, 5000, false};
+  const Bytes data = {1, 0, 0, 1, 0xB5, 0, 13, 0xFF};
+  const Bytes whole = HDFrameBuild({true, 1}, 0xA4, data.data(), 8);
+  for (size_t split : {size_t(1), size_t(7), whole.size() - 1}) {
+    SCOPED_TRACE(split);
+    pty.answerSplit(17, whole, split, 150); // a request: 8 data bytes with the address byte
+    ASSERT_TRUE(HD_RS485FormatSend(line, HDRequest({kHDReadEntryCounts, 0})));
+    const HDReply r = HD_RS485FormatReceive(line);
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.data, data);
+    pty.peer.join();
+  }
+}
+
 // A read of an app with one 2-byte item, driven tick by tick.
 struct ReadRig {
   ScriptedComm comm;
@@ -148,7 +200,7 @@ TEST(HistoryRead, CompleteReadWithARepeatedBlock) {
             (Bytes{2, 0, 0, 0, 1, 0, 0, 3}));
   for (int i = 3; i < 7; ++i)
     EXPECT_EQ(rig.comm.writes[i][6], kHDAcknowledge);
-  EXPECT_EQ(rig.comm.inputCalls, 6);
+  EXPECT_EQ(rig.comm.waits.size(), 6u); // one receive after each request but the terminate
 }
 
 TEST(HistoryRead, TerminateWaitThenGiveUpAfterTheTries) {

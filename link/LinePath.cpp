@@ -1,0 +1,125 @@
+#include "LinePath.h"
+
+#include "CommLink.h"
+#include "DllLoad.h"
+
+#include <cstring>
+
+namespace {
+bool libraryReady(const CommLink &link) {
+  return link.CommDllOk && link.CommDll;
+}
+
+void logFrame(const CommLink &link, const LineLog &log, const uint8_t *bytes, int count, bool isTx) {
+  if (!log.on)
+    return;
+  if (log.letters)
+    log.letters(FrameLogLine(isTx ? "TX:" : "RX:", bytes, count), FrameLogKind(isTx));
+  else if (link.FrameLog)
+    link.FrameLog(bytes, count, isTx);
+}
+
+// Reads the rest of a reply that forms no frame: until the line is quiet for the byte interval.
+int readToQuietGap(CommLink &link, uint8_t *buffer, int n) {
+  const int32_t got = link.CommDll->CommInputByte(buffer + n, link.Settings.ByteInterval);
+  return got > 0 ? got : 0;
+}
+} // namespace
+
+QString LineStatusText(LineStatus status, bool chinese) {
+  const char *zh = nullptr;
+  const char *en = nullptr;
+  switch (status) {
+  case LineStatus::NoLibrary:
+    zh = "\"Comm.dll\" 不存在或有问题!";
+    en = "\"Comm.dll\" doesn't exist or has problems!";
+    break;
+  case LineStatus::NotConnected:
+    zh = "串口未连接!";
+    en = "Serial port not connected!";
+    break;
+  case LineStatus::SendFailed:
+    zh = "串口发送数据失败!";
+    en = "Serial port sending data failed!";
+    break;
+  case LineStatus::Ok:
+  case LineStatus::NoReply:
+    return QString();
+  }
+  return QString::fromUtf8(chinese ? zh : en);
+}
+
+QString FrameLogLine(const char *mark, const uint8_t *bytes, int count) {
+  // Written directly: a boot-loader packet frame has well over a thousand bytes.
+  static const char kHex[] = "0123456789ABCDEF";
+  QByteArray text(mark);
+  text.reserve(text.size() + 3 * (count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) {
+    text += ' ';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 0x0F];
+  }
+  return QString::fromLatin1(text);
+}
+
+LineStatus LineSend(CommLink &link, const uint8_t *frame, int length, const LineLog &log) {
+  if (!libraryReady(link))
+    return LineStatus::NoLibrary;
+  logFrame(link, log, frame, length, true);
+  return link.CommDll->CommOutputByte(frame, length) == length ? LineStatus::Ok : LineStatus::SendFailed;
+}
+
+LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &rule, const LineLog &log,
+                       uint8_t *reply, int &count) {
+  count = 0;
+  if (!libraryReady(link))
+    return LineStatus::NoLibrary;
+  if (link.RecvForbidFlg)
+    return LineStatus::NoReply; // the close confirmation is pending: no frame, nothing read
+  if (!link.CommConnected)
+    return LineStatus::NotConnected;
+
+  // Every call gets a whole reply buffer's room behind its start, whatever the library does.
+  uint8_t buffer[2 * kCommRxBufferSize];
+  int n = 0;
+  for (;;) {
+    const int whole = rule(buffer, n);
+    // The frame is whole: no quiet gap to wait for.
+    if (whole == n && n > 0)
+      break;
+    // No frame (or none a reply buffer can hold): the rest ends at the quiet gap.
+    if (whole <= n || whole > kCommRxBufferSize) {
+      if (n > 0)
+        n += readToQuietGap(link, buffer, n);
+      break;
+    }
+    const int asked = whole - n;
+    const int32_t got = link.CommDll->CommInputByte(buffer + n, CommWaitForCount(asked, waitMs));
+    if (got <= 0)
+      break; // nothing more within the wait (or a forced exit)
+    n += got;
+    if (got != asked)
+      break; // time ran out on the frame, or the library handed a whole reply at once
+  }
+  if (n > kCommRxBufferSize)
+    n = kCommRxBufferSize;
+  if (n == 0)
+    return LineStatus::NoReply;
+  std::memcpy(reply, buffer, static_cast<size_t>(n));
+  count = n;
+  if (n >= log.rxLogMin && n <= log.rxLogMax)
+    logFrame(link, log, reply, n, false);
+  return LineStatus::Ok;
+}
+
+bool LineReopen(CommLink &link, uint32_t baud) {
+  if (!libraryReady(link))
+    return false;
+  if (link.CommConnected)
+    link.CommDll->CloseComm();
+  link.CommConnected = false;
+  const SerialSettings &s = link.Settings;
+  link.CommConnected = link.CommDll->OpenAndSetComm(s.PortIdx, baud, s.DataBitsIdx, s.ParityIdx,
+                                                    s.StopBitsIdx, s.ByteInterval);
+  return link.CommConnected;
+}
