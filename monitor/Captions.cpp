@@ -167,36 +167,6 @@ const CaptionRow kCalibrationPage[] = {
     {"But_ReadDevMaInfo", "读", "Read"},
 };
 
-const CaptionRow kUpgradePage[] = {
-    {"Label_PrUpPwd", "密码:", "Password:"},
-    {"Label_UpProgress", "升级进度:", "Upgrade progress:"},
-    {"Label_TimeConsume", "时间消耗:", "Time consuming:"},
-    {"Label_File", "文件:", "File:"},
-    {"But_FileLoad", "加载升级程序", "Load upgrade program"},
-    {"GBox_BootFileInfo", "升级文件信息", "Upgrade file information"},
-    {"Label_BootFileSize", "文件大小:", "File size:"},
-    {"Label_PktByteCnt", "每包字节数:", "Number of bytes per packet:"},
-    {"Label_ProjNum", "项目细分号:", "Project subdivision number:"},
-    {"Label_HwVer", "硬件版本号:", "Hardware version number:"},
-    {"Label_TotalPkt", "总包数:", "Total packet number:"},
-    {"Label_CurrentPkt", "当前包号:", "Current package number:"},
-    {"GBox_Update", "升级操作", "Upgrade operation"},
-    {"Label_DevType", "设备类型:", "Device Type:"},
-    {"ChBox_DevAdr", "设备地址:", "Device address:"},
-    {"But_Update", "开始升级", "Upgrade start"},
-    {"But_StopUpdate", "停止升级", "Stop upgrading"},
-    {"GBox_BootInfo", "Boot 信息", "Boot information"},
-    {"Label_GetBootVer", "Boot 版本号:", "Boot version number:"},
-    {"Label_GetHwVer", "硬件版本号:", "Hardware version number:"},
-    {"Label_GetProjNum", "项目细分号:", "Project subdivision number:"},
-    {"But_GetBootPar", "获取Boot信息", "Get Boot information"},
-    {"GBox_FileCreate", "升级原始文件加密", "Encryption of upgraded original file"},
-    {"Label_ProjNumErrPr", "项目细分号:", "Project subdivision number:"},
-    {"Label_HwVerErrPr", "硬件版本号:", "Hardware version number:"},
-    {"LabelSaveNameErrPr", "更新文件名:", "Update file name:"},
-    {"But_SaveFileErrPr", "确定加密", "Confirm encryption"},
-};
-
 template <int N> constexpr int countOf(const CaptionRow (&)[N]) { return N; }
 
 } // namespace
@@ -208,7 +178,6 @@ const CaptionTable kCaptionTables[] = {
     {"parameter page", kSetParPage, countOf(kSetParPage)},
     {"history page", kHistoryPage, countOf(kHistoryPage)},
     {"service configuration page", kCalibrationPage, countOf(kCalibrationPage)},
-    {"upgrade page", kUpgradePage, countOf(kUpgradePage)},
 };
 const int kCaptionTableCount = sizeof(kCaptionTables) / sizeof(kCaptionTables[0]);
 

@@ -150,7 +150,7 @@ void TForm_Main::FormCreate() {
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
   // Open dialogs start in the program's folder.
-  OpenDlg_Create = OpenDlg_HD_Cfg = OpenDlg_Load = OpenDlg_Main = ProgramDir();
+  OpenDlg_HD_Cfg = ProgramDir();
 
   // Serial library.
   CommDll = std::make_unique<TDllLoad>();

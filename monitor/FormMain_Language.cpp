@@ -4,7 +4,9 @@
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
+#include "PageLayout.h"
 #include "ParTables.h"
+#include "UpgradePage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -21,25 +23,6 @@
 #include <initializer_list>
 
 namespace {
-
-// Sets the caption of a control of any kind the tables name.
-void setCaption(QWidget *w, const QString &text) {
-  if (auto *label = qobject_cast<QLabel *>(w)) {
-    label->setText(text);
-    label->adjustSize();
-  } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-    button->setText(text);
-  } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
-    group->setTitle(text);
-  } else if (w && w->parentWidget()) {
-    // A page of a page control: its tab carries the caption.
-    if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget())) {
-      const int index = tabs->indexOf(w);
-      if (index >= 0)
-        tabs->setTabText(index, text);
-    }
-  }
-}
 
 QTableWidgetItem *cellItem(QTableWidget *grid, int row, int col) {
   QTableWidgetItem *item = grid->item(row, col);
@@ -63,7 +46,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
     for (int i = 0; i < table.count; ++i) {
       const CaptionRow &row = table.rows[i];
       QWidget *w = findChild<QWidget *>(QString::fromLatin1(row.control));
-      setCaption(w, Tr(row.zh, row.en));
+      CaptionSet(w, Tr(row.zh, row.en));
     }
   }
   CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
@@ -92,6 +75,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
   }
   if (servicePagesBuilt_)
     ServicePagesLanguage();
+  Page_Upgrade->LanguageChange();
 
   // Inputs placed after their labels, whose widths change with the language; summary labels without values.
   CtrlPosAdj();
@@ -100,7 +84,6 @@ void TForm_Main::IntfaceSwitchLanguage() {
 }
 
 void TForm_Main::ServicePagesLanguage() {
-  CBox_Type->setText(CBox_Type->isChecked() ? Tr("Hex 文件", "Hex file") : Tr("Bin 文件", "Bin file"));
   Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
   Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
 
@@ -138,7 +121,7 @@ void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
       QWidget *w = findChild<QWidget *>(QString::fromLatin1(row.control));
       if (w && std::any_of(sheets.begin(), sheets.end(),
                            [w](const QWidget *sheet) { return sheet->isAncestorOf(w); }))
-        setCaption(w, Tr(row.zh, row.en));
+        CaptionSet(w, Tr(row.zh, row.en));
     }
   }
 }
@@ -204,7 +187,7 @@ void TForm_Main::ParaGridsFill() {
 void TForm_Main::ServiceControlsHide() {
   for (QWidget *w : std::initializer_list<QWidget *>{
            GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite, But_AlarmParWholeWrite, GBox_CfgCap,
-           GBox_SnCode, GBox_PcbBarCode, GBox_MosCtrl, GBox_FileCreate, GBox_Buzz, But_Sleep, GBox_CurSampCoeff,
+           GBox_SnCode, GBox_PcbBarCode, GBox_MosCtrl, GBox_Buzz, But_Sleep, GBox_CurSampCoeff,
            GBox_CellCntSet, GBox_ShuntParCfg, GBox_HeatTempCtrl, But_ResFacSet, GBox_HeaterControl,
            GBox_ZeroStatistics, GBox_SaveData, GBox_PcsCommPro, GBox_DevMaInfo, But_SysReboot})
     w->hide();

@@ -8,6 +8,9 @@
 // current language, locked.
 #include "MultiMonitor.h"
 
+#include "PageLayout.h"
+#include "UpgradePage.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -23,15 +26,6 @@
 
 namespace {
 constexpr int kRecordTabIndex = 2;
-
-// The numbers from..to as a list's items, one of them selected.
-void numberList(QComboBox *list, int from, int to, int selectedIndex) {
-  QStringList numbers;
-  for (int n = from; n <= to; ++n)
-    numbers << QString::number(n);
-  list->addItems(numbers);
-  list->setCurrentIndex(selectedIndex);
-}
 
 // Shows what pages built while they show would have shown; the frame log stays last in the tab
 // order, after the pages' controls, as when it was made last.
@@ -100,18 +94,17 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       BuildCalibrationPage();
       break;
     case 3:
-      BuildUpgradePage();
+      Page_Upgrade->Build();
       break;
     case 4:
       servicePagesBuilt_ = true;
       SetParSignalsConnect();
       DevCmdSignalsConnect();
-      UpgradeSignalsConnect();
       HistorySignalsConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin(sheets);
+      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -130,8 +123,8 @@ void TForm_Main::LatePagesBuildNext() {
 
 void TForm_Main::BatInfoPageInit() {
   // Address lists: the item index is the address.
-  numberList(CBox_PacksNumber, 1, 16, 0);
-  numberList(CBox_StartAdr, 0, 15, 1);
+  PageNumberList(CBox_PacksNumber, 1, 16, 0);
+  PageNumberList(CBox_StartAdr, 0, 15, 1);
   But_SingleAddition->hide();
 
   // Test sequence; the battery pictures and the grids' cell drawing.
@@ -151,6 +144,21 @@ void TForm_Main::BatInfoPageInit() {
   PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
 }
 
+QWidget *TForm_Main::UpgradePageCreate() {
+  UpgradePageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  hooks.criticalBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
+  };
+  hooks.frameLog = [this](const QString &text, MsgKind kind) { REditCommFrameDisp(text, kind); };
+  hooks.connectionChanged = [this] { But_ConnectStateDisp(); };
+  Page_Upgrade = new UpgradePage(*this, hooks, PageCtrl_Config);
+  return Page_Upgrade;
+}
+
 void TForm_Main::ServicePagesInit() {
   // History address option.
   {
@@ -165,8 +173,8 @@ void TForm_Main::ServicePagesInit() {
 
   // Address lists: the item index is the address.
   for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH})
-    numberList(list, 0, 15, 1);
-  numberList(CBox_CellCnt, 12, 24, 0);
+    PageNumberList(list, 0, 15, 1);
+  PageNumberList(CBox_CellCnt, 12, 24, 0);
 
   // Parameter page: single-parameter inputs hidden until a row is chosen.
   Label_SetValue->hide();
@@ -187,10 +195,6 @@ void TForm_Main::ServicePagesInit() {
       QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Orange).name()));
   GBox_ProPara->setStyleSheet(
       QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Red).name()));
-
-  // Upgrade device type and address.
-  numberList(CBox_DevType, 0, 255, 10);
-  numberList(CBox_DevAdr, 0, 255, 1);
 }
 
 bool TForm_Main::event(QEvent *event) {

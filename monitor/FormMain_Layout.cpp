@@ -2,30 +2,18 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "PageLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
 
-namespace {
-// Room between a label's drawn text and its input when the text is wider than the byte formula.
-constexpr int kLabelGap = 4;
-}
-
-// 7 px per byte of the caption (a Chinese character counts two) + 6, but never left of where the
-// label's text really ends: a wide font would otherwise put the input over the label.
 int TForm_Main::GetCtrlLeft(QWidget *label) const {
-  QString caption;
-  if (auto *l = qobject_cast<QLabel *>(label))
-    caption = l->text();
-  const int byFormula = label->x() + 7 * Codec().byteLength(caption) + 6;
-  const int drawnRight = label->x() + label->sizeHint().width() + kLabelGap;
-  return qMax(byFormula, drawnRight);
+  return InputLeftAfterLabel(label, Codec());
 }
 
 namespace {
@@ -38,15 +26,6 @@ struct LabelledInput {
 void placeAfterLabels(const TForm_Main &w, std::initializer_list<LabelledInput> inputs) {
   for (const LabelledInput &p : inputs)
     p.control->move(w.GetCtrlLeft(p.label), p.control->y());
-}
-
-// Labels that later show values grow to their box's right edge, so a value written into them is
-// not cut off at the width of the caption alone.
-void growToBoxEdge(std::initializer_list<QLabel *> displays) {
-  for (QLabel *display : displays) {
-    const int room = display->parentWidget()->width() - display->x() - 6;
-    display->resize(qMax(display->sizeHint().width(), room), display->height());
-  }
 }
 } // namespace
 
@@ -70,7 +49,7 @@ void TForm_Main::CtrlPosAdj() {
 void TForm_Main::BatInfoCtrlPosAdj() {
   placeAfterLabels(*this, {{Label_PacksNumber, CBox_PacksNumber}, {Label_StartAdr, CBox_StartAdr}});
   Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
-  growToBoxEdge({Label_BmsSN, Label_CurAdr});
+  GrowToBoxEdge({Label_BmsSN, Label_CurAdr});
 }
 
 void TForm_Main::ServiceCtrlPosAdj() {
@@ -109,28 +88,13 @@ void TForm_Main::ServiceCtrlPosAdj() {
       {Label_HeatOnTemp, Edit_HeatOnTemp},
       {Label_HeatOffTemp, Edit_HeatOffTemp},
       {Label_PcsCommProt, CBox_PcsCommProt},
-      {Label_PrUpPwd, Edit_PrUpPwd},
-      {Label_UpProgress, PrcBar_Update},
-      {Label_File, Edit_File},
-      {Label_DevType, CBox_DevType},
-      {Label_ProjNumErrPr, Edit_ProjNumErrPr},
-      {Label_HwVerErrPr, Edit_HwVerErrPr},
-      {LabelSaveNameErrPr, Edit_SaveNameErrPr},
   });
-  growToBoxEdge({Label_BootFileSize, Label_TotalPkt, Label_PktByteCnt, Label_CurrentPkt, Label_ProjNum, Label_HwVer,
-                 Label_GetBootVer, Label_GetHwVer, Label_GetProjNum, Label_SetItem, Label_BmsTime,
-                 Label_HD_ConsumeTime});
+  GrowToBoxEdge({Label_SetItem, Label_BmsTime, Label_HD_ConsumeTime});
   // The store-information boxes use the rest of their group's width, so whole values show (status
   // texts, 24-bit counts).
   for (QLineEdit *box : {Edit_HD_AppTQ, Edit_HD_CSApp, Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES, Edit_HD_NOVE,
                          Edit_HD_ADL, Edit_HD_MNOE})
     box->resize(qMax(46, box->parentWidget()->width() - box->x() - 8), box->height());
-  Label_TimeConsume->resize(qMax(Label_TimeConsume->sizeHint().width(), 360), Label_TimeConsume->height());
-
-  // The check box's caption starts after its indicator, hence 20 rather than 6.
-  const int devAdrByFormula = ChBox_DevAdr->x() + 7 * Codec().byteLength(ChBox_DevAdr->text()) + 20;
-  const int devAdrDrawn = ChBox_DevAdr->x() + ChBox_DevAdr->sizeHint().width() + kLabelGap;
-  CBox_DevAdr->move(qMax(devAdrByFormula, devAdrDrawn), CBox_DevAdr->y());
 }
 
 void TForm_Main::PageCtrl_ConfigResize() {
@@ -142,10 +106,6 @@ void TForm_Main::PageCtrl_ConfigResize() {
 
   // History page: the view chosen by its source buttons.
   HistoryLayout();
-
-  // Upgrade page: the log along the bottom.
-  const int upTop = REdit_ProUpgrade->y();
-  REdit_ProUpgrade->resize(TabSheet_ProgramUpgrade->width() - 8, qMax(40, TabSheet_ProgramUpgrade->height() - upTop - 4));
 }
 
 void TForm_Main::SBox_InfoResize() {

@@ -3,6 +3,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "UpgradePage.h"
 
 #include <QCheckBox>
 #include <QScrollBar>
@@ -48,7 +49,7 @@ void TForm_Main::REditDevMaInfoDisp(const QString &text, MsgKind kind) {
 }
 
 void TForm_Main::REditProUpgradeDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(REdit_ProUpgrade, text, kind);
+  PaneLineAdd(Page_Upgrade->REdit_ProUpgrade, text, kind);
 }
 
 void TForm_Main::REditCommFrameDisp(const QString &text, MsgKind kind) {

@@ -1,8 +1,10 @@
 // Service points of the main window's life cycle.
 #include "MultiMonitor.h"
 
+#include "UpgradePage.h"
+
 void TForm_Main::ServiceStateFree() {
   SetParStateFree();
-  UpgradeStateFree();
+  Page_Upgrade->UpgradeStateFree();
   HistoryStateFree();
 }

@@ -64,7 +64,7 @@ class ProfileIni;
 namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeState.h)
 struct SetParState;                         // parameter page state (FormMain_SetParState.h)
 struct DevCmdState;                         // configuration page commands' state (FormMain_DevCmd.h)
-struct UpgradePage;                         // upgrade page state (FormMain_Upgrade.h)
+class UpgradePage;                          // the upgrade page (pages/UpgradePage.h)
 struct HistoryState;                        // history page state (FormMain_HistoryState.h)
 
 enum class FileDialogKind { Open, Save };
@@ -330,25 +330,12 @@ public:
               *But_SelPcsCommPro = nullptr, *But_ReadDevMaInfo = nullptr;
   QTextEdit *REdit_DevMaInfo = nullptr;
 
-  // ---- controls: upgrade page ----
-  QLabel *Label_PrUpPwd = nullptr, *Label_UpProgress = nullptr, *Label_TimeConsume = nullptr, *Label_File = nullptr,
-         *Label_BootFileSize = nullptr, *Label_PktByteCnt = nullptr, *Label_ProjNum = nullptr, *Label_HwVer = nullptr,
-         *Label_TotalPkt = nullptr, *Label_CurrentPkt = nullptr, *Label_DevType = nullptr,
-         *Label_GetBootVer = nullptr, *Label_GetHwVer = nullptr, *Label_GetProjNum = nullptr,
-         *Label_ProjNumErrPr = nullptr, *Label_HwVerErrPr = nullptr, *LabelSaveNameErrPr = nullptr;
-  QLineEdit *Edit_PrUpPwd = nullptr, *Edit_File = nullptr, *Edit_ProjNumErrPr = nullptr, *Edit_HwVerErrPr = nullptr,
-            *Edit_SaveNameErrPr = nullptr;
-  QProgressBar *PrcBar_Update = nullptr;
-  QPushButton *But_FileLoad = nullptr, *But_Update = nullptr, *But_StopUpdate = nullptr, *But_GetBootPar = nullptr,
-              *But_SaveFileErrPr = nullptr;
-  QGroupBox *GBox_BootFileInfo = nullptr, *GBox_Update = nullptr, *GBox_BootInfo = nullptr,
-            *GBox_FileCreate = nullptr;
-  QComboBox *CBox_DevType = nullptr, *CBox_DevAdr = nullptr;
-  QCheckBox *ChBox_DevAdr = nullptr, *CBox_Type = nullptr;
-  QTextEdit *REdit_ProUpgrade = nullptr;
+  // ---- pages with a class of their own ----
+  // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
+  UpgradePage *Page_Upgrade = nullptr;
 
   // ---- dialogs ----
-  QString OpenDlg_Create, OpenDlg_HD_Cfg, OpenDlg_Load, OpenDlg_Main; // initial folders of the open dialogs
+  QString OpenDlg_HD_Cfg; // initial folder of the history configuration's open dialog
 
   // ---- timers ----
   QTimer *Timer_Start = nullptr;     // one shot, 100 ms: automatic connect
@@ -377,8 +364,8 @@ private:
   void BuildSetParPage();
   void BuildHistoryPage();
   void BuildCalibrationPage();
-  void BuildUpgradePage();
   void BuildBottomPanel();
+  QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
   void ConnectSignals();
   void ServicePagesInit();     // FormCreate's settings of the service pages' controls
   void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
@@ -561,21 +548,6 @@ public:
   struct DevCmdStateDeleter { void operator()(DevCmdState *s) const; };
   std::unique_ptr<DevCmdState, DevCmdStateDeleter> DevCmds;
   // ---- end configuration page commands ----
-
-  // ---- upgrade page (FormMain_Upgrade*.cpp; state in FormMain_Upgrade.h) ----
-  void UpgradeSignalsConnect();
-  void UpgradeStateFree();
-  void But_SaveFileErrPrClick();
-  void But_FileLoadClick();
-  void CBox_TypeClick();
-  void Edit_PrUpPwdKeyUp();
-  void But_GetBootParClick();
-  void But_UpdateClick();
-  void But_StopUpdateClick();
-  void TimeConsumeDisp();
-  struct UpgradePageDeleter { void operator()(UpgradePage *s) const; };
-  std::unique_ptr<UpgradePage, UpgradePageDeleter> Upgrade;
-  // ---- end upgrade page ----
 
   // ---- history page (FormMain_History*.cpp; state in FormMain_HistoryState.h) ----
   void HistorySignalsConnect();

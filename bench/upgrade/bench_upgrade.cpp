@@ -6,12 +6,13 @@
 // (1 means the window is as fast as the line and the boot loader allow one exchange at a time).
 // Usage: bench_upgrade [bootBaud]
 #include "DllLoad.h"
-#include "FormMain_Upgrade.h"
+#include "MultiMonitor.h"
 #include "PacedLine.h"
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimBoot.h"
+#include "UpgradePage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -211,16 +212,17 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
     return dir.filePath("fw.binc");
   };
   TForm_Main w(env);
+  UpgradePage &page = *w.Page_Upgrade;
   if (!runUntil([&] { return w.CommConnected; }, 5000)) {
     std::printf("bench_upgrade: the port did not open\n");
     return -1;
   }
-  w.But_FileLoadClick();
+  page.But_FileLoadClick();
   TimingLine timing(*w.Link.CommDll);
   w.Link.CommDll = &timing;
-  w.But_UpdateClick();
+  page.But_UpdateClick();
   w.Link.CommDll = w.CommDll.get();
-  const QString last = w.REdit_ProUpgrade->toPlainText().split('\n').last();
+  const QString last = page.REdit_ProUpgrade->toPlainText().split('\n').last();
   const std::vector<uint8_t> received = rig.boot->image();
   if (last != QStringLiteral("Upgrade successful!") ||
       QByteArray(reinterpret_cast<const char *>(received.data()), static_cast<int>(received.size())) !=

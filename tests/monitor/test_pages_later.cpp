@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 #include "UnlockPassword.h"
+#include "UpgradePage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -94,7 +95,7 @@ struct ShownWindow {
     w->Edit_SetParPwdKeyUp();
     w->Edit_CalDataPwd->setText(kPassword);
     w->Edit_CalDataPwdKeyUp();
-    w->Edit_PrUpPwd->setText(kPassword);
+    w->Page_Upgrade->Edit_PrUpPwd->setText(kPassword);
   }
 };
 
@@ -205,7 +206,7 @@ TEST(PagesLater, PartBuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   ASSERT_NE(paraGroup(), nullptr);
   ASSERT_TRUE(later.w->BatInfoPageBuilt());
   ASSERT_FALSE(later.w->ServicePagesBuilt()) << "the pages were built in one pass of the event loop";
-  EXPECT_EQ(later.w->Edit_PrUpPwd, nullptr);
+  EXPECT_EQ(later.w->Page_Upgrade->Edit_PrUpPwd, nullptr);
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_SetPar);
   ASSERT_TRUE(later.w->ServicePagesBuilt());
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_SetPar);

@@ -35,85 +35,86 @@ TEST(UpgradeFilesPage, UnlockBoxShowsTheCreationGroupOnlyForThePassword) {
   UpgradeRig rig(SimBoot::Settings(), false);
   ASSERT_EQ(UnlockPassword::store(rig.env.dir.path(), "246810", 10), UnlockPassword::StoreResult::Ok);
   TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
   w.resize(1100, 760);
   w.show();
   w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
-  EXPECT_TRUE(w.GBox_FileCreate->isHidden());
-  EXPECT_EQ(w.CBox_Type->text(), "Bin file");
+  EXPECT_TRUE(page.GBox_FileCreate->isHidden());
+  EXPECT_EQ(page.CBox_Type->text(), "Bin file");
   w.REditProUpgradeDisp("Program data verification is correct!", MsgKind::Green);
   const QString shots = shotDir();
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_locked_en.png");
-  QTest::keyClicks(w.Edit_PrUpPwd, "246810");
-  EXPECT_FALSE(w.GBox_FileCreate->isHidden());
-  w.CBox_Type->click();
-  EXPECT_EQ(w.CBox_Type->text(), "Hex file");
+  QTest::keyClicks(page.Edit_PrUpPwd, "246810");
+  EXPECT_FALSE(page.GBox_FileCreate->isHidden());
+  page.CBox_Type->click();
+  EXPECT_EQ(page.CBox_Type->text(), "Hex file");
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_unlocked_en.png");
   w.CBox_Language->setCurrentIndex(1);
   w.CBox_LanguageChange();
-  EXPECT_EQ(w.CBox_Type->text(), QString::fromUtf8("Hex 文件"));
+  EXPECT_EQ(page.CBox_Type->text(), QString::fromUtf8("Hex 文件"));
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_unlocked_zh.png");
-  w.CBox_Type->click();
-  EXPECT_EQ(w.CBox_Type->text(), QString::fromUtf8("Bin 文件"));
-  QTest::keyClicks(w.Edit_PrUpPwd, "1");
-  EXPECT_TRUE(w.GBox_FileCreate->isHidden());
+  page.CBox_Type->click();
+  EXPECT_EQ(page.CBox_Type->text(), QString::fromUtf8("Bin 文件"));
+  QTest::keyClicks(page.Edit_PrUpPwd, "1");
+  EXPECT_TRUE(page.GBox_FileCreate->isHidden());
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_locked_zh.png");
 }
 
 TEST(UpgradeFilesPage, BinInputBecomesABincBesideIt) {
   UpgradeRig rig(SimBoot::Settings(), false);
-  TForm_Main &w = *rig.w;
-  w.Edit_ProjNumErrPr->setText("A");
-  w.Edit_HwVerErrPr->setText("12ab");
+  UpgradePage &page = rig.page();
+  page.Edit_ProjNumErrPr->setText("A");
+  page.Edit_HwVerErrPr->setText("12ab");
   rig.env.writeFile("fw.v1.bin", "hello");
   rig.dialogAnswer = rig.env.path("fw.v1.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.dialogFilters.last(), "*.bin (*.bin)");
-  EXPECT_EQ(w.Edit_File->text(), rig.env.path("fw.v1.bin"));
-  EXPECT_EQ(w.Edit_SaveNameErrPr->text(), "fw.v1.binc");
+  EXPECT_EQ(page.Edit_File->text(), rig.env.path("fw.v1.bin"));
+  EXPECT_EQ(page.Edit_SaveNameErrPr->text(), "fw.v1.binc");
   const QByteArray binc = rig.env.readFile("fw.v1.binc");
   ASSERT_EQ(binc.size(), 12 + 5 + 2);
   EXPECT_EQ(binc.left(10), QByteArray("A       \x12\xAB", 10));
   EXPECT_EQ(binc.mid(12, 5), "hello");
-  EXPECT_TRUE(w.REdit_ProUpgrade->toPlainText().isEmpty()) << "a BIN creation logs nothing when it works";
+  EXPECT_TRUE(page.REdit_ProUpgrade->toPlainText().isEmpty()) << "a BIN creation logs nothing when it works";
 
   // An empty image gives 14 bytes whose image CRC is 0000; it cannot be loaded.
   rig.env.writeFile("empty.bin", "");
   rig.dialogAnswer = rig.env.path("empty.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.env.readFile("empty.binc"), QByteArray("A       \x12\xAB", 10) +
                                                 rig.env.readFile("empty.binc").mid(10, 2) +
                                                 QByteArray(2, '\0'));
   rig.load("empty.binc");
   EXPECT_EQ(rig.lastLog(), "The upgrade file is too short (under 16 bytes)!");
-  EXPECT_EQ(lastLineColor(w.REdit_ProUpgrade), kRed);
-  EXPECT_EQ(w.Upgrade->plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
+  EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
 
   // An output that cannot be written is reported in red: a folder in its place is named.
   ASSERT_TRUE(QDir(rig.env.dir.path()).mkdir("blocked.binc"));
   rig.env.writeFile("blocked.bin", "xy");
   rig.dialogAnswer = rig.env.path("blocked.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), rig.env.path("blocked.binc") + " is not a regular file and is not written!");
-  EXPECT_EQ(lastLineColor(w.REdit_ProUpgrade), kRed);
+  EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
 
   // Header fields are checked before any dialog.
   const int dialogs = rig.dialogFilters.size();
-  w.Edit_HwVerErrPr->setText("GGGG");
-  w.But_SaveFileErrPr->click();
+  page.Edit_HwVerErrPr->setText("GGGG");
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), "Incorrect format of hardware version number!");
-  w.Edit_ProjNumErrPr->setText("");
-  w.But_SaveFileErrPr->click();
+  page.Edit_ProjNumErrPr->setText("");
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), "The length of project subdivision number cannot be 0 and cannot exceed 8!");
   EXPECT_EQ(rig.dialogFilters.size(), dialogs);
 }
 
 TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   UpgradeRig rig(SimBoot::Settings(), false);
-  TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
   QByteArray image(3000, '\0');
   for (int i = 0; i < image.size(); ++i)
     image[i] = static_cast<char>(i * 31 + 7);
@@ -123,25 +124,25 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
                           rig.env.path("app.hex"), "-intel", "-Output_Block_Size=16"});
   ASSERT_TRUE(srec.waitForFinished(30000));
   ASSERT_EQ(srec.exitCode(), 0);
-  w.Edit_File->setText("unchanged");
-  w.CBox_Type->click();
+  page.Edit_File->setText("unchanged");
+  page.CBox_Type->click();
   rig.dialogAnswer = rig.env.path("app.hex");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.dialogFilters.last(), "hex file (*.hex)");
-  EXPECT_EQ(w.Edit_File->text(), "unchanged");
-  EXPECT_EQ(w.Edit_SaveNameErrPr->text(), "app.binc");
+  EXPECT_EQ(page.Edit_File->text(), "unchanged");
+  EXPECT_EQ(page.Edit_SaveNameErrPr->text(), "app.binc");
   EXPECT_EQ(rig.lastLog(), "Effective data length: 3000");
-  EXPECT_EQ(lastLineColor(w.REdit_ProUpgrade), kGreen);
+  EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kGreen);
 
   rig.load("app.binc");
   EXPECT_EQ(rig.dialogFilters.last(), "*.binc (*.binc)");
   EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
-  EXPECT_EQ(w.Upgrade->UpgradeFileBuf.mid(12, 3000), image);
-  EXPECT_EQ(w.Label_ProjNum->text(), "Project subdivision number: WXKR    ");
-  EXPECT_EQ(w.Label_HwVer->text(), "Hardware version number: FFFF");
-  EXPECT_EQ(w.Label_BootFileSize->text(), "File size: 3014 bytes");
-  EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 24");
-  EXPECT_EQ(w.Label_CurrentPkt->text(), "Current package number:0");
+  EXPECT_EQ(page.Upgrade.UpgradeFileBuf.mid(12, 3000), image);
+  EXPECT_EQ(page.Label_ProjNum->text(), "Project subdivision number: WXKR    ");
+  EXPECT_EQ(page.Label_HwVer->text(), "Hardware version number: FFFF");
+  EXPECT_EQ(page.Label_BootFileSize->text(), "File size: 3014 bytes");
+  EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 24");
+  EXPECT_EQ(page.Label_CurrentPkt->text(), "Current package number:0");
 
   // A file with a corrupt image: no file loaded, the labels keep their texts, the name shows.
   QByteArray bad = rig.env.readFile("app.binc");
@@ -149,9 +150,9 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   rig.env.writeFile("bad.binc", bad);
   rig.load("bad.binc");
   EXPECT_EQ(rig.lastLog(), "Program data verification error!");
-  EXPECT_EQ(w.Upgrade->plan.UpgradeFileSize, 0u);
-  EXPECT_EQ(w.Label_BootFileSize->text(), "File size: 3014 bytes");
-  EXPECT_EQ(w.Edit_File->text(), rig.env.path("bad.binc"));
+  EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(page.Label_BootFileSize->text(), "File size: 3014 bytes");
+  EXPECT_EQ(page.Edit_File->text(), rig.env.path("bad.binc"));
 
   rig.load("missing.binc");
   EXPECT_EQ(rig.lastLog(), "The upgrade file cannot be opened!");
@@ -159,14 +160,14 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   // A gap in the HEX file is refused and nothing is written.
   rig.env.writeFile("gap.hex", ":0400000001020304F2\r\n:04000800090A0B0CCA\r\n:00000001FF\r\n");
   rig.dialogAnswer = rig.env.path("gap.hex");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(),
             "Data in line 1 does not follow the previous data (a gap or records out of order)!");
   EXPECT_FALSE(QFile::exists(rig.env.path("gap.binc")));
   rig.dialogAnswer.clear(); // a cancelled dialog does nothing
   const int lines = rig.log().size();
-  w.But_SaveFileErrPr->click();
-  w.But_FileLoad->click();
+  page.But_SaveFileErrPr->click();
+  page.But_FileLoad->click();
   EXPECT_EQ(rig.log().size(), lines);
 }
 
@@ -174,12 +175,12 @@ TEST(UpgradeFilesPage, ElapsedTimeLabelAcrossTheTickWrap) {
   UpgradeRig rig(SimBoot::Settings(), false);
   uint32_t now = 0xFFFFFF00u;
   SetTickClock([&] { return now; });
-  rig.w->Upgrade->UpgradeStartTick = now;
-  rig.w->TimeConsumeDisp();
-  EXPECT_EQ(rig.w->Label_TimeConsume->text(), "Time consuming: 0.000 s");
+  rig.page().Upgrade.UpgradeStartTick = now;
+  rig.page().TimeConsumeDisp();
+  EXPECT_EQ(rig.page().Label_TimeConsume->text(), "Time consuming: 0.000 s");
   now += 12345;
-  rig.w->TimeConsumeDisp();
-  EXPECT_EQ(rig.w->Label_TimeConsume->text(), "Time consuming: 12.345 s");
+  rig.page().TimeConsumeDisp();
+  EXPECT_EQ(rig.page().Label_TimeConsume->text(), "Time consuming: 12.345 s");
   SetTickClock({});
 }
 
@@ -187,7 +188,7 @@ TEST(UpgradeFilesPage, ElapsedTimeLabelAcrossTheTickWrap) {
 // any image. Each is refused by name in the log, nothing blocks and nothing is written.
 TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   UpgradeRig rig(SimBoot::Settings(), false);
-  TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
   const QString fifo = rig.env.path("pipe");
   ASSERT_TRUE(hostile::makeFifo(fifo));
   hostile::FifoWatchdog watchdog({fifo}, 10000);
@@ -196,7 +197,7 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   rig.env.writeFile("zero.bin", "ab");
   ASSERT_TRUE(hostile::makeLink(fifo, rig.env.path("zero.binc")));
   rig.dialogAnswer = rig.env.path("zero.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), rig.env.path("zero.binc") + " is not a regular file and is not written!");
   EXPECT_TRUE(hostile::isFifo(fifo));
   EXPECT_TRUE(QFileInfo(rig.env.path("zero.binc")).isSymLink());
@@ -204,7 +205,7 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   // A FIFO as the BIN source.
   ASSERT_TRUE(hostile::makeLink(fifo, rig.env.path("pipe.bin")));
   rig.dialogAnswer = rig.env.path("pipe.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), rig.env.path("pipe.bin") + " is not a regular file and is not read!");
   EXPECT_FALSE(QFileInfo::exists(rig.env.path("pipe.binc")));
 
@@ -212,7 +213,7 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   ASSERT_TRUE(hostile::makeSparse(rig.env.path("huge.bin"), qint64(2) << 30));
   rig.env.writeFile("huge.binc", "keep");
   rig.dialogAnswer = rig.env.path("huge.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), "The firmware is larger than 8388466 bytes: an upgrade file holds at most 65535 "
                            "packets and is not made!");
   EXPECT_EQ(rig.env.readFile("huge.binc"), QByteArray("keep"));
@@ -224,21 +225,21 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   ASSERT_TRUE(hostile::makeSparse(rig.env.path("big.binc"), qint64(1200) << 20));
   rig.load("big.binc");
   EXPECT_EQ(rig.lastLog(), "The upgrade file needs more than 65535 packets and cannot be sent!");
-  EXPECT_EQ(w.Upgrade->plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
 
   // HEX sources: a FIFO and 1.2 GB without a line end.
-  w.CBox_Type->click();
+  page.CBox_Type->click();
   ASSERT_TRUE(hostile::makeLink(fifo, rig.env.path("pipe.hex")));
   rig.dialogAnswer = rig.env.path("pipe.hex");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), rig.env.path("pipe.hex") + " is not a regular file and is not read!");
   ASSERT_TRUE(hostile::makeSparse(rig.env.path("long.hex"), qint64(1200) << 20, ":"));
-  w.Edit_File->setText(rig.env.path("previous.binc"));
+  page.Edit_File->setText(rig.env.path("previous.binc"));
   rig.dialogAnswer = rig.env.path("long.hex");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(),
             "The file " + rig.env.path("long.hex") + " is larger than 67108864 bytes and is not read!");
-  EXPECT_TRUE(w.Edit_File->text().isEmpty());
+  EXPECT_TRUE(page.Edit_File->text().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(rig.env.path("long.binc")));
   EXPECT_FALSE(watchdog.fired()) << "a reader blocked on the FIFO";
 }
@@ -248,23 +249,24 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
 TEST(UpgradeFilesPage, HexWithLongerRecordsIsRefusedSayingWhyAndWhere) {
   UpgradeRig rig(SimBoot::Settings(), false);
   TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
   rig.env.writeFile("src.bin", QByteArray(100, '\x42'));
   QProcess srec;
   srec.start("srec_cat", {rig.env.path("src.bin"), "-binary", "-o", rig.env.path("app32.hex"), "-intel"});
   ASSERT_TRUE(srec.waitForFinished(30000));
   ASSERT_EQ(srec.exitCode(), 0);
-  w.CBox_Type->click();
-  w.Edit_File->setText(rig.env.path("earlier.binc"));
+  page.CBox_Type->click();
+  page.Edit_File->setText(rig.env.path("earlier.binc"));
   rig.dialogAnswer = rig.env.path("app32.hex");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(),
             "File format error! Line 1: a record holds 32 data bytes; at most 19 are supported!");
-  EXPECT_EQ(lastLineColor(w.REdit_ProUpgrade), kRed);
-  EXPECT_TRUE(w.Edit_File->text().isEmpty());
+  EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
+  EXPECT_TRUE(page.Edit_File->text().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(rig.env.path("app32.binc")));
   w.CBox_Language->setCurrentIndex(1);
   w.CBox_LanguageChange();
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), QString::fromUtf8("文件格式错误! 第[1]行: 记录含 32 个数据字节, 最多支持 19 个!"));
 }
 
@@ -272,18 +274,18 @@ TEST(UpgradeFilesPage, HexWithLongerRecordsIsRefusedSayingWhyAndWhere) {
 // more is refused before anything is written.
 TEST(UpgradeFilesPage, TheLargestImageMakesAFileThatStillLoads) {
   UpgradeRig rig(SimBoot::Settings(), false);
-  TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
   ASSERT_TRUE(hostile::makeSparse(rig.env.path("max.bin"), kUpgradeMaxBinSourceSize, "fw"));
   rig.dialogAnswer = rig.env.path("max.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(QFileInfo(rig.env.path("max.binc")).size(), 65535 * 128);
   rig.load("max.binc");
   EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
-  EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 65535");
+  EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 65535");
 
   ASSERT_TRUE(hostile::makeSparse(rig.env.path("over.bin"), kUpgradeMaxBinSourceSize + 1, "fw"));
   rig.dialogAnswer = rig.env.path("over.bin");
-  w.But_SaveFileErrPr->click();
+  page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), "The firmware is larger than 8388466 bytes: an upgrade file holds at most 65535 "
                            "packets and is not made!");
   EXPECT_FALSE(QFileInfo::exists(rig.env.path("over.binc")));

@@ -27,8 +27,8 @@ public:
   bool CloseComm() override { return real_.CloseComm(); }
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
     if (++writes == atWrite_) {
-      progressSeen = w_.PrcBar_Update->value();
-      butUpdateEnabled = w_.But_Update->isEnabled();
+      progressSeen = w_.Page_Upgrade->PrcBar_Update->value();
+      butUpdateEnabled = w_.Page_Upgrade->But_Update->isEnabled();
       if (!path_.isEmpty())
         w_.grab().save(path_);
     }
@@ -59,6 +59,7 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   UpgradeRig rig;
   ASSERT_TRUE(rig.connected);
   TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
   w.resize(1100, 760);
   w.show();
   w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
@@ -66,28 +67,28 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   const QByteArray file = rig.writeBinc("fw.binc", 5000);
   rig.load("fw.binc");
   EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
-  EXPECT_EQ(w.Label_BootFileSize->text(), "File size: 5014 bytes");
-  EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 40");
-  EXPECT_EQ(w.Label_PktByteCnt->text(), "Number of bytes per packet: 128");
+  EXPECT_EQ(page.Label_BootFileSize->text(), "File size: 5014 bytes");
+  EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 40");
+  EXPECT_EQ(page.Label_PktByteCnt->text(), "Number of bytes per packet: 128");
 
   ICommApi *const line = w.Link.CommDll;
   PhotoLine photo(*line, w, 5, shotPath("upgrade_during_en"));
   w.Link.CommDll = &photo;
-  w.But_Update->click();
+  page.But_Update->click();
   w.Link.CommDll = line;
 
   EXPECT_EQ(rig.boot->image(), std::vector<uint8_t>(file.begin(), file.end()));
   EXPECT_EQ(rig.lastLog(), "Upgrade successful!");
   EXPECT_TRUE(rig.log().contains("Send data successfully!"));
-  EXPECT_EQ(w.Label_PktByteCnt->text(), "Number of bytes per packet: 1024");
-  EXPECT_EQ(w.Label_TotalPkt->text(), "Total packet number: 5");
-  EXPECT_EQ(w.Label_CurrentPkt->text(), "Current package number: 5");
-  EXPECT_EQ(w.PrcBar_Update->value(), 100);
-  EXPECT_TRUE(w.Label_TimeConsume->text().startsWith("Time consuming: "));
+  EXPECT_EQ(page.Label_PktByteCnt->text(), "Number of bytes per packet: 1024");
+  EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 5");
+  EXPECT_EQ(page.Label_CurrentPkt->text(), "Current package number: 5");
+  EXPECT_EQ(page.PrcBar_Update->value(), 100);
+  EXPECT_TRUE(page.Label_TimeConsume->text().startsWith("Time consuming: "));
   // During the run: packets 1 and 2 acknowledged when the 5th frame went out, controls locked.
   EXPECT_EQ(photo.progressSeen, 40);
   EXPECT_FALSE(photo.butUpdateEnabled);
-  EXPECT_TRUE(w.But_Update->isEnabled());
+  EXPECT_TRUE(page.But_Update->isEnabled());
   // The rates: the first handshake at 9600, the boot loader's frames at 115200, then 9600 again.
   const std::vector<uint32_t> bauds = rig.boot->frameBauds();
   ASSERT_EQ(bauds.size(), 7u);
@@ -114,12 +115,12 @@ TEST(UpgradeRun, FramesWithoutTheAddressByteBothWays) {
   ASSERT_TRUE(rig.connected);
   const QByteArray file = rig.writeBinc("fw.binc", 300);
   rig.load("fw.binc");
-  rig.w->ChBox_DevAdr->setChecked(false);
-  rig.w->But_Update->click();
+  rig.page().ChBox_DevAdr->setChecked(false);
+  rig.page().But_Update->click();
   EXPECT_EQ(rig.lastLog(), "Upgrade successful!");
   EXPECT_EQ(rig.boot->image(), std::vector<uint8_t>(file.begin(), file.end()));
   EXPECT_EQ(rig.boot->packets(), 3);
-  EXPECT_EQ(rig.w->Label_PktByteCnt->text(), "Number of bytes per packet: 128");
+  EXPECT_EQ(rig.page().Label_PktByteCnt->text(), "Number of bytes per packet: 128");
 }
 
 // Every refusal and fault ends with its message, "Upgrade failed!", and the port at 9600.
@@ -181,7 +182,7 @@ TEST(UpgradeRun, RefusalsAndFaultsEndFailedAtTheApplicationRate) {
     rig.load("fw.binc");
     c.fault(*rig.boot);
     rig.w->CBox_ShowCommFrame->click();
-    rig.w->But_Update->click();
+    rig.page().But_Update->click();
     const QStringList log = rig.log();
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log.last(), "Upgrade failed!");
@@ -198,7 +199,7 @@ TEST(UpgradeRun, RefusalsAndFaultsEndFailedAtTheApplicationRate) {
     }
     EXPECT_TRUE(rig.w->CommConnected);
     EXPECT_EQ(rig.lineBaud(), 9600u);
-    EXPECT_TRUE(rig.w->But_Update->isEnabled());
+    EXPECT_TRUE(rig.page().But_Update->isEnabled());
     // A reply over 1500 bytes never reaches the frame log.
     for (const QString &line : rig.w->REdit_CommFrame->toPlainText().split('\n'))
       EXPECT_LE(line.size(), 40 + 3 * 1500);
@@ -211,17 +212,17 @@ TEST(UpgradeRun, AfterAFailureTheProgressKeepsTheAcknowledgedCount) {
   rig.writeBinc("fw.binc", 3 * 1024 + 500); // 4 packets of 1024 (the last 526)
   rig.load("fw.binc");
   rig.boot->setPacketStatus(3, 5);
-  rig.w->But_Update->click();
+  rig.page().But_Update->click();
   EXPECT_EQ(rig.lastLog(), "Upgrade failed!");
-  EXPECT_EQ(rig.w->PrcBar_Update->value(), 50);
-  EXPECT_EQ(rig.w->Label_CurrentPkt->text(), "Current package number: 2");
+  EXPECT_EQ(rig.page().PrcBar_Update->value(), 50);
+  EXPECT_EQ(rig.page().Label_CurrentPkt->text(), "Current package number: 2");
 }
 
 TEST(UpgradeRun, WithoutAFileTheRunRefusesAndStillReopensAtTheApplicationRate) {
   UpgradeRig rig;
   ASSERT_TRUE(rig.connected);
   rig.w->AppBaud = 19200; // the closing reopen uses the settings as they stand
-  rig.w->But_Update->click();
+  rig.page().But_Update->click();
   EXPECT_EQ(rig.log(), (QStringList{"Please load the correct upgrade file!", "Upgrade failed!"}));
   EXPECT_EQ(rig.boot->frameBauds().size(), 0u);
   EXPECT_TRUE(rig.w->CommConnected);
@@ -233,8 +234,8 @@ TEST(UpgradeRun, BeforeAnyPortWasChosenBothRunsAskForIt) {
   rig.writeBinc("fw.binc", 100);
   rig.load("fw.binc");
   ASSERT_FALSE(rig.w->PortSetFlg);
-  rig.w->But_Update->click();
-  rig.w->But_GetBootPar->click();
+  rig.page().But_Update->click();
+  rig.page().But_GetBootPar->click();
   EXPECT_EQ(rig.log().mid(1), (QStringList{"Please open the port!", "Upgrade failed!",
                                            "Please open the port!", "Get boot information failed!"}));
 }
@@ -246,21 +247,21 @@ TEST(UpgradeRun, BootInformationFillsItsLabels) {
   s.projNum = "PRJ-0007";
   UpgradeRig rig(s);
   ASSERT_TRUE(rig.connected);
-  rig.w->But_GetBootPar->click();
+  rig.page().But_GetBootPar->click();
   EXPECT_EQ(rig.log(), (QStringList{"Send data successfully!", "Get boot information successfully!"}));
-  EXPECT_EQ(rig.w->Label_GetBootVer->text(), "Boot version number: A1B2C3D4");
-  EXPECT_EQ(rig.w->Label_GetHwVer->text(), "Hardware version number: 0102");
-  EXPECT_EQ(rig.w->Label_GetProjNum->text(), "Project subdivision number: PRJ-0007");
+  EXPECT_EQ(rig.page().Label_GetBootVer->text(), "Boot version number: A1B2C3D4");
+  EXPECT_EQ(rig.page().Label_GetHwVer->text(), "Hardware version number: 0102");
+  EXPECT_EQ(rig.page().Label_GetProjNum->text(), "Project subdivision number: PRJ-0007");
   EXPECT_EQ(rig.boot->handshakeSizes(), std::vector<uint32_t>{0}) << "no file loaded: size 0";
   EXPECT_EQ(rig.lineBaud(), 9600u);
 
   // Silent boot loader: ten tries, the labels keep their texts.
   rig.boot->setFault(SimBoot::Fault::Silence);
   rig.w->LanguageFlg = true;
-  rig.w->But_GetBootPar->click();
+  rig.page().But_GetBootPar->click();
   EXPECT_EQ(rig.lastLog(), QString::fromUtf8("获取Boot信息失败!"));
   EXPECT_EQ(rig.boot->bootInfos(), 11);
-  EXPECT_EQ(rig.w->Label_GetBootVer->text(), "Boot version number: A1B2C3D4");
+  EXPECT_EQ(rig.page().Label_GetBootVer->text(), "Boot version number: A1B2C3D4");
   EXPECT_EQ(rig.lineBaud(), 9600u);
 }
 
@@ -269,10 +270,11 @@ TEST(UpgradeRun, WithoutTheCommLibraryNothingIsCalledAndTheLogSaysSo) {
   TFormMainEnv e = env.env();
   e.commLibraryName = QStringLiteral("libNoSuchComm.so");
   TForm_Main w(e);
+  UpgradePage &page = *w.Page_Upgrade;
   ASSERT_FALSE(w.CommDllOk);
-  w.But_Update->click();
-  w.But_GetBootPar->click();
-  const QStringList log = w.REdit_ProUpgrade->toPlainText().split('\n');
+  page.But_Update->click();
+  page.But_GetBootPar->click();
+  const QStringList log = page.REdit_ProUpgrade->toPlainText().split('\n');
   EXPECT_EQ(log,
             (QStringList{"\"Comm.dll\" doesn't exist or has problems!", "Upgrade failed!",
                          "\"Comm.dll\" doesn't exist or has problems!", "Get boot information failed!"}));
@@ -285,6 +287,7 @@ TEST(UpgradeRun, InputQueuedDuringARunIsDiscardedNotReplayed) {
   UpgradeRig rig;
   ASSERT_TRUE(rig.connected);
   TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
   w.resize(1100, 760);
   w.show();
   w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
@@ -295,14 +298,14 @@ TEST(UpgradeRun, InputQueuedDuringARunIsDiscardedNotReplayed) {
   const int otherTab = w.PageCtrl_Config->indexOf(w.TabSheet_ProgramUpgrade) == 0 ? 1 : 0;
   bool disabledAtClick = false;
   InputDuringRunLine line(*w.Link.CommDll, [&] {
-    disabledAtClick = !w.But_Update->isEnabled();
-    queueClick(w.But_Update);
-    queueClick(w.But_GetBootPar);
+    disabledAtClick = !page.But_Update->isEnabled();
+    queueClick(page.But_Update);
+    queueClick(page.But_GetBootPar);
     queueClick(tabs, tabs->tabRect(otherTab).center());
   });
   w.Link.CommDll = &line;
 
-  queueClick(w.But_Update);
+  queueClick(page.But_Update);
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.lastLog() == "Upgrade successful!"; }, 30000));
   QCoreApplication::processEvents(); // whatever is still queued now would run here
   QCoreApplication::processEvents();
@@ -315,6 +318,6 @@ TEST(UpgradeRun, InputQueuedDuringARunIsDiscardedNotReplayed) {
   EXPECT_EQ(w.PageCtrl_Config->currentWidget(), w.TabSheet_ProgramUpgrade);
   EXPECT_EQ(rig.log().count("Upgrade successful!"), 1);
   // Input after the run is taken as ever.
-  queueClick(w.But_GetBootPar);
+  queueClick(page.But_GetBootPar);
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.boot->bootInfos() > 0; }, 30000));
 }

@@ -4,6 +4,7 @@
 
 #include "AnsiCodec.h"
 #include "ParTables.h"
+#include "UpgradePage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -246,7 +247,7 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   expectAllCaptions(*w, true);
   EXPECT_EQ(w->CBox_ShowCommFrame->text(), QString::fromUtf8("隐藏"));
   EXPECT_EQ(w->But_Connect->text(), QString::fromUtf8("连接"));
-  EXPECT_EQ(w->CBox_Type->text(), QString::fromUtf8("Bin 文件"));
+  EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), QString::fromUtf8("Bin 文件"));
   EXPECT_EQ(w->Label_ShuntScale->toolTip(), QString::fromUtf8("单位: A"));
   EXPECT_EQ(w->CBox_BatType->itemText(1), QString::fromUtf8("钛酸锂电池 (锰系)"));
   EXPECT_EQ(w->CBox_HD_MOOC->itemText(1), QString::fromUtf8("芯片数据擦除(全片)"));
@@ -274,14 +275,14 @@ TEST(WindowLanguage, StateTextsFollowTheirStateAcrossSwitches) {
   w->But_ConnectClick();
   ASSERT_TRUE(w->CommConnected);
   w->CBox_ShowCommFrame->click();
-  w->CBox_Type->setChecked(true);
+  w->Page_Upgrade->CBox_Type->setChecked(true);
   switchTo(*w, true);
   EXPECT_EQ(w->But_Connect->text(), QString::fromUtf8("断开"));
   EXPECT_EQ(w->CBox_ShowCommFrame->text(), QString::fromUtf8("显示"));
-  EXPECT_EQ(w->CBox_Type->text(), QString::fromUtf8("Hex 文件"));
+  EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), QString::fromUtf8("Hex 文件"));
   switchTo(*w, false);
   EXPECT_EQ(w->But_Connect->text(), "Disconnect");
-  EXPECT_EQ(w->CBox_Type->text(), "Hex file");
+  EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), "Hex file");
 }
 
 // The status lists keep their items across a switch; their headings and "None" row follow it.
@@ -338,14 +339,18 @@ TEST(WindowLanguage, EnglishSystemShowsTheWesternDegreeSign) {
 TEST(WindowLanguage, InputsStartAfterTheirLabelsInBothLanguages) {
   WindowEnv env;
   auto w = env.window();
+  const UpgradePage &up = *w->Page_Upgrade;
   const struct {
     QLabel *first;
     QWidget *second;
-  } pairs[] = {
-      {w->Label_Port, w->CBox_Port},          {w->Label_BootBaud, w->CBox_BootBaud},
-      {w->Label_NumOfRF, w->CBox_NumOfRF},    {w->Label_HD_ADL, w->Edit_HD_ADL},
-      {w->Label_HD_NOECR, w->Edit_HD_NOECR},  {w->Label_HeatOffTemp, w->Edit_HeatOffTemp},
-      {w->Label_ProjNumErrPr, w->Edit_ProjNumErrPr}, {w->Label_UpProgress, w->PrcBar_Update}};
+  } pairs[] = {{w->Label_Port, w->CBox_Port},
+               {w->Label_BootBaud, w->CBox_BootBaud},
+               {w->Label_NumOfRF, w->CBox_NumOfRF},
+               {w->Label_HD_ADL, w->Edit_HD_ADL},
+               {w->Label_HD_NOECR, w->Edit_HD_NOECR},
+               {w->Label_HeatOffTemp, w->Edit_HeatOffTemp},
+               {up.Label_ProjNumErrPr, up.Edit_ProjNumErrPr},
+               {up.Label_UpProgress, up.PrcBar_Update}};
   for (bool chinese : {false, true, false}) {
     switchTo(*w, chinese);
     for (const auto &p : pairs) {

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "FormMain_Application.h"
+#include "UpgradePage.h"
 #include "Warning.h"
 
 #include <QComboBox>
@@ -30,20 +31,21 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   }
   EXPECT_EQ(w->CBox_CellCnt->itemText(0), "12");
   EXPECT_EQ(w->CBox_CellCnt->count(), 13);
-  EXPECT_EQ(w->CBox_DevType->currentText(), "10");
-  EXPECT_EQ(w->CBox_DevAdr->currentText(), "1");
+  EXPECT_EQ(w->Page_Upgrade->CBox_DevType->currentText(), "10");
+  EXPECT_EQ(w->Page_Upgrade->CBox_DevAdr->currentText(), "1");
   EXPECT_EQ(w->SGrid_SinglePackWork->columnCount(), 5);
   EXPECT_EQ(w->SGrid_SinglePackWork->rowCount(), 100);
   EXPECT_EQ(w->SGrid_MultiPacksWork->columnCount(), 18);
   EXPECT_FALSE(w->PageCtrl_BatInfo->isTabVisible(2)) << "the record page stays hidden";
   EXPECT_EQ(w->PageCtrl_Config->currentWidget(), w->TabSheet_Config);
   for (QWidget *hidden : std::initializer_list<QWidget *>{
-           w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->GBox_CfgCap, w->GBox_FileCreate,
-           w->But_Sleep, w->GBox_PcsCommPro, w->GBox_DevMaInfo, w->But_SysReboot, w->But_SingleAddition,
-           w->Edit_SetValue, w->But_HD_OpenHDFile, w->CBox_DispSeciton, w->Edit_HD_MO_StartEntry, w->Label_TargetAdrH})
+           w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->GBox_CfgCap,
+           w->Page_Upgrade->GBox_FileCreate, w->But_Sleep, w->GBox_PcsCommPro, w->GBox_DevMaInfo,
+           w->But_SysReboot, w->But_SingleAddition, w->Edit_SetValue, w->But_HD_OpenHDFile,
+           w->CBox_DispSeciton, w->Edit_HD_MO_StartEntry, w->Label_TargetAdrH})
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
   EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden());
-  EXPECT_EQ(w->OpenDlg_Main, w->ProgramDir());
+  EXPECT_EQ(w->Page_Upgrade->OpenDlg_Main, w->ProgramDir());
   EXPECT_TRUE(w->ProgramDir().startsWith(env.dir.path()));
 }
 

@@ -1,6 +1,8 @@
 // Resize handlers: the panes follow the window, the clock keeps its distance from the right edge.
 #include "window_fixture.h"
 
+#include "UpgradePage.h"
+
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -27,6 +29,7 @@ TEST(WindowResize, PanesAndClockFollowTheWindowSize) {
     EXPECT_EQ(w->Label_Time->x(), w->SBox_Info->width() - 250);
     EXPECT_LE(w->Label_BmsVer->x() + w->Label_BmsVer->width(), w->Label_Time->x()) << "version left of the clock";
     EXPECT_GT(w->Label_BmsVer->width(), 400);
-    EXPECT_EQ(w->REdit_ProUpgrade->y() + w->REdit_ProUpgrade->height() + 4, w->TabSheet_ProgramUpgrade->height());
+    const QTextEdit *upgradeLog = w->Page_Upgrade->REdit_ProUpgrade;
+    EXPECT_EQ(upgradeLog->y() + upgradeLog->height() + 4, w->TabSheet_ProgramUpgrade->height());
   }
 }

@@ -6,11 +6,11 @@
 // loader sees the rate of every frame before the window can reopen the port at another.
 #include "window_fixture.h"
 
-#include "FormMain_Upgrade.h"
 #include "PtyBaud.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimBoot.h"
+#include "UpgradePage.h"
 #include "lockstep_comm.h"
 
 #include <QTest>
@@ -44,7 +44,7 @@ struct UpgradeRig {
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
     w->Link.CommDll = lockstep.get();
     w->Timer_Time->stop();
-    w->Upgrade->replyWaitMs = 150;
+    page().Upgrade.replyWaitMs = 150;
     if (savedPort)
       connected = QTest::qWaitFor([&] { return w->CommConnected; }, 5000);
   }
@@ -53,6 +53,7 @@ struct UpgradeRig {
     bus.stop();
   }
   bool connected = false;
+  UpgradePage &page() const { return *w->Page_Upgrade; }
 
   // Writes a ".binc" file of an image of imageSize pseudo-random bytes; returns its bytes.
   QByteArray writeBinc(const QString &name, int imageSize) {
@@ -73,9 +74,9 @@ struct UpgradeRig {
   }
   void load(const QString &name) {
     dialogAnswer = env.path(name);
-    w->But_FileLoadClick();
+    page().But_FileLoadClick();
   }
-  QStringList log() const { return w->REdit_ProUpgrade->toPlainText().split(QLatin1Char('\n')); }
+  QStringList log() const { return page().REdit_ProUpgrade->toPlainText().split(QLatin1Char('\n')); }
   QString lastLog() const { return log().value(log().size() - 1); }
   uint32_t lineBaud() const { return ptyBaud(pty.masterFd()); }
 };

@@ -1,8 +1,9 @@
 // Upgrade page: creating a ".binc" file from a BIN or Intel HEX file, and loading one.
-#include "FormMain_Upgrade.h"
+#include "UpgradePage.h"
 
 #include "AnsiCodec.h"
 #include "SafeFile.h"
+#include "ServiceHost.h"
 #include "UpgradeFile.h"
 #include "UpgradeFileTexts.h"
 #include "UpgradeHexFile.h"
@@ -15,27 +16,29 @@
 namespace {
 // Writes the creation's output and reports a failure in red; an output that is (or links to)
 // no regular file is refused by name before anything is written.
-void writeUpgradeFile(TForm_Main &w, const QString &outPath, const QByteArray &bytes) {
+void writeUpgradeFile(ServiceHost &host, const QString &outPath, const QByteArray &bytes) {
+  const bool zh = host.ServiceChinese();
   const SafeFileStatus status = UpgradeFileWrite(outPath, bytes);
   if (status == SafeFileStatus::TargetNotRegular)
-    w.REditProUpgradeDisp(SafeFileStatusText(status, outPath, w.LanguageFlg), MsgKind::Red);
+    host.ServiceReport(MsgPane::ProUpgrade, SafeFileStatusText(status, outPath, zh), MsgKind::Red);
   else if (status != SafeFileStatus::Ok)
-    w.REditProUpgradeDisp(UpgradeWriteFailedText(QFileInfo(outPath).fileName(), w.LanguageFlg), MsgKind::Red);
+    host.ServiceReport(MsgPane::ProUpgrade, UpgradeWriteFailedText(QFileInfo(outPath).fileName(), zh),
+                       MsgKind::Red);
 }
 } // namespace
 
-void TForm_Main::But_SaveFileErrPrClick() {
-  ServiceGate();
+void UpgradePage::But_SaveFileErrPrClick() {
+  host_.ServiceGate();
+  const bool zh = host_.ServiceChinese();
   const UpgradeHeader header = UpgradeHeaderMake(Edit_ProjNumErrPr->text(), Codec(), Edit_HwVerErrPr->text());
   if (header.status != UpgradeHeaderStatus::Ok) {
-    REditProUpgradeDisp(UpgradeHeaderStatusText(header.status, LanguageFlg), MsgKind::Red);
+    Log(UpgradeHeaderStatusText(header.status, zh), false);
     return;
   }
   const bool hexInput = CBox_Type->isChecked();
-  const QString source = hexInput ? ShowFileDialog(FileDialogKind::Open, Tr("打开", "Open"), OpenDlg_Load,
-                                                   QStringLiteral("hex file (*.hex)"))
-                                  : ShowFileDialog(FileDialogKind::Open, Tr("打开", "Open"), OpenDlg_Create,
-                                                   QStringLiteral("*.bin (*.bin)"));
+  const QString source =
+      hexInput ? hooks_.openFile(Tr("打开", "Open"), OpenDlg_Load, QStringLiteral("hex file (*.hex)"))
+               : hooks_.openFile(Tr("打开", "Open"), OpenDlg_Create, QStringLiteral("*.bin (*.bin)"));
   if (source.isEmpty())
     return;
   if (!hexInput)
@@ -48,47 +51,46 @@ void TForm_Main::But_SaveFileErrPrClick() {
   const SafeFileStatus read =
       SafeFileReadAll(source, hexInput ? kUpgradeMaxHexSourceSize : kUpgradeMaxBinSourceSize, content);
   if (read == SafeFileStatus::TooLarge && !hexInput) {
-    REditProUpgradeDisp(UpgradeImageTooLargeText(LanguageFlg), MsgKind::Red);
+    Log(UpgradeImageTooLargeText(zh), false);
     return;
   }
   if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
     // A BIN source that cannot be opened ends silently; a HEX source shows the system's error.
     if (hexInput)
-      ShowMessageBox(QMessageBox::Critical, QStringLiteral("ZV-Orvane"),
-                     SafeFileStatusText(read, source, LanguageFlg), QMessageBox::Ok);
+      hooks_.criticalBox(QStringLiteral("ZV-Orvane"), SafeFileStatusText(read, source, zh));
     return;
   }
   if (read != SafeFileStatus::Ok) {
-    REditProUpgradeDisp(SafeFileStatusText(read, source, LanguageFlg, kUpgradeMaxHexSourceSize), MsgKind::Red);
+    Log(SafeFileStatusText(read, source, zh, kUpgradeMaxHexSourceSize), false);
     if (hexInput)
       Edit_File->clear();
     return;
   }
   if (!hexInput) {
-    writeUpgradeFile(*this, outPath, UpgradeFileBytes(header.bytes, content));
+    writeUpgradeFile(host_, outPath, UpgradeFileBytes(header.bytes, content));
     return;
   }
   const HexReadResult hex = HexImageRead(content);
   if (hex.status != HexReadStatus::Ok) {
-    const QString text = HexReadStatusText(hex, LanguageFlg);
+    const QString text = HexReadStatusText(hex, zh);
     if (!text.isEmpty())
-      REditProUpgradeDisp(text, MsgKind::Red);
+      Log(text, false);
     // The box would otherwise go on naming an earlier file as if this one had been taken.
     Edit_File->clear();
     return;
   }
-  REditProUpgradeDisp(UpgradeEffectiveLengthText(hex.image.size(), LanguageFlg), MsgKind::Green);
-  writeUpgradeFile(*this, outPath, UpgradeFileBytes(header.bytes, hex.image));
+  Log(UpgradeEffectiveLengthText(hex.image.size(), zh), true);
+  writeUpgradeFile(host_, outPath, UpgradeFileBytes(header.bytes, hex.image));
 }
 
-void TForm_Main::But_FileLoadClick() {
-  const QString path = ShowFileDialog(FileDialogKind::Open, Tr("打开", "Open"), OpenDlg_Main,
-                                      QStringLiteral("*.binc (*.binc)"));
+void UpgradePage::But_FileLoadClick() {
+  const QString path = hooks_.openFile(Tr("打开", "Open"), OpenDlg_Main, QStringLiteral("*.binc (*.binc)"));
   if (path.isEmpty())
     return;
   Edit_File->setText(path);
-  ServiceGate();
-  UpgradePage &st = *Upgrade;
+  host_.ServiceGate();
+  const bool zh = host_.ServiceChinese();
+  UpgradeState &st = Upgrade;
   st.UpgradeFileBuf.clear();
   st.plan.UpgradeFileSize = 0;
 
@@ -97,19 +99,17 @@ void TForm_Main::But_FileLoadClick() {
   SafeFileStatus fileStatus = SafeFileStatus::Ok;
   const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan, &fileStatus);
   if (status != UpgradeLoadStatus::Ok) {
-    REditProUpgradeDisp(status == UpgradeLoadStatus::FileRefused
-                            ? SafeFileStatusText(fileStatus, path, LanguageFlg)
-                            : UpgradeLoadStatusText(status, LanguageFlg), MsgKind::Red);
+    Log(status == UpgradeLoadStatus::FileRefused ? SafeFileStatusText(fileStatus, path, zh)
+                                                 : UpgradeLoadStatusText(status, zh),
+        false);
     return;
   }
   st.UpgradeFileBuf = file;
   st.plan = plan;
-  UpgradePlanLabelsDisp(*this, st.plan);
+  UpgradePlanLabelsDisp(st.plan);
   const QByteArray projNum = file.left(kUpgradeProjNumSize);
-  Label_ProjNum->setText(
-      UpgradeProjNumText(Codec().decode(projNum), Codec().isShowable(projNum), LanguageFlg));
+  Label_ProjNum->setText(UpgradeProjNumText(Codec().decode(projNum), Codec().isShowable(projNum), zh));
   Label_HwVer->setText(UpgradeHwVerText(
-      static_cast<uint16_t>(static_cast<uint8_t>(file[8]) << 8 | static_cast<uint8_t>(file[9])),
-      LanguageFlg));
-  REditProUpgradeDisp(UpgradeLoadedText(LanguageFlg), MsgKind::Green);
+      static_cast<uint16_t>(static_cast<uint8_t>(file[8]) << 8 | static_cast<uint8_t>(file[9])), zh));
+  Log(UpgradeLoadedText(zh), true);
 }
