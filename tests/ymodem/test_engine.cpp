@@ -30,12 +30,36 @@ Bytes dataOf(const Bytes &p, uint8_t expectBlock) {
   return Bytes(p.begin() + 3, p.begin() + 3 + static_cast<long>(field));
 }
 
-// Brings a sender to StageTransferring with packet 1 sent.
+// Brings a sender to the transfer of the data with packet 1 sent.
 void toTransferring(ScriptedEngine &e) {
   e.tx();
   e.tx({C});
   e.tx({ACK});
   e.tx({C});
+}
+
+// An idle sender's step only arms: it reads nothing and reports nothing, so a queued 'C'
+// is still waiting. Every other stage reads the 'C'. Leaves the sender armed.
+::testing::AssertionResult senderIsIdle(ScriptedEngine &e) {
+  const size_t calls = e.statuses.size();
+  const Bytes out = e.tx({C});
+  if (!out.empty() || e.input.size() != 1 || e.statuses.size() != calls)
+    return ::testing::AssertionFailure() << "the step wrote " << out.size() << " bytes, left "
+                                         << e.input.size() << " queued and made "
+                                         << e.statuses.size() - calls << " callbacks";
+  return ::testing::AssertionSuccess();
+}
+
+// An idle receiver's step arms and writes its first 'C' without reading; every other
+// stage reads the queued EOT. Leaves the receiver armed.
+::testing::AssertionResult receiverIsIdle(ScriptedEngine &e) {
+  const size_t calls = e.statuses.size();
+  const Bytes out = e.rx({EOT});
+  if (out != Bytes{C} || e.input.size() != 1 || e.statuses.size() != calls)
+    return ::testing::AssertionFailure() << "the step wrote " << out.size() << " bytes, left "
+                                         << e.input.size() << " queued and made "
+                                         << e.statuses.size() - calls << " callbacks";
+  return ::testing::AssertionSuccess();
 }
 
 TEST(YmodemCrc, MatchesTheXmodemCheckValue) {
@@ -54,9 +78,11 @@ TEST_P(SenderSizes, SendsEveryBlockThenEndsCleanly) {
   ScriptedEngine e;
   e.file = fileOf(GetParam());
   EXPECT_TRUE(e.tx().empty()); // arms only
-  EXPECT_EQ(e.currentStage(), Ymodem::StageEstablishing);
+  EXPECT_TRUE(e.statuses.empty());
 
+  // Only an armed sender answers the first 'C' with block 0, asking for the header.
   Bytes header = dataOf(e.tx({C}), 0);
+  EXPECT_EQ(e.statuses, std::vector<Ymodem::Status>{Ymodem::StatusEstablish});
   const std::string expectHeader = "f.bin" + std::string(1, '\0') + std::to_string(GetParam());
   EXPECT_EQ(std::string(header.begin(), header.begin() + static_cast<long>(expectHeader.size())),
             expectHeader);
@@ -79,7 +105,7 @@ TEST_P(SenderSizes, SendsEveryBlockThenEndsCleanly) {
   EXPECT_EQ(dataOf(end, 0), Bytes(128, 0));
   EXPECT_TRUE(e.tx({ACK}).empty());
   EXPECT_TRUE(e.ended(Ymodem::StatusFinish));
-  EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
+  EXPECT_TRUE(senderIsIdle(e));
 
   const size_t n = GetParam();
   ASSERT_GE(received.size(), n);
@@ -95,11 +121,11 @@ TEST(YmodemSender, EmptyFileEotWaitsForTheReceiversC) {
   e.tx();
   dataOf(e.tx({C}), 0);
   EXPECT_TRUE(e.tx({ACK}).empty()) << "EOT must wait for 'C' like packet 1";
-  EXPECT_EQ(e.currentStage(), Ymodem::StageEstablished);
   EXPECT_EQ(e.tx({C}), Bytes{EOT});
-  EXPECT_EQ(e.currentStage(), Ymodem::StageFinishing);
+  // Finishing: an ACK is ignored, a NAK gets the EOT again and a 'C' the end block.
+  EXPECT_TRUE(e.tx({ACK}).empty());
   EXPECT_EQ(e.tx({NAK}), Bytes{EOT});
-  EXPECT_EQ(e.tx({C}).size(), 133u);
+  EXPECT_EQ(dataOf(e.tx({C}), 0), Bytes(128, 0));
   e.tx({ACK});
   EXPECT_TRUE(e.ended(Ymodem::StatusFinish));
   EXPECT_EQ(e.transmitRequests, 1);
@@ -114,11 +140,12 @@ TEST(YmodemSender, CBeforeAckRepeatsBlockZeroUpToTheLimit) {
   const Bytes block0 = e.tx({C});
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(e.tx({C}), block0) << i;
-    EXPECT_EQ(e.currentStage(), Ymodem::StageEstablished);
+    // A repeat: the header is not asked for again, as a new start would.
+    EXPECT_EQ(e.count(Ymodem::StatusEstablish), 1) << i;
   }
   EXPECT_EQ(e.tx({C}), FiveCan);
   EXPECT_TRUE(e.ended(Ymodem::StatusError));
-  EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
+  EXPECT_TRUE(senderIsIdle(e));
 }
 
 // NAKs after packet 1 is prepared repeat it; the 'C' that would send it is one more
@@ -136,7 +163,7 @@ TEST(YmodemSender, CAfterNaksForPacketOneCountsTowardTheLimit) {
     const Bytes out = e.tx({C});
     if (naks < 3) {
       EXPECT_EQ(dataOf(out, 1).size(), 128u);
-      EXPECT_EQ(e.currentStage(), Ymodem::StageTransferring);
+      EXPECT_EQ(e.tx({ACK}), Bytes{EOT}); // transferring: the ACK asks for more data
     } else {
       EXPECT_EQ(out, FiveCan);
       EXPECT_TRUE(e.ended(Ymodem::StatusError));
@@ -151,7 +178,7 @@ TEST(YmodemSender, AckAndCTogetherTakeTwoSteps) {
   e.tx({C});
   EXPECT_TRUE(e.tx({ACK, C}).empty());
   EXPECT_EQ(dataOf(e.tx(), 1).size(), 128u);
-  EXPECT_EQ(e.currentStage(), Ymodem::StageTransferring);
+  EXPECT_EQ(e.tx({ACK}), Bytes{EOT}); // transferring: the ACK asks for more data
 }
 
 TEST(YmodemSender, PreparedPacketOneGoesOutAtTheNextRepeatWithoutC) {
@@ -164,7 +191,10 @@ TEST(YmodemSender, PreparedPacketOneGoesOutAtTheNextRepeatWithoutC) {
   for (int i = 1; i < 5; ++i)
     EXPECT_TRUE(e.tx().empty()) << i;
   EXPECT_EQ(dataOf(e.tx(), 1).size(), 128u);
-  EXPECT_EQ(e.currentStage(), Ymodem::StageEstablished);
+  // Still waiting for the 'C': an ACK is ignored and the 'C' sends packet 1.
+  EXPECT_TRUE(e.tx({ACK}).empty());
+  EXPECT_EQ(e.transmitRequests, 1);
+  EXPECT_EQ(dataOf(e.tx({C}), 1).size(), 128u);
 }
 
 // A repeated ACK must not ask for another block: packet 1 would be replaced by packet 2's
@@ -185,6 +215,10 @@ struct IgnoredCase {
   const char *name;
   int setupSteps; // 1 Establishing, 2 Transferring, 3 Finishing
   uint8_t byte;
+  // A byte whose answer only the stage gives, and that answer's callback, if any.
+  uint8_t probe;
+  Bytes answer;
+  std::vector<Ymodem::Status> probeCalls;
 };
 
 class SenderIgnores : public ::testing::TestWithParam<IgnoredCase> {};
@@ -198,17 +232,21 @@ TEST_P(SenderIgnores, ByteIsASilentStep) {
   if (GetParam().setupSteps >= 3) {
     ASSERT_EQ(e.tx({ACK}), Bytes{EOT});
   }
-  const uint32_t stage = e.currentStage();
-  const size_t calls = e.statuses.size();
+  std::vector<Ymodem::Status> calls = e.statuses;
   EXPECT_TRUE(e.tx({GetParam().byte}).empty());
-  EXPECT_EQ(e.currentStage(), stage);
-  EXPECT_EQ(e.statuses.size(), calls);
+  EXPECT_EQ(e.statuses, calls);
+  // The stage is unchanged: the probe gets the answer only that stage gives.
+  EXPECT_EQ(e.tx({GetParam().probe}), GetParam().answer);
+  calls.insert(calls.end(), GetParam().probeCalls.begin(), GetParam().probeCalls.end());
+  EXPECT_EQ(e.statuses, calls);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, SenderIgnores,
-                         ::testing::Values(IgnoredCase{"AckWhileEstablishing", 1, ACK},
-                                           IgnoredCase{"NakWhileEstablishing", 1, NAK},
-                                           IgnoredCase{"CWhileTransferring", 2, C},
-                                           IgnoredCase{"AckWhileFinishing", 3, ACK}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SenderIgnores,
+    ::testing::Values(
+        IgnoredCase{"AckWhileEstablishing", 1, ACK, C, headerPacket("f.bin", "10"), {Ymodem::StatusEstablish}},
+        IgnoredCase{"NakWhileEstablishing", 1, NAK, C, headerPacket("f.bin", "10"), {Ymodem::StatusEstablish}},
+        IgnoredCase{"CWhileTransferring", 2, C, ACK, Bytes{EOT}, {Ymodem::StatusTransmit}},
+        IgnoredCase{"AckWhileFinishing", 3, ACK, C, packet(0, {}), {}}),
                          [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(YmodemSender, BlockNumbersWrapAfter255) {
@@ -314,21 +352,25 @@ TEST_P(SenderCancel, PeerCancelAbortsSilently) {
   ScriptedEngine e;
   e.file = fileOf(10);
   const int stage = std::get<0>(GetParam());
-  e.tx();
-  if (stage >= 2)
-    e.tx({C});
-  if (stage >= 3) {
-    e.tx({ACK});
-    e.tx({C});
+  // Each step's answer is the one that enters the next stage.
+  ASSERT_TRUE(e.tx().empty()); // 1: armed, waiting for the 'C'
+  if (stage >= 2) {
+    ASSERT_EQ(e.tx({C}), headerPacket("f.bin", "10")); // 2: block 0 out
   }
-  if (stage >= 4)
-    e.tx({ACK});
-  if (stage >= 5)
-    e.tx({C});
-  ASSERT_EQ(e.currentStage(), static_cast<uint32_t>(stage));
+  if (stage >= 3) {
+    ASSERT_TRUE(e.tx({ACK}).empty());
+    ASSERT_EQ(e.tx({C}), packet(1, e.file)); // 3: transferring
+  }
+  if (stage >= 4) {
+    ASSERT_EQ(e.tx({ACK}), Bytes{EOT}); // 4: finishing
+  }
+  if (stage >= 5) {
+    ASSERT_EQ(e.tx({C}), packet(0, {})); // 5: the end block out
+  }
+  ASSERT_EQ(e.count(Ymodem::StatusAbort), 0);
   EXPECT_TRUE(e.tx({std::get<1>(GetParam())}).empty());
   EXPECT_TRUE(e.ended(Ymodem::StatusAbort));
-  EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
+  EXPECT_TRUE(senderIsIdle(e));
 }
 INSTANTIATE_TEST_SUITE_P(StagesAndBytes, SenderCancel,
                          ::testing::Combine(::testing::Values(1, 2, 3, 4, 5),
@@ -345,11 +387,10 @@ TEST(YmodemSender, RefusedHeaderSendsFiveCanWithoutCallbackAndTheEngineIsReusabl
   e.tx();
   EXPECT_EQ(e.tx({C}), FiveCan);
   EXPECT_EQ(e.statuses, std::vector<Ymodem::Status>{Ymodem::StatusEstablish});
-  EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
 
   e.establishAnswer = ACK;
-  e.tx();
-  EXPECT_EQ(e.tx({C}).size(), 133u);
+  EXPECT_TRUE(senderIsIdle(e));
+  EXPECT_EQ(e.tx().size(), 133u); // the 'C' left waiting by the arming step
 }
 
 TEST(YmodemSender, AbortSendsFiveCanAndReturnsToIdle) {
@@ -358,8 +399,8 @@ TEST(YmodemSender, AbortSendsFiveCanAndReturnsToIdle) {
   toTransferring(e);
   e.abort();
   EXPECT_EQ(e.take(), FiveCan);
-  EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
   EXPECT_EQ(e.count(Ymodem::StatusAbort), 0);
+  EXPECT_TRUE(senderIsIdle(e));
 }
 
 // ---- receiving side ----
@@ -387,7 +428,7 @@ TEST(YmodemReceiver, TakesHeaderBlocksDuplicatesEotsAndTheEndBlock) {
   EXPECT_EQ(e.rx({EOT}), (Bytes{ACK, C}));
   EXPECT_EQ(e.rx(packet(0, {})), Bytes{ACK});
   EXPECT_TRUE(e.ended(Ymodem::StatusFinish));
-  EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
+  EXPECT_TRUE(receiverIsIdle(e));
 }
 
 TEST(YmodemReceiver, DamagedPacketsAreRequestedAgain) {
@@ -440,6 +481,6 @@ TEST(YmodemReceiver, RefusedHeaderCancels) {
   e.receiveAnswer = CAN;
   e.rx();
   EXPECT_EQ(e.rx(headerPacket("a", "1")), FiveCan);
-  EXPECT_EQ(e.currentStage(), Ymodem::StageIdle);
+  EXPECT_TRUE(receiverIsIdle(e));
 }
 } // namespace
