@@ -56,8 +56,6 @@ public:
   // engine does the same when the callback refuses to go on.
   void abort();
 
-  uint32_t currentStage() const { return stage; }
-
   // CRC-16/XMODEM: poly 0x1021, init 0, no reflection, no final xor.
   static uint16_t crc16(const uint8_t *buffer, uint32_t length);
 
