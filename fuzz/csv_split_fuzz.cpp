@@ -10,7 +10,7 @@ namespace {
 QByteArray writeRecord(const QList<QByteArray> &fields) {
   QByteArray record;
   for (const QByteArray &f : fields)
-    record += HD_CsvField(f) + ',';
+    record += HDCsvField(f) + ',';
   return record;
 }
 } // namespace
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // Any bytes as a file: what the splitter finds, written back, splits the same.
   QList<int> malformed;
-  const QList<QByteArray> records = HD_CsvRecords(bytes, &malformed);
+  const QList<QByteArray> records = HDCsvRecords(bytes, &malformed);
   // Malformed lines are named once each, in order, within the file.
   const int lineCount = bytes.count('\n') + bytes.count('\r') + 1;
   for (int i = 0; i < malformed.size(); ++i)
@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QByteArray again;
   QList<QList<QByteArray>> fieldsOf;
   for (const QByteArray &r : records) {
-    fieldsOf.append(HD_CsvFields(r));
+    fieldsOf.append(HDCsvFields(r));
     again += writeRecord(fieldsOf.last()) + "\r\n";
   }
-  const QList<QByteArray> reread = HD_CsvRecords(again);
+  const QList<QByteArray> reread = HDCsvRecords(again);
   if (reread.size() != records.size())
     abort();
   for (int i = 0; i < reread.size(); ++i)
-    if (HD_CsvFields(reread.at(i)) != fieldsOf.at(i))
+    if (HDCsvFields(reread.at(i)) != fieldsOf.at(i))
       abort();
 
   // The bytes as fields: 0x00 ends a field, 0x01 a record; any other byte is field text.
@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QByteArray file;
   for (const auto &row : table)
     file += writeRecord(row) + "\r\n";
-  const QList<QByteArray> rows = HD_CsvRecords(file);
+  const QList<QByteArray> rows = HDCsvRecords(file);
   if (rows.size() != table.size())
     abort();
   for (int i = 0; i < rows.size(); ++i)
-    if (HD_CsvFields(rows.at(i)) != table.at(i))
+    if (HDCsvFields(rows.at(i)) != table.at(i))
       abort();
   return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int cut = input.indexOf('\0');
   const QByteArray cfgText = cut < 0 ? input : input.left(cut);
 
-  const std::vector<QByteArray> lines = HD_CfgLines(cfgText);
+  const std::vector<QByteArray> lines = HDCfgLines(cfgText);
   // The pieces are the text in text mode, none longer than 299 bytes.
   QByteArray joined, textMode = cfgText;
   textMode.replace("\r\n", "\n");
@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (joined != textMode)
     abort();
-  const int appCnt = HD_CfgAppCnt(lines);
-  const int dataCnt = HD_CfgDataCnt(lines);
+  const int appCnt = HDCfgAppCnt(lines);
+  const int dataCnt = HDCfgDataCnt(lines);
   HDConfig cfg;
-  if (!HD_CfgFileParse(lines, appCnt, dataCnt, cfg))
+  if (!HDCfgFileParse(lines, appCnt, dataCnt, cfg))
     return 0;
   if (static_cast<int>(cfg.apps.size()) != appCnt || static_cast<int>(cfg.items.size()) != dataCnt)
     abort();
-  for (const APPINFO &app : cfg.apps) {
+  for (const HDAppInfo &app : cfg.apps) {
     if (app.name.size() > kHDMaxNameBytes)
       abort();
     if (app.itemCount() == 0)
@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (app.firstItem < 0 || app.lastItem >= dataCnt)
       abort();
   }
-  for (const APPDATAINFO &item : cfg.items)
-    if (item.name.size() > kHDMaxNameBytes || item.byteCount > 255 || item.type > TYPE_BIN)
+  for (const HDItemInfo &item : cfg.items)
+    if (item.name.size() > kHDMaxNameBytes || item.byteCount > 255 || item.type > kHDTypeBin)
       abort();
 
-  HD_EscapeTableInit(cfg);
+  HDEscapeTableInit(cfg);
   if (cut >= 0) {
     static QTemporaryDir dir;
     QFile f(dir.filePath("EscapeSeq.ini"));
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (cfg.escapes.size() != cfg.items.size())
     abort();
-  for (const APPDATAESCAPE &e : cfg.escapes)
+  for (const HDItemEscape &e : cfg.escapes)
     for (const QByteArray &t : e.texts)
       if (t.size() > kHDMaxEscapeTextBytes)
         abort();

@@ -19,21 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int cut = input.indexOf('\0');
   if (cut < 0)
     return 0;
-  const std::vector<QByteArray> lines = HD_CfgLines(input.left(cut));
+  const std::vector<QByteArray> lines = HDCfgLines(input.left(cut));
   HDConfig cfg;
-  if (!HD_CfgFileParse(lines, HD_CfgAppCnt(lines), HD_CfgDataCnt(lines), cfg) || cfg.apps.empty())
+  if (!HDCfgFileParse(lines, HDCfgAppCnt(lines), HDCfgDataCnt(lines), cfg) || cfg.apps.empty())
     return 0;
-  HD_EscapeTableInit(cfg);
+  HDEscapeTableInit(cfg);
   const int app = appSel % static_cast<int>(cfg.apps.size());
   const QByteArray tail = input.mid(cut + 1);
   // An exact-size buffer (never null, as the caller's block is not), so a read past it is caught.
   const std::unique_ptr<uint8_t[]> entry(new uint8_t[tail.size()]);
   std::copy(tail.begin(), tail.end(), entry.get());
 
-  const QByteArray csvLine = HD_EntryDecode(cfg, app, entry.get(), tail.size());
-  const QByteArray header = HD_CsvHeader(cfg, app, appSel & 0x80);
+  const QByteArray csvLine = HDDecodeEntry(cfg, app, entry.get(), tail.size());
+  const QByteArray header = HDCsvHeader(cfg, app, appSel & 0x80);
   const int items = cfg.apps[app].itemCount();
-  if (HD_CsvFields(csvLine).size() != items + 1 || HD_CsvFields(header).size() != items + 1)
+  if (HDCsvFields(csvLine).size() != items + 1 || HDCsvFields(header).size() != items + 1)
     abort();
   return 0;
 }

@@ -20,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   reply.count = static_cast<int>(std::min<size_t>(size - 3, kRs485MaxPayload));
   std::memcpy(reply.payload, data + 3, static_cast<size_t>(reply.count));
 
-  if (parReadAccepted(reply, 1, reply.command) && (reply.address != 1 || !reply.holds(2, 2)))
+  if (ParReadAccepted(reply, 1, reply.command) && (reply.address != 1 || !reply.holds(2, 2)))
     abort();
-  if (parWriteAccepted(reply, 1, reply.command) &&
+  if (ParWriteAccepted(reply, 1, reply.command) &&
       (reply.address != 1 || !reply.holds(0, 1) || reply.payload[0] > 1))
     abort();
 
   // The walk over an exact-size copy, so a read past the payload is caught.
   const std::vector<uint8_t> payload(reply.payload, reply.payload + reply.count);
-  const ParWalk walk = parWholeReadWalk(table, payload.data(), reply.count);
+  const ParWalk walk = ParWholeReadWalk(table, payload.data(), reply.count);
   // The records [id, n, n bytes] with ids 0, 1, 2, ... as far as they run unbroken.
   std::vector<uint32_t> records;
   for (int pos = 0, id = 0; pos + 2 <= reply.count && payload[pos] == id; ++id) {
@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int lastRow = -1;
   for (size_t i = 0; i < walk.values.size(); ++i) {
     const ParWalkValue &v = walk.values[i];
-    if (v.raw != records[i] || v.tableRow <= lastRow || !parRow(table, v.tableRow))
+    if (v.raw != records[i] || v.tableRow <= lastRow || !ParRow(table, v.tableRow))
       abort();
     lastRow = v.tableRow;
-    parRawToText(v.raw, *parRow(table, v.tableRow));
+    ParRawToText(v.raw, *ParRow(table, v.tableRow));
   }
   return 0;
 }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> payload(kRs485MaxPayload, 0xA5);
   uint8_t address = 0x5A, command = 0xC3;
   const uint16_t result = Rs485ParseFrame(data, n, address, command, payload.data());
-  if (!(result & kRecvValid)) {
+  if (!(result & kFrameValid)) {
     if (result != 0 || address != 0x5A || command != 0xC3)
       abort();
     for (uint8_t b : payload)
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     rebuilt[1] = address;
     rebuilt[2] = command;
     std::memcpy(rebuilt.data() + 3, dataBytes.data(), dataBytes.size());
-    rebuilt[count + 4] = RS485CheckSum(rebuilt.data(), count + 4);
+    rebuilt[count + 4] = Rs485CheckSum(rebuilt.data(), count + 4);
     rebuilt[count + 5] = kRs485Eoi;
     len = count + 6;
   }

@@ -24,13 +24,13 @@ std::vector<uint8_t> buildReply(uint8_t adr, uint8_t cid1, uint8_t rtn, const st
     ByteToHexAscii(b, hex);
     out.insert(out.end(), hex, hex + 2);
   }
-  TT_LengthEncode(static_cast<uint16_t>(2 * info.size()), hex);
+  TtLengthEncode(static_cast<uint16_t>(2 * info.size()), hex);
   out.insert(out.end(), hex, hex + 4);
   for (uint8_t b : info) {
     ByteToHexAscii(b, hex);
     out.insert(out.end(), hex, hex + 2);
   }
-  const uint16_t sum = TT_CheckSum(out.data() + 1, static_cast<int>(out.size() - 1));
+  const uint16_t sum = TtCheckSum(out.data() + 1, static_cast<int>(out.size() - 1));
   ByteToHexAscii(sum >> 8, hex);
   ByteToHexAscii(sum & 0xFF, hex + 2);
   out.insert(out.end(), hex, hex + 4);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   settings.portSet = true;
   const QByteArray file(16 + data[1] * 8, '\x5A');
   UpgradePlan plan;
-  plan.UpgradeFileSize = static_cast<uint32_t>(file.size());
+  plan.fileSizeBytes = static_cast<uint32_t>(file.size());
   UpgradePktSet(plan, 64);
   UpgradeLine line;
   line.devType = 0x0A;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     step = run.replied(count ? passed.data() : nullptr, count, count ? lengthPos : 0);
     run.takeEvents();
   }
-  if (step.succeeded && settings.kind == BootRunKind::Upgrade && plan.UpgradeCurPkt != plan.UpgradePktCnt)
+  if (step.succeeded && settings.kind == BootRunKind::Upgrade && plan.curPkt != plan.pktCnt)
     abort();
   return 0;
 }

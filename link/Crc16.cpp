@@ -18,7 +18,7 @@ std::array<uint16_t, 256> makeTable() {
 const std::array<uint16_t, 256> kTable = makeTable();
 } // namespace
 
-uint16_t CRC16_XModemUpdate(uint16_t crc, const uint8_t *bytes, uint32_t count) {
+uint16_t Crc16XmodemUpdate(uint16_t crc, const uint8_t *bytes, uint32_t count) {
   if (!bytes)
     return crc;
   for (uint32_t i = 0; i < count; ++i)
@@ -26,6 +26,6 @@ uint16_t CRC16_XModemUpdate(uint16_t crc, const uint8_t *bytes, uint32_t count) 
   return crc;
 }
 
-uint16_t CRC16_XModem(const uint8_t *bytes, uint32_t count) {
-  return CRC16_XModemUpdate(0, bytes, count);
+uint16_t Crc16Xmodem(const uint8_t *bytes, uint32_t count) {
+  return Crc16XmodemUpdate(0, bytes, count);
 }

@@ -23,11 +23,11 @@ template <typename Fn> bool resolve(void *handle, const char *name, Fn &out) {
 } // namespace
 
 TDllLoad::~TDllLoad() {
-  FreeDll();
+  freeDll();
 }
 
-bool TDllLoad::LoadDll(const std::string &fileName, const std::string &folder) {
-  FreeDll();
+bool TDllLoad::loadDll(const std::string &fileName, const std::string &folder) {
+  freeDll();
   if (fileName.empty())
     return false;
   std::string dir = folder.empty() ? programFolder() : folder;
@@ -58,13 +58,13 @@ bool TDllLoad::LoadDll(const std::string &fileName, const std::string &folder) {
             resolve(h, "GetAppVersion", getAppVersion_) && resolve(h, "CommRecForceExit", commRecForceExit_);
   handle_ = h;
   if (!ok) {
-    FreeDll();
+    freeDll();
     return false;
   }
   return true;
 }
 
-void TDllLoad::FreeDll() {
+void TDllLoad::freeDll() {
   if (handle_)
     ::dlclose(handle_);
   handle_ = nullptr;

@@ -63,9 +63,9 @@ public:
   // CommOutputByte, GetAppVersion, CommRecForceExit in that order. The first name that does not
   // resolve frees the library again. True when all six resolved. A missing library and a
   // missing entry fail alike; while not loaded no entry is ever called.
-  bool LoadDll(const std::string &fileName = kLibraryName, const std::string &folder = std::string());
+  bool loadDll(const std::string &fileName = kLibraryName, const std::string &folder = std::string());
   // Frees the library (no entry is called afterwards).
-  void FreeDll();
+  void freeDll();
 
   // Forwarders; when not loaded they call nothing and report failure (false / 0).
   bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,

@@ -7,7 +7,7 @@
 
 namespace {
 bool libraryReady(const CommLink &link) {
-  return link.CommDllOk && link.CommDll;
+  return link.commApiOk && link.commApi;
 }
 
 void logFrame(const CommLink &link, const LineLog &log, const uint8_t *bytes, int count, bool isTx) {
@@ -15,13 +15,13 @@ void logFrame(const CommLink &link, const LineLog &log, const uint8_t *bytes, in
     return;
   if (log.letters)
     log.letters(FrameLogLine(isTx ? "TX:" : "RX:", bytes, count), FrameLogKind(isTx));
-  else if (link.FrameLog)
-    link.FrameLog(bytes, count, isTx);
+  else if (link.frameLogSink)
+    link.frameLogSink(bytes, count, isTx);
 }
 
 // Reads the rest of a reply that forms no frame: until the line is quiet for the byte interval.
 int readToQuietGap(CommLink &link, uint8_t *buffer, int n) {
-  const int32_t got = link.CommDll->CommInputByte(buffer + n, link.Settings.ByteInterval);
+  const int32_t got = link.commApi->CommInputByte(buffer + n, link.serialSettings.byteGapMs);
   return got > 0 ? got : 0;
 }
 } // namespace
@@ -66,7 +66,7 @@ LineStatus LineSend(CommLink &link, const uint8_t *frame, int length, const Line
   if (!libraryReady(link))
     return LineStatus::NoLibrary;
   logFrame(link, log, frame, length, true);
-  return link.CommDll->CommOutputByte(frame, length) == length ? LineStatus::Ok : LineStatus::SendFailed;
+  return link.commApi->CommOutputByte(frame, length) == length ? LineStatus::Ok : LineStatus::SendFailed;
 }
 
 LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &rule, const LineLog &log,
@@ -74,9 +74,9 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
   count = 0;
   if (!libraryReady(link))
     return LineStatus::NoLibrary;
-  if (link.RecvForbidFlg)
+  if (link.readsForbidden)
     return LineStatus::NoReply; // the close confirmation is pending: no frame, nothing read
-  if (!link.CommConnected)
+  if (!link.portConnected)
     return LineStatus::NotConnected;
 
   // Every call gets a whole reply buffer's room behind its start, whatever the library does.
@@ -94,7 +94,7 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
       break;
     }
     const int asked = whole - n;
-    const int32_t got = link.CommDll->CommInputByte(buffer + n, CommWaitForCount(asked, waitMs));
+    const int32_t got = link.commApi->CommInputByte(buffer + n, CommWaitForCount(asked, waitMs));
     if (got <= 0)
       break; // nothing more within the wait (or a forced exit)
     n += got;
@@ -115,11 +115,11 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
 bool LineReopen(CommLink &link, uint32_t baud) {
   if (!libraryReady(link))
     return false;
-  if (link.CommConnected)
-    link.CommDll->CloseComm();
-  link.CommConnected = false;
-  const SerialSettings &s = link.Settings;
-  link.CommConnected = link.CommDll->OpenAndSetComm(s.PortIdx, baud, s.DataBitsIdx, s.ParityIdx,
-                                                    s.StopBitsIdx, s.ByteInterval);
-  return link.CommConnected;
+  if (link.portConnected)
+    link.commApi->CloseComm();
+  link.portConnected = false;
+  const SerialSettings &s = link.serialSettings;
+  link.portConnected = link.commApi->OpenAndSetComm(s.comIndex, baud, s.dataBitsIndex, s.parityIndex,
+                                                    s.stopBitsIndex, s.byteGapMs);
+  return link.portConnected;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-uint8_t RS485CheckSum(const uint8_t *bytes, int count) {
+uint8_t Rs485CheckSum(const uint8_t *bytes, int count) {
   uint8_t sum = 0, x = 0;
   for (int i = 0; i < count; ++i) {
     sum = static_cast<uint8_t>(sum + bytes[i]);
@@ -19,7 +19,7 @@ int Rs485BuildFrame(uint8_t address, uint8_t command, int count, const uint8_t *
   out[2] = command;
   if (count > 0)
     std::memcpy(out + 3, data, static_cast<size_t>(count));
-  out[3 + count] = RS485CheckSum(out, 3 + count);
+  out[3 + count] = Rs485CheckSum(out, 3 + count);
   out[4 + count] = kRs485Eoi;
   return count + 5;
 }
@@ -29,7 +29,7 @@ uint16_t Rs485ParseFrame(const uint8_t *frame, int n, uint8_t &address, uint8_t 
     return 0;
   if (frame[0] != kRs485Soi || frame[n - 1] != kRs485Eoi)
     return 0;
-  if (frame[n - 2] != RS485CheckSum(frame, n - 2))
+  if (frame[n - 2] != Rs485CheckSum(frame, n - 2))
     return 0;
   // The LEN byte (offset 3) is skipped; the payload count comes from the frame length alone.
   const int count = n - 6;
@@ -37,7 +37,7 @@ uint16_t Rs485ParseFrame(const uint8_t *frame, int n, uint8_t &address, uint8_t 
   command = frame[2];
   if (count > 0 && payload)
     std::memcpy(payload, frame + 4, static_cast<size_t>(count));
-  return static_cast<uint16_t>(kRecvValid | count);
+  return static_cast<uint16_t>(kFrameValid | count);
 }
 
 int Rs485ReplyLength(const uint8_t *bytes, int n) {
@@ -50,7 +50,7 @@ int Rs485ReplyLength(const uint8_t *bytes, int n) {
   const int whole = bytes[3] + 6;
   if (n < whole)
     return whole;
-  if (n == whole && bytes[n - 1] == kRs485Eoi && bytes[n - 2] == RS485CheckSum(bytes, n - 2))
+  if (n == whole && bytes[n - 1] == kRs485Eoi && bytes[n - 2] == Rs485CheckSum(bytes, n - 2))
     return whole;
   return -1;
 }

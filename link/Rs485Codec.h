@@ -8,10 +8,10 @@ constexpr uint8_t kRs485Eoi = 0x0D;
 constexpr int kRs485MaxData = 250;      // data bytes a request may carry
 constexpr int kRs485MaxFrame = 256;     // longest reply accepted
 constexpr int kRs485MaxPayload = 250;   // payload bytes a reply can deliver
-constexpr uint16_t kRecvValid = 0x8000; // bit of a receive result: a valid frame arrived
+constexpr uint16_t kFrameValid = 0x8000; // bit of a receive result: a valid frame arrived
 
 // Low byte of the byte sum XOR the exclusive-or of all bytes.
-uint8_t RS485CheckSum(const uint8_t *bytes, int count);
+uint8_t Rs485CheckSum(const uint8_t *bytes, int count);
 
 // Builds a frame into out (room for count + 5 bytes); returns its length, or 0 when count is
 // outside 0..250 or data is missing.

@@ -19,13 +19,13 @@ void ByteToHexAscii(uint8_t value, char out[2]) {
   out[1] = kHexDigits[value & 0x0F];
 }
 
-uint8_t TT_LengthCheck(uint16_t lenid) {
+uint8_t TtLengthCheck(uint16_t lenid) {
   const int sum = ((lenid >> 8) & 0x0F) + ((lenid >> 4) & 0x0F) + (lenid & 0x0F);
   return static_cast<uint8_t>((0 - sum) & 0x0F);
 }
 
-void TT_LengthEncode(uint16_t lenid, char out[4]) {
-  out[0] = kHexDigits[TT_LengthCheck(lenid)];
+void TtLengthEncode(uint16_t lenid, char out[4]) {
+  out[0] = kHexDigits[TtLengthCheck(lenid)];
   out[1] = kHexDigits[(lenid >> 8) & 0x0F];
   out[2] = kHexDigits[(lenid >> 4) & 0x0F];
   out[3] = kHexDigits[lenid & 0x0F];
@@ -44,7 +44,7 @@ int HexAsciiToBytes(const char *text, uint8_t *out, int length) {
   return length / 2;
 }
 
-uint16_t TT_CheckSum(const uint8_t *chars, int count) {
+uint16_t TtCheckSum(const uint8_t *chars, int count) {
   uint32_t sum = 0;
   for (int i = 0; i < count; ++i)
     sum += chars[i];
@@ -62,13 +62,13 @@ int TtBuildFrame(uint8_t address, uint8_t cid1, uint8_t cid2, int count, const u
     ByteToHexAscii(b, p + n);
     n += 2;
   }
-  TT_LengthEncode(static_cast<uint16_t>(2 * count), p + n);
+  TtLengthEncode(static_cast<uint16_t>(2 * count), p + n);
   n += 4;
   for (int i = 0; i < count; ++i) {
     ByteToHexAscii(info[i], p + n);
     n += 2;
   }
-  const uint16_t chk = TT_CheckSum(out + 1, n - 1);
+  const uint16_t chk = TtCheckSum(out + 1, n - 1);
   ByteToHexAscii(static_cast<uint8_t>(chk >> 8), p + n);
   ByteToHexAscii(static_cast<uint8_t>(chk & 0xFF), p + n + 2);
   n += 4;
@@ -83,7 +83,7 @@ uint16_t TtParseFrame(const uint8_t *frame, int n, uint8_t expectedCid1, uint8_t
   if (frame[0] != kTtSoi || frame[n - 1] != kTtEoi)
     return 0;
   // CHKSUM over characters 1 .. n-6, compared as upper-case text (lower case is rejected).
-  const uint16_t chk = TT_CheckSum(frame + 1, n - 6);
+  const uint16_t chk = TtCheckSum(frame + 1, n - 6);
   char expect[4];
   ByteToHexAscii(static_cast<uint8_t>(chk >> 8), expect);
   ByteToHexAscii(static_cast<uint8_t>(chk & 0xFF), expect + 2);
@@ -97,7 +97,7 @@ uint16_t TtParseFrame(const uint8_t *frame, int n, uint8_t expectedCid1, uint8_t
     return 0;
   const int count = body / 2;
   const uint16_t lenid = static_cast<uint16_t>(((decoded[4] & 0x0F) << 8) | decoded[5]);
-  if ((lenid & 1) || (decoded[4] >> 4) != TT_LengthCheck(lenid) || decoded[0] != kTtVer ||
+  if ((lenid & 1) || (decoded[4] >> 4) != TtLengthCheck(lenid) || decoded[0] != kTtVer ||
       decoded[2] != expectedCid1 || lenid / 2 + 6 != count)
     return 0;
   const int infoCount = lenid / 2;

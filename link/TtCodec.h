@@ -14,13 +14,13 @@ constexpr int kTtMaxSendInfo = (kTtSendBuffer - kTtMinFrame) / 2;
 // Two upper-case hexadecimal characters, high nibble first.
 void ByteToHexAscii(uint8_t value, char out[2]);
 // LENGTH field of a LENID (12 bits): LCHKSUM then the three nibbles, e.g. 4 -> "C004".
-void TT_LengthEncode(uint16_t lenid, char out[4]);
+void TtLengthEncode(uint16_t lenid, char out[4]);
 // LCHKSUM of a LENID: (0 - sum of its three nibbles) mod 16.
-uint8_t TT_LengthCheck(uint16_t lenid);
+uint8_t TtLengthCheck(uint16_t lenid);
 // Pairs of '0'-'9', 'A'-'F' to bytes; 0 for an odd length or any other character.
 int HexAsciiToBytes(const char *text, uint8_t *out, int length);
 // CHKSUM: (0 - sum of the character codes) mod 65536.
-uint16_t TT_CheckSum(const uint8_t *chars, int count);
+uint16_t TtCheckSum(const uint8_t *chars, int count);
 
 // Builds a request into out (room for kTtSendBuffer characters); returns its length, or 0 when
 // the frame would not fit kTtSendBuffer or info is missing.

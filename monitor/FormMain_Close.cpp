@@ -11,7 +11,7 @@ bool TForm_Main::FormClose() {
   Timer_BatInfo->stop();
   RecvForbidFlg = true;
   if (CommDllOk)
-    Link.CommDll->CommRecForceExit();
+    Link.commApi->CommRecForceExit();
   const QMessageBox::StandardButton answer =
       ShowMessageBox(QMessageBox::Warning, Tr("警告", "Warning"),
                      Tr("确定关闭程序?", "Are you sure you want to close the program?"),
@@ -31,12 +31,12 @@ void TForm_Main::FormDestroy() {
   for (QTimer *t : {Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time, Timer_BatInfo, Timer_ClrBatInfo})
     t->stop();
   ConfigFileWrite();
-  if (CommConnected && Link.CommDll) {
-    Link.CommDll->CloseComm();
+  if (CommConnected && Link.commApi) {
+    Link.commApi->CloseComm();
     CommConnected = false;
   }
   if (CommDllOk && CommDll)
-    CommDll->FreeDll();
+    CommDll->freeDll();
   ServiceStateFree();
   PcsCommProtList.clear();
 }

@@ -42,10 +42,10 @@ void TForm_Main::ConfigFileRead(const ProfileIni &ini) {
 void TForm_Main::ParaValuesDefault() {
   ProParaValue.clear();
   AlarmParaValue.clear();
-  for (int i = 0; i < ProParaCount; ++i)
-    ProParaValue.append(parDefaultText(ProParaTab[i]));
-  for (int i = 0; i < AlarmParaCount; ++i)
-    AlarmParaValue.append(parDefaultText(AlarmParaTab[i]));
+  for (int i = 0; i < kProParaCount; ++i)
+    ProParaValue.append(ParDefaultText(kProParaTab[i]));
+  for (int i = 0; i < kAlarmParaCount; ++i)
+    AlarmParaValue.append(ParDefaultText(kAlarmParaTab[i]));
 }
 
 // Writes only the keys whose value differs from the file; an absent integer counts as -1, so the

@@ -47,8 +47,8 @@ void TForm_Main::But_ConnectClick() {
   const bool portKnown = PortMap::portIndexOf(CBox_Port->currentText().toStdString(), portIndex);
   if (portKnown)
     PortIdx = static_cast<uint8_t>(portIndex);
-  AppBaud = BaudTable[qBound(0, CBox_Baud->currentIndex(), 7)];
-  BootBaud = BaudTable[qBound(0, CBox_BootBaud->currentIndex(), 7)];
+  AppBaud = kBaudTable[qBound(0, CBox_Baud->currentIndex(), 7)];
+  BootBaud = kBaudTable[qBound(0, CBox_BootBaud->currentIndex(), 7)];
   DataBitsIdx = static_cast<uint8_t>(qMax(0, CBox_DataBit->currentIndex()));
   ParityIdx = static_cast<uint8_t>(qMax(0, CBox_Verify->currentIndex()));
   StopBitsIdx = static_cast<uint8_t>(qMax(0, CBox_StopBit->currentIndex()));
@@ -56,7 +56,7 @@ void TForm_Main::But_ConnectClick() {
 
   if (wasConnected) {
     if (CommConnected)
-      Link.CommDll->CloseComm();
+      Link.commApi->CloseComm();
     CommConnected = false;
     HintInfoDisp(Tr("端口关闭!", "Port disconnected!"), MsgKind::Red);
   } else {
@@ -81,7 +81,7 @@ void TForm_Main::StopBatInfoReopenComm() {
   if (!BatInfoStopFlg) {
     BatInfoStopFlg = true;
     if (CommDllOk)
-      Link.CommDll->CommRecForceExit();
+      Link.commApi->CommRecForceExit();
   }
   BatInfoActive = false;
   if (CommConnected) {

@@ -26,7 +26,7 @@ TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent) : QMainWindow(p
   BuildWindow();
   ConnectSignals();
   // Frames go to the frame log (the link calls this only while the log is switched on).
-  Link.FrameLog = [this](const uint8_t *bytes, int count, bool isTx) {
+  Link.frameLogSink = [this](const uint8_t *bytes, int count, bool isTx) {
     REditCommFrameDisp(FrameLogText(bytes, count, isTx), FrameLogKind(isTx));
   };
   FormCreate();
@@ -81,7 +81,7 @@ void TForm_Main::FormCreate() {
     byteIntervals << QString::number(i);
   CBox_ByteInt->addItems(byteIntervals);
   CBox_ByteInt->setCurrentIndex(58);
-  for (uint32_t rate : BaudTable) {
+  for (uint32_t rate : kBaudTable) {
     CBox_Baud->addItem(QString::number(rate));
     CBox_BootBaud->addItem(QString::number(rate));
   }
@@ -155,11 +155,11 @@ void TForm_Main::FormCreate() {
   // Serial library.
   CommDll = std::make_unique<TDllLoad>();
   CommDllOk = false;
-  Link.CommDll = CommDll.get();
+  Link.commApi = CommDll.get();
   const QString libDir = Env.commLibraryDir.isEmpty() ? ProgramDir() : Env.commLibraryDir;
   const std::string libName =
       Env.commLibraryName.isEmpty() ? std::string(TDllLoad::kLibraryName) : Env.commLibraryName.toStdString();
-  CommDllOk = CommDll->LoadDll(libName, QDir::toNativeSeparators(libDir).toStdString());
+  CommDllOk = CommDll->loadDll(libName, QDir::toNativeSeparators(libDir).toStdString());
   if (CommDllOk)
     HintInfoDisp(Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"), MsgKind::Green);
   else

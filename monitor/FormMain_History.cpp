@@ -94,7 +94,7 @@ void TForm_Main::But_HD_OpenCfgFileClick() {
     const QSignalBlocker block(CBox_HD_AppID);
     CBox_HD_AppID->clear();
     for (int i = 0; i < HDAppCnt; ++i) {
-      const APPINFO &app = History->cfg.apps[static_cast<size_t>(i)];
+      const HDAppInfo &app = History->cfg.apps[static_cast<size_t>(i)];
       CBox_HD_AppID->addItem(QString::number(i) + QLatin1Char('-') + Codec().decode(app.name));
       HDCfgAppBytesReport(*this, i, app.totalBytes);
     }
@@ -124,7 +124,7 @@ void TForm_Main::Timer_StoreInfoTimer() {
   if (app < 0 || app >= HDAppCnt)
     return;
   HDLine line = HistoryLine(*this);
-  const HDStoreInfoTickResult r = History->storeInfo.Tick(*this, line, app, CBox_HD_AppID->currentText());
+  const HDStoreInfoTickResult r = History->storeInfo.onTick(*this, line, app, CBox_HD_AppID->currentText());
   if (r.validEntries)
     Edit_HD_NOVE->setText(QString::number(*r.validEntries));
   if (r.appDataLength)

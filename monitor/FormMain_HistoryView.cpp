@@ -36,10 +36,10 @@ void HD_SectionListFill(TForm_Main &w, int entries) {
   w.CBox_DispSeciton->clear();
   if (entries <= 0)
     return;
-  const int sections = HD_SectionCount(entries);
+  const int sections = HDSectionCount(entries);
   for (int s = 0; s < sections; ++s) {
     int first = 0, last = 0;
-    HD_SectionBounds(s, entries, first, last);
+    HDSectionBounds(s, entries, first, last);
     w.CBox_DispSeciton->addItem(QString::number(first) + QChar(0x2192) + QString::number(last));
   }
   w.CBox_DispSeciton->setCurrentIndex(0);
@@ -51,7 +51,7 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   if (lines.size() < 2)
     return;
   const int entries = lines.size() - 1;
-  if (section < 0 || section >= HD_SectionCount(entries))
+  if (section < 0 || section >= HDSectionCount(entries))
     return;
   QTableWidget *g = w.SGrid_HistoricalData;
   QFont cellFont(QString::fromUtf8("宋体")); // the font the cells are drawn in
@@ -73,19 +73,20 @@ void HD_SectionDisp(TForm_Main &w, int section) {
       return width;
     return qMax(width, metrics.horizontalAdvance(decode(bytes)) + 8);
   };
-  const QList<QByteArray> header = HD_CsvFields(lines[0]);
+  const QList<QByteArray> header = HDCsvFields(lines[0]);
   int fieldCount = header.size();
   int first = 0, last = 0;
-  HD_SectionBounds(section, entries, first, last);
+  HDSectionBounds(section, entries, first, last);
   const int64_t cells = int64_t(fieldCount + 1) * (last - first + 2);
   if (cells > kHDMaxSectionCells) {
-    w.ServiceReport(MsgPane::Status,
-                    w.Tr("分段过大, 不显示: %1 个字段 × %2 列, 最多显示 %3 个单元格",
-                         "The section is too large to show: %1 fields x %2 columns, at most %3 cells are shown")
-                        .arg(fieldCount)
-                        .arg(last - first + 1)
-                        .arg(kHDMaxSectionCells),
-                    MsgKind::Red);
+    w.serviceReport(
+        MsgPane::Status,
+        w.Tr("分段过大, 不显示: %1 个字段 × %2 列, 最多显示 %3 个单元格",
+             "The section is too large to show: %1 fields x %2 columns, at most %3 cells are shown")
+            .arg(fieldCount)
+            .arg(last - first + 1)
+            .arg(kHDMaxSectionCells),
+        MsgKind::Red);
     return;
   }
   g->setRowCount(fieldCount + 1);
@@ -101,7 +102,7 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   QVector<int> rowHeight(fieldCount + 1, kRowHeightPx);
   for (int j = first; j <= last; ++j) {
     const int c = j - first + 1;
-    const QList<QByteArray> fields = HD_CsvFields(lines[j], fieldCount); // no more are shown
+    const QList<QByteArray> fields = HDCsvFields(lines[j], fieldCount); // no more are shown
     fieldCount = qMin(fieldCount, static_cast<int>(fields.size())); // a short line shortens the rest
     setGridCellText(g, 0, c, QString::number(j));
     width = kMinColumnPx;
@@ -182,13 +183,13 @@ void TForm_Main::But_HD_OpenHDFileClick() {
   QList<int> malformed;
   const SafeFileStatus read = SafeFileReadAll(path, kHDCsvViewMaxBytes, bytes);
   if (read == SafeFileStatus::Ok)
-    History->viewerLines = HD_CsvRecords(bytes, &malformed);
+    History->viewerLines = HDCsvRecords(bytes, &malformed);
   else if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen)
-    ServiceReport(MsgPane::Status,
+    serviceReport(MsgPane::Status,
                   Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
                   MsgKind::Red);
   else
-    ServiceReport(MsgPane::Status, SafeFileStatusText(read, path, LanguageFlg, kHDCsvViewMaxBytes),
+    serviceReport(MsgPane::Status, SafeFileStatusText(read, path, LanguageFlg, kHDCsvViewMaxBytes),
                   MsgKind::Red);
   if (!malformed.isEmpty()) {
     QStringList numbers;
@@ -196,10 +197,11 @@ void TForm_Main::But_HD_OpenHDFileClick() {
       numbers << QString::number(malformed[i]);
     if (malformed.size() > 10)
       numbers << QStringLiteral("...");
-    ServiceReport(MsgPane::Status,
-                  Tr("文件格式错误, 引号未结束的行: %1", "Malformed lines in the file, a quote is not closed: %1")
-                      .arg(numbers.join(QStringLiteral(", "))),
-                  MsgKind::Red);
+    serviceReport(
+        MsgPane::Status,
+        Tr("文件格式错误, 引号未结束的行: %1", "Malformed lines in the file, a quote is not closed: %1")
+            .arg(numbers.join(QStringLiteral(", "))),
+        MsgKind::Red);
   }
   HD_SectionListFill(*this, History->viewerLines.size() - 1);
   HD_SectionDisp(*this, 0);

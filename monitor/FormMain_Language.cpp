@@ -131,7 +131,9 @@ void TForm_Main::CBox_LanguageChange() {
   IntfaceSwitchLanguage();
 }
 
-void TForm_Main::CBox_BatTypeChange() { TT_CID1 = TT_CID1ForBatType(CBox_BatType->currentIndex()); }
+void TForm_Main::CBox_BatTypeChange() {
+  TT_CID1 = TtCid1ForBatType(CBox_BatType->currentIndex());
+}
 
 void TForm_Main::CellGridsLayout() {
   SGrid_CellInfo->setColumnCount(3);
@@ -162,19 +164,19 @@ void TForm_Main::ParaGridsFill() {
     const QStringList *values;
   } grids[] = {{SGrid_ProPara, ParTable::Protect, &ProParaValue}, {SGrid_AlarmPara, ParTable::Alarm, &AlarmParaValue}};
   for (const Grid &g : grids) {
-    const int rows = parRowCount(g.table);
+    const int rows = ParRowCount(g.table);
     g.grid->setColumnCount(4);
     g.grid->setRowCount(rows + 1);
     for (int c = 0; c < 4; ++c)
       setCell(g.grid, 0, c, Tr(kParaHeadings[c].zh, kParaHeadings[c].en));
     for (int t = 0; t < rows; ++t) {
-      const PARADEFINE &row = *parRow(g.table, t);
-      QString unit = parUnit(row);
+      const ParDescriptor &row = *ParRow(g.table, t);
+      QString unit = ParUnit(row);
       // The Western code page has no "℃": an English system shows the degree sign and "C".
       if (!LanguageFlg && EnglishOSFlg)
         unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
       setCell(g.grid, t + 1, 0, row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
-      setCell(g.grid, t + 1, 1, parName(row, LanguageFlg));
+      setCell(g.grid, t + 1, 1, ParName(row, LanguageFlg));
       setCell(g.grid, t + 1, 2, g.values->value(t));
       setCell(g.grid, t + 1, 3, unit);
     }

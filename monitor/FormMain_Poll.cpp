@@ -179,14 +179,14 @@ void TForm_Main::LivePollStep01(uint8_t a) {
   const AdrStep step = TestAdrStep[idx];
   setGridCellText(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
   setGridCellText(SGrid_MultiPacksWork, 1, idx, QString::number(a));
-  if (!TT_RS485FormatSend(Link, a, step == AdrStep::Analog ? 0x42 : 0x44, 0, nullptr)) {
+  if (!TtFrameSend(Link, a, step == AdrStep::Analog ? 0x42 : 0x44, 0, nullptr)) {
     HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Black);
     return; // the timer stays off: the poll halts until restarted
   }
   ++TxCnt[idx];
   static uint8_t info[kCommRxBufferSize];
   uint8_t adr = 0, rtn = 0;
-  const uint16_t got = TT_RS485FormatRecieve(Link, adr, rtn, PollTtWaitMs, info, kCommRxBufferSize);
+  const uint16_t got = TtReplyRead(Link, adr, rtn, PollTtWaitMs, info, kCommRxBufferSize);
   Timer_BatInfo->start();
   if (!(got & 0x8000) || adr != a) {
     if (++MissCnt >= 3)
@@ -232,14 +232,14 @@ void TForm_Main::LivePollStep01(uint8_t a) {
 void TForm_Main::LivePollStep2(uint8_t a) {
   const int idx = TestAdrIdx;
   const uint8_t zero = 0;
-  if (!RS485FormatSend(Link, a, 0x33, 1, &zero)) {
+  if (!Rs485FrameSend(Link, a, 0x33, 1, &zero)) {
     HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Red);
     return;
   }
   ++TxCnt[idx];
   uint8_t payload[kCommRxBufferSize];
   uint8_t adr = 0, cmd = 0;
-  const uint16_t got = RS485FormatRecieve(Link, adr, cmd, PollVersionWaitMs, payload);
+  const uint16_t got = Rs485ReplyRead(Link, adr, cmd, PollVersionWaitMs, payload);
   Timer_BatInfo->start();
   const QString as = QString::number(a);
   if (!(got & 0x8000) || adr != a) {

@@ -5,15 +5,15 @@
 #include "LinePath.h"
 #include "Tick.h"
 
-CommLink &TForm_Main::ServiceLink() {
+CommLink &TForm_Main::serviceLink() {
   return Link;
 }
 
-void TForm_Main::ServiceGate() {
+void TForm_Main::serviceGate() {
   StopBatInfoReopenComm();
 }
 
-bool TForm_Main::ServiceReopen(uint32_t baud) {
+bool TForm_Main::serviceReopen(uint32_t baud) {
   if (!CommDllOk)
     return false;
   LineReopen(Link, baud);
@@ -21,11 +21,11 @@ bool TForm_Main::ServiceReopen(uint32_t baud) {
   return CommConnected;
 }
 
-bool TForm_Main::ServiceChinese() const {
+bool TForm_Main::serviceChinese() const {
   return LanguageFlg;
 }
 
-void TForm_Main::ServiceReport(MsgPane pane, const QString &text, MsgKind kind) {
+void TForm_Main::serviceReport(MsgPane pane, const QString &text, MsgKind kind) {
   switch (pane) {
   case MsgPane::Status:
     HintInfoDisp(text, kind);
@@ -45,14 +45,14 @@ void TForm_Main::ServiceReport(MsgPane pane, const QString &text, MsgKind kind) 
   }
 }
 
-uint32_t TForm_Main::ServiceTick() const {
+uint32_t TForm_Main::serviceTick() const {
   return GetTickCnt();
 }
 
-QDateTime TForm_Main::ServiceNow() const {
+QDateTime TForm_Main::serviceNow() const {
   return Now();
 }
 
-QString TForm_Main::ServiceFolder() const {
+QString TForm_Main::serviceFolder() const {
   return ProgramDir();
 }

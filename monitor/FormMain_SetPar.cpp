@@ -26,7 +26,7 @@ const QColor kSelectedRowFill(0x00, 0xBB, 0x00);
 // Row 0 holds the column headings and is not a parameter row.
 void ParaSelectRow(TForm_Main &w, ParTable page, int column, int row) {
   QTableWidget *grid = ParaGrid(w, page);
-  const PARADEFINE *def = parRow(page, row - 1);
+  const ParDescriptor *def = ParRow(page, row - 1);
   if (!def || column < 0 || column >= grid->columnCount() || row >= grid->rowCount())
     return;
   w.ProParaSelRow = page == ParTable::Protect ? row : 0;
@@ -47,7 +47,7 @@ void ParaSelectRow(TForm_Main &w, ParTable page, int column, int row) {
     w.Edit_SetValue->setText(gridCellText(grid, row, 2));
   w.SGrid_ProPara->viewport()->update();
   w.SGrid_AlarmPara->viewport()->update();
-  w.Label_SetItem->setText(w.Tr("设置项: ", "Set Item: ") + parName(*def, w.LanguageFlg));
+  w.Label_SetItem->setText(w.Tr("设置项: ", "Set Item: ") + ParName(*def, w.LanguageFlg));
   w.Label_SetItem->adjustSize();
 }
 

@@ -109,19 +109,19 @@ public:
   // ---- link state (the fields live in Link; the references keep the window's names) ----
   CommLink Link;
   std::unique_ptr<TDllLoad> CommDll;
-  bool &CommDllOk = Link.CommDllOk;
-  bool &CommConnected = Link.CommConnected;
-  bool &PortSetFlg = Link.PortSetFlg;
-  uint8_t &PortIdx = Link.Settings.PortIdx;
-  uint32_t &AppBaud = Link.Settings.AppBaud;
-  uint32_t &BootBaud = Link.Settings.BootBaud;
-  uint8_t &DataBitsIdx = Link.Settings.DataBitsIdx;
-  uint8_t &ParityIdx = Link.Settings.ParityIdx;
-  uint8_t &StopBitsIdx = Link.Settings.StopBitsIdx;
-  int32_t &ByteInterval = Link.Settings.ByteInterval;
-  bool &RecvForbidFlg = Link.RecvForbidFlg;
-  uint8_t &TT_CID1 = Link.TT_CID1;
-  bool &CommFrameDispEn = Link.CommFrameDispEn;
+  bool &CommDllOk = Link.commApiOk;
+  bool &CommConnected = Link.portConnected;
+  bool &PortSetFlg = Link.portChosen;
+  uint8_t &PortIdx = Link.serialSettings.comIndex;
+  uint32_t &AppBaud = Link.serialSettings.appBaudRate;
+  uint32_t &BootBaud = Link.serialSettings.bootBaudRate;
+  uint8_t &DataBitsIdx = Link.serialSettings.dataBitsIndex;
+  uint8_t &ParityIdx = Link.serialSettings.parityIndex;
+  uint8_t &StopBitsIdx = Link.serialSettings.stopBitsIndex;
+  int32_t &ByteInterval = Link.serialSettings.byteGapMs;
+  bool &RecvForbidFlg = Link.readsForbidden;
+  uint8_t &TT_CID1 = Link.ttCid1;
+  bool &CommFrameDispEn = Link.frameLogOn;
   QString PortNum;
   bool BatInfoStopFlg = false;
   bool BatInfoBusy = false;
@@ -468,14 +468,14 @@ public:
   // and connect their signals from the page's *SignalsConnect(), called by ConnectSignals. Each
   // page's state (its helpers' data, focus flags, the waits tests shorten) is behind one
   // pointer made by its *SignalsConnect(); its helpers are free functions in its own files.
-  CommLink &ServiceLink() override;
-  void ServiceGate() override;
-  bool ServiceReopen(uint32_t baud) override;
-  bool ServiceChinese() const override;
-  void ServiceReport(MsgPane pane, const QString &text, MsgKind kind) override;
-  uint32_t ServiceTick() const override;
-  QDateTime ServiceNow() const override;
-  QString ServiceFolder() const override;
+  CommLink &serviceLink() override;
+  void serviceGate() override;
+  bool serviceReopen(uint32_t baud) override;
+  bool serviceChinese() const override;
+  void serviceReport(MsgPane pane, const QString &text, MsgKind kind) override;
+  uint32_t serviceTick() const override;
+  QDateTime serviceNow() const override;
+  QString serviceFolder() const override;
 
   bool ParCfgFileLoad();         // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
   void ServiceStateFree();       // FormDestroy: upgrade image and history tables

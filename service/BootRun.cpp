@@ -49,14 +49,14 @@ BootRunStep BootRun::start(uint32_t tick) {
   startTick_ = tick;
   events_.timeConsume = true;
   // The handshake carries the file size (0 when none is loaded), low byte first, then two zeros.
-  const uint32_t size = plan_.UpgradeFileSize;
+  const uint32_t size = plan_.fileSizeBytes;
   handshake_ = {static_cast<uint8_t>(size),
                 static_cast<uint8_t>(size >> 8),
                 static_cast<uint8_t>(size >> 16),
                 static_cast<uint8_t>(size >> 24),
                 0,
                 0};
-  if (settings_.kind == BootRunKind::Upgrade && plan_.UpgradeFileSize == 0) {
+  if (settings_.kind == BootRunKind::Upgrade && plan_.fileSizeBytes == 0) {
     say("请装载正确的升级文件!", "Please load the correct upgrade file!", MsgKind::Red);
     return finish(false);
   }
@@ -159,7 +159,7 @@ BootRunStep BootRun::handshakeReply(const uint8_t *data, int available, int coun
     return finish(false);
   }
   phase_ = Phase::Packets;
-  plan_.UpgradeCurPkt = 0;
+  plan_.curPkt = 0;
   return sendPacket();
 }
 
@@ -175,12 +175,12 @@ BootRunStep BootRun::bootInfoReply(const uint8_t *data, int available, int count
 }
 
 BootRunStep BootRun::sendPacket() {
-  const bool last = plan_.UpgradeCurPkt + 1 == plan_.UpgradePktCnt;
-  const uint32_t size = last ? plan_.UpgradeLastPktSize : plan_.UpgradePktSize;
-  const uint32_t offset = uint32_t(plan_.UpgradeCurPkt) * plan_.UpgradePktSize;
+  const bool last = plan_.curPkt + 1 == plan_.pktCnt;
+  const uint32_t size = last ? plan_.lastPktSize : plan_.pktSize;
+  const uint32_t offset = uint32_t(plan_.curPkt) * plan_.pktSize;
   if (offset + size > static_cast<uint32_t>(file_.size()))
     return finish(false); // the plan no longer matches the file; never send past its end
-  const uint16_t number = static_cast<uint16_t>(plan_.UpgradeCurPkt + 1);
+  const uint16_t number = static_cast<uint16_t>(plan_.curPkt + 1);
   std::vector<uint8_t> data;
   data.reserve(size + 2);
   data.push_back(static_cast<uint8_t>(number & 0xFF));
@@ -197,11 +197,11 @@ BootRunStep BootRun::packetReply(const uint8_t *reply, int count, int lengthPos)
   if (count >= kMinUsableReply && UpgradeFrameDataLength(reply, lengthPos) == kPacketReplyDataSize &&
       count == kPacketReplyDataSize + frameFixed) {
     const uint8_t *data = reply + lengthPos + 2;
-    if (le16(data) == plan_.UpgradeCurPkt + 1) {
+    if (le16(data) == plan_.curPkt + 1) {
       switch (data[2]) {
       case 0:
       case 1:
-        ++plan_.UpgradeCurPkt;
+        ++plan_.curPkt;
         failedExchange = false;
         break;
       case 2:
@@ -231,7 +231,7 @@ BootRunStep BootRun::packetReply(const uint8_t *reply, int count, int lengthPos)
   events_.timeConsume = true;
   if (fatal || retryCnt_ >= kBootRunTries)
     return finish(false);
-  if (plan_.UpgradeCurPkt >= plan_.UpgradePktCnt)
+  if (plan_.curPkt >= plan_.pktCnt)
     return finish(true);
   return sendPacket();
 }

@@ -15,7 +15,7 @@ void show(ServiceHost &host, BootRunView &view, BootRun &run, const UpgradePlan 
   if (events.progress)
     view.ProgressDisp(plan);
   for (const auto &message : events.messages)
-    host.ServiceReport(MsgPane::ProUpgrade, message.first, message.second);
+    host.serviceReport(MsgPane::ProUpgrade, message.first, message.second);
   if (events.timeConsume)
     view.TimeConsumeDisp(run.startTick());
 }
@@ -24,37 +24,36 @@ void show(ServiceHost &host, BootRunView &view, BootRun &run, const UpgradePlan 
 bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, BootRun &run,
                     const BootRunSettings &settings, const UpgradePlan &plan) {
   CommLink &link = *line.link;
-  const uint32_t startTick = host.ServiceTick();
-  if (!link.CommDllOk || !link.CommDll) {
+  const uint32_t startTick = host.serviceTick();
+  if (!link.commApiOk || !link.commApi) {
     // No library: nothing may reach it, not even the closing reopen.
     run.refuseNoLibrary(startTick);
     show(host, view, run, plan);
     return false;
   }
   // The gate stops the live poll; the run then opens the port itself at each rate.
-  host.ServiceGate();
-  link.CommDll->CloseComm();
-  link.CommConnected = false;
+  host.serviceGate();
+  link.commApi->CloseComm();
+  link.portConnected = false;
   BootRunStep step = run.start(startTick);
 
   uint8_t reply[kUpgradeFrameMax];
   while (step.kind != BootRunStep::Kind::End) {
     show(host, view, run, plan);
     if (step.kind == BootRunStep::Kind::Reopen) {
-      step = run.reopened(host.ServiceReopen(step.baud));
+      step = run.reopened(host.serviceReopen(step.baud));
       continue;
     }
-    if (!Upgrade_RS485FormatSend(line, step.command, step.data.data(),
-                                 static_cast<uint32_t>(step.data.size()))) {
+    if (!UpgradeFrameSend(line, step.command, step.data.data(), static_cast<uint32_t>(step.data.size()))) {
       step = run.sendFailed();
       continue;
     }
     int lengthPos = 0;
-    const int count = Upgrade_RS485FormatReceive(line, step.command, reply, lengthPos);
+    const int count = UpgradeReplyRead(line, step.command, reply, lengthPos);
     step = run.replied(reply, count, lengthPos);
   }
   show(host, view, run, plan);
-  host.ServiceReopen(settings.appBaud);
+  host.serviceReopen(settings.appBaud);
   view.TimeConsumeDisp(run.startTick());
   return step.succeeded;
 }

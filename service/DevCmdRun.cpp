@@ -21,7 +21,7 @@ constexpr DevField kAllFields[] = {
 constexpr int kTtInfoCapacity = 256;
 
 void statusReport(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
-  host.ServiceReport(MsgPane::Status, ServiceText(host, zh, en), kind);
+  host.serviceReport(MsgPane::Status, ServiceText(host, zh, en), kind);
 }
 
 // Sends the row's request and checks the reply against the row; the effect's input on success.
@@ -29,7 +29,7 @@ ServiceStatus exchange(ServiceHost &host, const DevCmdRow &row, uint8_t address,
                        const std::vector<uint8_t> &request, int32_t waitMs, const DevCmdContext &ctx,
                        bool &accepted, DevEffect &effect) {
   accepted = false;
-  CommLink &link = host.ServiceLink();
+  CommLink &link = host.serviceLink();
   if (row.frame == DevFrame::Binary) {
     BinaryReply reply;
     const ServiceStatus status = BinaryExchange(link, address, row.command, request, waitMs, reply);
@@ -41,7 +41,7 @@ ServiceStatus exchange(ServiceHost &host, const DevCmdRow &row, uint8_t address,
   }
   if (!row.awaitsReply) {
     const bool sent =
-        TT_RS485FormatSend(link, address, row.command, static_cast<uint16_t>(request.size()), request.data());
+        TtFrameSend(link, address, row.command, static_cast<uint16_t>(request.size()), request.data());
     accepted = sent;
     return sent ? ServiceStatus::Ok : ServiceStatus::SendFailed;
   }
@@ -59,14 +59,14 @@ ServiceStatus exchange(ServiceHost &host, const DevCmdRow &row, uint8_t address,
 
 bool DevCmdRun(ServiceHost &host, DevCmd cmd, const DevCmdPage &page) {
   const DevCmdRow &row = DevCmdRowOf(cmd);
-  const QDateTime clicked = host.ServiceNow(); // the system time write sends the time of the click
+  const QDateTime clicked = host.serviceNow(); // the system time write sends the time of the click
 
   if (ServiceReportStatus(host, MsgPane::Status, ServiceOpen(host), MsgKind::Red))
     return false;
 
   if (row.clearsDevMaInfo)
     page.clearDevMaInfo();
-  const bool chinese = host.ServiceChinese();
+  const bool chinese = host.serviceChinese();
   if (row.capacityWarning)
     page.warn(DevCapacityWarningTitle(chinese), DevCapacityWarningText(chinese));
 
@@ -102,7 +102,7 @@ bool DevCmdRun(ServiceHost &host, DevCmd cmd, const DevCmdPage &page) {
   for (const auto &field : effect.fields)
     page.write(field.first, field.second);
   for (const DevPaneLine &line : effect.paneLines)
-    host.ServiceReport(MsgPane::DevMaInfo, line.text, line.kind);
+    host.serviceReport(MsgPane::DevMaInfo, line.text, line.kind);
   statusReport(host, row.okZh, row.okEn, MsgKind::Green);
   return true;
 }

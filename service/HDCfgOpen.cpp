@@ -8,7 +8,7 @@
 
 namespace {
 void hdInfoReport(ServiceHost &host, const char *zh, const char *en, MsgKind kind) {
-  host.ServiceReport(MsgPane::HDInfo, ServiceText(host, zh, en), kind);
+  host.serviceReport(MsgPane::HDInfo, ServiceText(host, zh, en), kind);
 }
 
 // One pass's reading of the file; an unreadable file is reported by each pass that tries.
@@ -21,11 +21,12 @@ bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &
     return false;
   }
   if (read != SafeFileStatus::Ok) {
-    host.ServiceReport(MsgPane::HDInfo, SafeFileStatusText(read, path, host.ServiceChinese(), kHDMaxCfgFileBytes),
+    host.serviceReport(MsgPane::HDInfo,
+                       SafeFileStatusText(read, path, host.serviceChinese(), kHDMaxCfgFileBytes),
                        MsgKind::Red);
     return false;
   }
-  lines = HD_CfgLines(bytes);
+  lines = HDCfgLines(bytes);
   return true;
 }
 } // namespace
@@ -34,10 +35,10 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
                               HDConfig &loaded) {
   HDCfgOpenResult result;
   std::vector<QByteArray> lines;
-  const int appCnt = readLines(host, path, lines) ? HD_CfgAppCnt(lines) : 0;
-  const int dataCnt = readLines(host, path, lines) ? HD_CfgDataCnt(lines) : 0;
+  const int appCnt = readLines(host, path, lines) ? HDCfgAppCnt(lines) : 0;
+  const int dataCnt = readLines(host, path, lines) ? HDCfgDataCnt(lines) : 0;
   if (appCnt == 0 || dataCnt == 0) {
-    host.ServiceReport(MsgPane::HDInfo,
+    host.serviceReport(MsgPane::HDInfo,
                        ServiceText(host, "配置文件错误: App数目: %1  Data数目: %2",
                                    "Configuration file error: App number: %1  Data number: %2")
                            .arg(appCnt)
@@ -47,18 +48,18 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
   }
   HDConfig cfg;
   // Tables are sized by the counts: a file beyond the bounds is refused like an invalid line.
-  if (appCnt > kHDMaxApps || !HD_CfgFileParse(lines, appCnt, dataCnt, cfg)) {
+  if (appCnt > kHDMaxApps || !HDCfgFileParse(lines, appCnt, dataCnt, cfg)) {
     hdInfoReport(host, "错误: 配置文件错误:读取app数目，data数目!",
            "Error: Configuration file error:read app number, data number!", MsgKind::Red);
     return result;
   }
-  host.ServiceReport(
+  host.serviceReport(
       MsgPane::HDInfo,
       ServiceText(host, "提示: App数目: %1  Data数目: %2", "Hint: App Number: %1  Data Number: %2")
           .arg(appCnt)
           .arg(dataCnt),
       MsgKind::Green);
-  HD_EscapeTableInit(cfg);
+  HDEscapeTableInit(cfg);
   QString folder = QFileInfo(path).absolutePath();
   if (!folder.endsWith(QLatin1Char('/')))
     folder += QLatin1Char('/');
@@ -69,7 +70,7 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
 }
 
 void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes) {
-  host.ServiceReport(
+  host.serviceReport(
       MsgPane::HDInfo,
       ServiceText(host, "APP%1 字节数: %2", "Number of APP%1 bytes: %2").arg(app).arg(totalBytes),
       MsgKind::Green);

@@ -127,7 +127,7 @@ uint8_t typeCode(const QByteArray &keyword) {
   for (uint8_t i = 0; i < 9; ++i)
     if (keyword == names[i])
       return i;
-  return TYPE_UINT8;
+  return kHDTypeUint8;
 }
 
 // Cuts a text read from the escape file to `maxBytes` bytes in the code page, whole characters only.
@@ -144,7 +144,7 @@ QByteArray cutToBytes(const QString &text, const AnsiCodec &codec, int maxBytes)
 }
 } // namespace
 
-std::vector<QByteArray> HD_CfgLines(const QByteArray &fileBytes) {
+std::vector<QByteArray> HDCfgLines(const QByteArray &fileBytes) {
   std::vector<QByteArray> lines;
   QByteArray text = fileBytes;
   text.replace("\r\n", "\n"); // text mode
@@ -179,18 +179,18 @@ template <class Match> int topLevelCount(const std::vector<QByteArray> &lines, M
 }
 } // namespace
 
-int HD_CfgAppCnt(const std::vector<QByteArray> &lines) {
+int HDCfgAppCnt(const std::vector<QByteArray> &lines) {
   return topLevelCount(lines, [](const QByteArray &line) { return startsWith(line, ";RTDS_APP"); });
 }
 
-int HD_CfgDataCnt(const std::vector<QByteArray> &lines) {
+int HDCfgDataCnt(const std::vector<QByteArray> &lines) {
   return topLevelCount(
       lines, [](const QByteArray &line) { return startsWith(line, "@") && !startsWith(line, "@end"); });
 }
 
-bool HD_CfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataCnt, HDConfig &out) {
-  out.apps.assign(static_cast<size_t>(appCnt), APPINFO());
-  out.items.assign(static_cast<size_t>(dataCnt), APPDATAINFO());
+bool HDCfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataCnt, HDConfig &out) {
+  out.apps.assign(static_cast<size_t>(appCnt), HDAppInfo());
+  out.items.assign(static_cast<size_t>(dataCnt), HDItemInfo());
   out.littleEndian = false;
   int depth = 0, appIdx = 0, itemIdx = 0;
   uint32_t runningTotal = 0;
@@ -230,7 +230,7 @@ bool HD_CfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataC
       const Fields f = splitFields(line);
       if (f.count() != 6 || itemIdx >= dataCnt)
         return false;
-      APPDATAINFO &item = out.items[itemIdx];
+      HDItemInfo &item = out.items[itemIdx];
       item.name = field(line, f, 0);
       if (item.name.size() > kHDMaxNameBytes)
         return false;
@@ -245,8 +245,8 @@ bool HD_CfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataC
   return true;
 }
 
-void HD_EscapeTableInit(HDConfig &cfg) {
-  cfg.escapes.assign(cfg.items.size(), APPDATAESCAPE());
+void HDEscapeTableInit(HDConfig &cfg) {
+  cfg.escapes.assign(cfg.items.size(), HDItemEscape());
   for (size_t i = 0; i < cfg.items.size(); ++i)
     cfg.escapes[i].name = cfg.items[i].name;
 }
@@ -256,8 +256,8 @@ bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &
   if (!QFileInfo(path).isFile())
     return false;
   ProfileIni ini(path, codec);
-  HD_EscapeTableInit(out);
-  for (APPDATAESCAPE &e : out.escapes) {
+  HDEscapeTableInit(out);
+  for (HDItemEscape &e : out.escapes) {
     const QString section = codec.decode(e.name);
     const QByteArray kind = cutToBytes(ini.readString(section, QStringLiteral("DataType"), QString()), codec,
                                        kHDMaxDataTypeBytes);
@@ -265,11 +265,11 @@ bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &
       return cutToBytes(ini.readString(section, key, QString()), codec, kHDMaxEscapeTextBytes);
     };
     if (kind == "BYTE_ESCAPE") {
-      e.kind = BYTE_ESCAPE;
+      e.kind = kByteEscape;
       for (int v = 0; v < 256; ++v)
         e.texts[v] = text(QStringLiteral("BYTE_%1").arg(v));
     } else if (kind == "BIT_ESCAPE") {
-      e.kind = BIT_ESCAPE;
+      e.kind = kBitEscape;
       for (int bit = 0; bit < 32; ++bit) {
         e.texts[2 * bit] = text(QStringLiteral("BIT_%1_0").arg(bit));
         e.texts[2 * bit + 1] = text(QStringLiteral("BIT_%1_1").arg(bit));

@@ -10,20 +10,20 @@
 
 class AnsiCodec;
 
-// Item types by their keyword; any other text gives TYPE_UINT8.
+// Item types by their keyword; any other text gives kHDTypeUint8.
 enum HDDataType : uint8_t {
-  TYPE_UINT8 = 0,
-  TYPE_INT8 = 1,
-  TYPE_UINT16 = 2,
-  TYPE_INT16 = 3,
-  TYPE_UINT32 = 4,
-  TYPE_INT32 = 5,
-  TYPE_CHAR = 6,
-  TYPE_HEX = 7,
-  TYPE_BIN = 8,
+  kHDTypeUint8 = 0,
+  kHDTypeInt8 = 1,
+  kHDTypeUint16 = 2,
+  kHDTypeInt16 = 3,
+  kHDTypeUint32 = 4,
+  kHDTypeInt32 = 5,
+  kHDTypeChar = 6,
+  kHDTypeHex = 7,
+  kHDTypeBin = 8,
 };
 
-enum HDEscapeKind : uint8_t { kNoEscape = 0, BYTE_ESCAPE = 1, BIT_ESCAPE = 2 };
+enum HDEscapeKind : uint8_t { kNoEscape = 0, kByteEscape = 1, kBitEscape = 2 };
 
 // Bounds of what a configuration may hold; a file beyond them is refused as invalid. Apps are
 // numbered by one byte on the wire; items go as far as the file holds them, and the file's size
@@ -34,7 +34,7 @@ constexpr int kHDMaxNameBytes = 49;
 constexpr int kHDMaxEscapeTextBytes = 255;
 constexpr int kHDMaxDataTypeBytes = 79;
 
-struct APPINFO {
+struct HDAppInfo {
   QByteArray name;
   int32_t firstItem = 0;
   int32_t lastItem = -1;   // lastItem < firstItem: the app has no items
@@ -42,9 +42,9 @@ struct APPINFO {
   int itemCount() const { return lastItem >= firstItem ? lastItem - firstItem + 1 : 0; }
 };
 
-struct APPDATAINFO {
+struct HDItemInfo {
   QByteArray name;
-  uint8_t type = TYPE_UINT8;
+  uint8_t type = kHDTypeUint8;
   double offset = 0;
   double scale = 0;
   uint16_t byteCount = 0; // 0..255: the line's number modulo 256
@@ -71,33 +71,33 @@ private:
   std::vector<QByteArray> texts_;
 };
 
-struct APPDATAESCAPE {
+struct HDItemEscape {
   QByteArray name;
   uint8_t kind = kNoEscape;
-  HDEscapeTexts texts; // BYTE_ESCAPE: text v for value v; BIT_ESCAPE: 2i clear, 2i+1 set
+  HDEscapeTexts texts; // kByteEscape: text v for value v; kBitEscape: 2i clear, 2i+1 set
 };
 
 struct HDConfig {
-  std::vector<APPINFO> apps;
-  std::vector<APPDATAINFO> items;
-  std::vector<APPDATAESCAPE> escapes; // parallel to items
+  std::vector<HDAppInfo> apps;
+  std::vector<HDItemInfo> items;
+  std::vector<HDItemEscape> escapes; // parallel to items
   bool littleEndian = false;
 };
 
 // One line of the file as the reader sees it: text mode, pieces of at most 299 bytes.
-std::vector<QByteArray> HD_CfgLines(const QByteArray &fileBytes);
+std::vector<QByteArray> HDCfgLines(const QByteArray &fileBytes);
 
 // The counting passes over the lines ("#if 0" / "#endif" nesting honoured).
-int HD_CfgAppCnt(const std::vector<QByteArray> &lines);  // lines beginning ";RTDS_APP" at depth 0
-int HD_CfgDataCnt(const std::vector<QByteArray> &lines); // "@" but not "@end" at depth 0
+int HDCfgAppCnt(const std::vector<QByteArray> &lines);  // lines beginning ";RTDS_APP" at depth 0
+int HDCfgDataCnt(const std::vector<QByteArray> &lines); // "@" but not "@end" at depth 0
 
 // The parsing pass into `out` (sized by the two counts). False on a line with the wrong number of
 // separators, a name of 50 bytes or more, or more "@end" lines than apps.
-bool HD_CfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataCnt, HDConfig &out);
+bool HDCfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataCnt, HDConfig &out);
 
 // Fills out.escapes from "EscapeSeq.ini" in `folder` (with its trailing '/'); false, leaving the
 // table untouched, when the file does not exist.
 bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &out);
 
 // The escape table of a configuration without "EscapeSeq.ini": names, kind 0, empty texts.
-void HD_EscapeTableInit(HDConfig &cfg);
+void HDEscapeTableInit(HDConfig &cfg);

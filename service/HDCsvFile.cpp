@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &when) {
+QString HDCsvFileName(bool withAddress, int address, int app, const QDateTime &when) {
   const QDate d = when.date();
   const QTime t = when.time();
   const QString stamp = QString::asprintf("(%d-%02d-%02d-%02d-%02d-%02d).csv", d.year(), d.month(), d.day(),
@@ -16,20 +16,20 @@ QString HD_CsvFileName(bool withAddress, int address, int app, const QDateTime &
   return QString::asprintf("RTDS_App%d", app) + stamp;
 }
 
-bool HD_CsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int address, int app) {
-  const QString name = HD_CsvFileName(withAddress, address, app, host.ServiceNow());
+bool HDCsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int address, int app) {
+  const QString name = HDCsvFileName(withAddress, address, app, host.serviceNow());
   const QString path =
       QDir::toNativeSeparators(QFileInfo(QDir(lines.folder()).filePath(name)).absoluteFilePath());
   QString error;
   if (!lines.saveAs(name, error)) {
-    host.ServiceReport(MsgPane::HDInfo,
+    host.serviceReport(MsgPane::HDInfo,
                        ServiceText(host, "采集信息未能存到 %1 文件中: %2",
                                    "The collected information could not be saved in %1 file: %2")
                            .arg(path, error),
                        MsgKind::Red);
     return false;
   }
-  host.ServiceReport(MsgPane::HDInfo,
+  host.serviceReport(MsgPane::HDInfo,
                      ServiceText(host, "采集信息已经存到 %1 文件中。",
                                  "The collected information has been saved in %1 file.")
                          .arg(path),
@@ -75,7 +75,7 @@ int closingQuote(const QByteArray &bytes, int open, int end, int &lineBreaks) {
 // field may hold line breaks; one left open ends at the end of its line. Every quote a search for
 // the closing quote passed over came in a pair, so a field opened within that stretch closes at
 // once and no stretch is searched twice: the whole read stays linear.
-QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes, QList<int> *malformedLines) {
+QList<QByteArray> HDCsvRecords(const QByteArray &fileBytes, QList<int> *malformedLines) {
   QList<QByteArray> records;
   const int n = fileBytes.size();
   int recordStart = 0, line = 1;
@@ -120,7 +120,7 @@ QList<QByteArray> HD_CsvRecords(const QByteArray &fileBytes, QList<int> *malform
   return records;
 }
 
-QList<QByteArray> HD_CsvFields(const QByteArray &record, int maxFields) {
+QList<QByteArray> HDCsvFields(const QByteArray &record, int maxFields) {
   QList<QByteArray> fields;
   QByteArray current;
   const int n = record.size();
@@ -149,13 +149,13 @@ QList<QByteArray> HD_CsvFields(const QByteArray &record, int maxFields) {
   return fields;
 }
 
-int HD_SectionCount(int entries) {
+int HDSectionCount(int entries) {
   if (entries <= 0)
     return 0;
   return entries / kHDSectionEntries + (entries % kHDSectionEntries ? 1 : 0);
 }
 
-void HD_SectionBounds(int section, int entries, int &first, int &last) {
+void HDSectionBounds(int section, int entries, int &first, int &last) {
   first = section * kHDSectionEntries + 1;
   last = qMin(first + kHDSectionEntries - 1, entries);
 }

@@ -7,13 +7,13 @@
 
 namespace {
 // Bytes of an item of numeric type that form its raw value.
-int numericWidth(const APPDATAINFO &item) {
+int numericWidth(const HDItemInfo &item) {
   switch (item.type) {
-  case TYPE_UINT8:
-  case TYPE_INT8:
+  case kHDTypeUint8:
+  case kHDTypeInt8:
     return 1;
-  case TYPE_UINT16:
-  case TYPE_INT16:
+  case kHDTypeUint16:
+  case kHDTypeInt16:
     return item.byteCount == 2 ? 2 : 1;
   default: // 32-bit types: the byte count, 1 to 4 (0 or more than 4 give no value)
     return item.byteCount >= 1 && item.byteCount <= 4 ? item.byteCount : 0;
@@ -21,7 +21,7 @@ int numericWidth(const APPDATAINFO &item) {
 }
 
 bool isSigned(uint8_t type) {
-  return type == TYPE_INT8 || type == TYPE_INT16 || type == TYPE_INT32;
+  return type == kHDTypeInt8 || type == kHDTypeInt16 || type == kHDTypeInt32;
 }
 
 // The number `n` bytes hold in the chosen order; missing high bytes are 0 (no sign extension).
@@ -35,20 +35,20 @@ uint32_t assemble(const uint8_t *bytes, int n, bool littleEndian) {
 }
 
 // Signed types take the sign of their full width; a narrower read stays as it is.
-int64_t rawValue(const APPDATAINFO &item, uint32_t bits, int width) {
+int64_t rawValue(const HDItemInfo &item, uint32_t bits, int width) {
   if (!isSigned(item.type))
     return bits;
   switch (item.type) {
-  case TYPE_INT8:
+  case kHDTypeInt8:
     return static_cast<int8_t>(bits);
-  case TYPE_INT16:
+  case kHDTypeInt16:
     return width == 2 ? static_cast<int16_t>(bits) : static_cast<int64_t>(bits);
   default:
     return width == 4 ? static_cast<int32_t>(bits) : static_cast<int64_t>(bits);
   }
 }
 
-QByteArray numericText(const APPDATAINFO &item, int64_t raw) {
+QByteArray numericText(const HDItemInfo &item, int64_t raw) {
   if (item.scale == 1.0) {
     // Scale 1: the raw value plus the offset truncated toward zero (-40.7 adds -40), summed
     // exactly, so an unsigned raw value prints unsigned.
@@ -79,7 +79,7 @@ QByteArray hexText(const uint8_t *bytes, int count) {
 
 // The texts of the bits of the first min(count, 16) bytes (first byte most significant), in
 // ascending bit order, joined by '|'. Only bits 0 to 31 have texts.
-QByteArray bitEscapeText(const APPDATAESCAPE &escape, const uint8_t *bytes, int count) {
+QByteArray bitEscapeText(const HDItemEscape &escape, const uint8_t *bytes, int count) {
   const int n = std::min(count, 16);
   QByteArray joined;
   bool first = true;
@@ -98,7 +98,7 @@ QByteArray bitEscapeText(const APPDATAESCAPE &escape, const uint8_t *bytes, int 
 }
 } // namespace
 
-QByteArray HD_CsvField(const QByteArray &text) {
+QByteArray HDCsvField(const QByteArray &text) {
   bool needsQuotes = false;
   for (char c : text)
     if (c == ',' || c == '"' || c == '\r' || c == '\n') {
@@ -112,44 +112,44 @@ QByteArray HD_CsvField(const QByteArray &text) {
   return '"' + q + '"';
 }
 
-QByteArray HD_CsvHeader(const HDConfig &cfg, int app, bool chinese) {
+QByteArray HDCsvHeader(const HDConfig &cfg, int app, bool chinese) {
   QByteArray line = chinese ? QByteArray("\xCA\xB1\xBC\xE4,") : QByteArray("Time,"); // "时间," in GBK
   if (app < 0 || app >= static_cast<int>(cfg.apps.size()))
     return line;
-  const APPINFO &a = cfg.apps[app];
+  const HDAppInfo &a = cfg.apps[app];
   for (int i = a.firstItem; i <= a.lastItem && i < static_cast<int>(cfg.items.size()); ++i)
-    line += HD_CsvField(cfg.items[i].name) + ',';
+    line += HDCsvField(cfg.items[i].name) + ',';
   return line;
 }
 
-QByteArray HD_ItemValueText(const APPDATAINFO &item, const APPDATAESCAPE *escape, bool littleEndian,
-                            const uint8_t *bytes, int count) {
+QByteArray HDItemValueText(const HDItemInfo &item, const HDItemEscape *escape, bool littleEndian,
+                           const uint8_t *bytes, int count) {
   switch (item.type) {
-  case TYPE_CHAR: {
+  case kHDTypeChar: {
     const int n = std::min(count, 255);
     const uint8_t *end = std::find(bytes, bytes + n, uint8_t(0));
     return QByteArray(reinterpret_cast<const char *>(bytes), static_cast<int>(end - bytes));
   }
-  case TYPE_HEX:
-    if (escape && escape->kind == BIT_ESCAPE)
+  case kHDTypeHex:
+    if (escape && escape->kind == kBitEscape)
       return bitEscapeText(*escape, bytes, count);
     return hexText(bytes, count);
-  case TYPE_BIN:
-    return hexText(bytes, count); // written like TYPE_HEX, so the later items stay in place
+  case kHDTypeBin:
+    return hexText(bytes, count); // written like kHDTypeHex, so the later items stay in place
   default:
     break;
   }
   const int width = numericWidth(item);
   if (width == 0 || width > count)
     return QByteArray();
-  if (item.type == TYPE_UINT8 && escape && escape->kind == BYTE_ESCAPE)
+  if (item.type == kHDTypeUint8 && escape && escape->kind == kByteEscape)
     return escape->texts[bytes[0]];
   // Multi-byte order follows the configuration; a single byte reads the same either way.
   const uint32_t bits = assemble(bytes, width, littleEndian && width > 1);
   return numericText(item, rawValue(item, bits, width));
 }
 
-QByteArray HD_EntryDecode(const HDConfig &cfg, int app, const uint8_t *entry, int length) {
+QByteArray HDDecodeEntry(const HDConfig &cfg, int app, const uint8_t *entry, int length) {
   QByteArray line;
   const uint32_t seconds =
       length >= 4 ? uint32_t(entry[0]) << 24 | uint32_t(entry[1]) << 16 | uint32_t(entry[2]) << 8 | entry[3]
@@ -163,16 +163,16 @@ QByteArray HD_EntryDecode(const HDConfig &cfg, int app, const uint8_t *entry, in
          QByteArray::number(t.second).rightJustified(2, '0') + ',';
   if (app < 0 || app >= static_cast<int>(cfg.apps.size()))
     return line;
-  const APPINFO &a = cfg.apps[app];
+  const HDAppInfo &a = cfg.apps[app];
   int at = 4;
   for (int i = a.firstItem; i <= a.lastItem && i < static_cast<int>(cfg.items.size()); ++i) {
-    const APPDATAINFO &item = cfg.items[i];
-    const APPDATAESCAPE *escape = i < static_cast<int>(cfg.escapes.size()) ? &cfg.escapes[i] : nullptr;
+    const HDItemInfo &item = cfg.items[i];
+    const HDItemEscape *escape = i < static_cast<int>(cfg.escapes.size()) ? &cfg.escapes[i] : nullptr;
     const int available = std::max(0, std::min<int>(item.byteCount, length - at));
     const QByteArray value = available == item.byteCount
-                                 ? HD_ItemValueText(item, escape, cfg.littleEndian, entry + at, available)
+                                 ? HDItemValueText(item, escape, cfg.littleEndian, entry + at, available)
                                  : QByteArray();
-    line += HD_CsvField(value) + ',';
+    line += HDCsvField(value) + ',';
     at += available;
   }
   return line;

@@ -8,17 +8,17 @@
 #include <cstdint>
 
 // "Time," / "时间," followed by each item's name and a comma.
-QByteArray HD_CsvHeader(const HDConfig &cfg, int app, bool chinese);
+QByteArray HDCsvHeader(const HDConfig &cfg, int app, bool chinese);
 
 // The line of one entry: `entry` holds the 4-byte time stamp (big-endian seconds since 1970)
 // and the item bytes. Each item takes its configured byte count, never more than the entry
 // holds; a field the entry is too short for is empty.
-QByteArray HD_EntryDecode(const HDConfig &cfg, int app, const uint8_t *entry, int length);
+QByteArray HDDecodeEntry(const HDConfig &cfg, int app, const uint8_t *entry, int length);
 
 // The value text of one item (no comma, no quoting) from `count` bytes at `bytes`.
-QByteArray HD_ItemValueText(const APPDATAINFO &item, const APPDATAESCAPE *escape, bool littleEndian,
-                            const uint8_t *bytes, int count);
+QByteArray HDItemValueText(const HDItemInfo &item, const HDItemEscape *escape, bool littleEndian,
+                           const uint8_t *bytes, int count);
 
 // A field as written to the file: quoted (quotes doubled) when it holds a comma, a quote, CR or
 // LF, else as it stands.
-QByteArray HD_CsvField(const QByteArray &text);
+QByteArray HDCsvField(const QByteArray &text);

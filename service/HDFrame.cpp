@@ -32,7 +32,7 @@ LineLog historyLog(const HDLine &line) {
 }
 } // namespace
 
-uint16_t CRC16_Modbus(const uint8_t *bytes, uint16_t count) {
+uint16_t Crc16Modbus(const uint8_t *bytes, uint16_t count) {
   const ModbusTables &t = modbusTables();
   uint8_t crcLo = 0xFF, crcHi = 0xFF;
   for (uint16_t i = 0; i < count; ++i) {
@@ -57,7 +57,7 @@ std::vector<uint8_t> HDFrameBuild(const HDAddressing &adr, uint8_t command, cons
   f.push_back(static_cast<uint8_t>(count & 0xFF));
   f.push_back(static_cast<uint8_t>(count >> 8));
   f.insert(f.end(), data, data + count);
-  const uint16_t crc = CRC16_Modbus(f.data(), static_cast<uint16_t>(f.size()));
+  const uint16_t crc = Crc16Modbus(f.data(), static_cast<uint16_t>(f.size()));
   f.push_back(static_cast<uint8_t>(crc & 0xFF));
   f.push_back(static_cast<uint8_t>(crc >> 8));
   return f;
@@ -81,7 +81,7 @@ HDReply HDFrameParse(const HDAddressing &adr, const uint8_t *bytes, int count) {
   const int length = bytes[at + 1] | bytes[at + 2] << 8;
   if (count != header + length + 2)
     return r;
-  const uint16_t crc = CRC16_Modbus(bytes, static_cast<uint16_t>(count - 2));
+  const uint16_t crc = Crc16Modbus(bytes, static_cast<uint16_t>(count - 2));
   if (bytes[count - 2] != (crc & 0xFF) || bytes[count - 1] != (crc >> 8))
     return r;
   r.valid = true;
@@ -111,18 +111,18 @@ int HDReplyLength(const HDAddressing &adr, const uint8_t *bytes, int n) {
     return -1;
   if (n < whole)
     return whole;
-  const uint16_t crc = CRC16_Modbus(bytes, static_cast<uint16_t>(n - 2));
+  const uint16_t crc = Crc16Modbus(bytes, static_cast<uint16_t>(n - 2));
   return n == whole && bytes[n - 2] == (crc & 0xFF) && bytes[n - 1] == (crc >> 8) ? whole : -1;
 }
 
-bool HD_RS485FormatSend(HDLine &line, const uint8_t *data, uint16_t count) {
+bool HDFrameSend(HDLine &line, const uint8_t *data, uint16_t count) {
   const std::vector<uint8_t> f = HDFrameBuild(line.adr, kHDCmdRequest, data, count);
   if (f.empty())
     return false;
   return LineSend(line.link, f.data(), static_cast<int>(f.size()), historyLog(line)) == LineStatus::Ok;
 }
 
-HDReply HD_RS485FormatReceive(HDLine &line) {
+HDReply HDReplyRead(HDLine &line) {
   std::vector<uint8_t> buffer(kCommRxBufferSize);
   int n = 0;
   const HDAddressing adr = line.adr;

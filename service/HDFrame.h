@@ -33,7 +33,7 @@ enum HDSubCmd : uint8_t {
 
 // CRC-16/MODBUS: reflected polynomial 0xA001, init 0xFFFF, no final XOR; computed with the high
 // and low byte tables.
-uint16_t CRC16_Modbus(const uint8_t *bytes, uint16_t count);
+uint16_t Crc16Modbus(const uint8_t *bytes, uint16_t count);
 
 struct HDAddressing {
   bool withAddress = false; // the address option (RtdsWithAdrFlg)
@@ -76,9 +76,9 @@ struct HDLine {
 
 // Builds a request frame (command 0xA4) and writes it in one call; true only when every byte
 // was written. False at once when the library is not loaded or count exceeds 512.
-bool HD_RS485FormatSend(HDLine &line, const uint8_t *data, uint16_t count);
-inline bool HD_RS485FormatSend(HDLine &line, const std::vector<uint8_t> &data) {
-  return HD_RS485FormatSend(line, data.data(), static_cast<uint16_t>(data.size()));
+bool HDFrameSend(HDLine &line, const uint8_t *data, uint16_t count);
+inline bool HDFrameSend(HDLine &line, const std::vector<uint8_t> &data) {
+  return HDFrameSend(line, data.data(), static_cast<uint16_t>(data.size()));
 }
 // One receive within line.waitMs; nothing while receiving is forbidden or the library is absent.
-HDReply HD_RS485FormatReceive(HDLine &line);
+HDReply HDReplyRead(HDLine &line);

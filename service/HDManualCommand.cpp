@@ -6,14 +6,14 @@ void HDManualCommand(ServiceHost &host, HDLine &line, int item, uint8_t app) {
   const std::vector<uint8_t> request = item == 0   ? HDRequest({kHDErase, app})
                                        : item == 1 ? HDRequest({kHDErase, 0xFF})
                                                    : HDRequest({kHDSelectApp, app});
-  if (!HD_RS485FormatSend(line, request))
+  if (!HDFrameSend(line, request))
     return;
-  if (HD_RS485FormatReceive(line).any())
-    host.ServiceReport(MsgPane::HDInfo,
+  if (HDReplyRead(line).any())
+    host.serviceReport(MsgPane::HDInfo,
                        ServiceText(host, "手动命令执行成功!", "Manual command execution successfully!"),
                        MsgKind::Green);
   else
-    host.ServiceReport(MsgPane::HDInfo,
+    host.serviceReport(MsgPane::HDInfo,
                        ServiceText(host, "手动命令执行失败!", "Manual command execution failed!"),
                        MsgKind::Red);
 }

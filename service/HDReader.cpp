@@ -8,14 +8,14 @@ constexpr uint8_t kEntryMarker = 0xFC;
 constexpr int kBlockHeader = 6; // id, sequence, rest length, marker, two unused bytes
 } // namespace
 
-void HDReadMachine::Start(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese,
-                          uint32_t nowMs, const QString &csvFolder) {
+void HDReadMachine::beginRead(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese,
+                              uint32_t nowMs, const QString &csvFolder) {
   cfg_ = &cfg;
   app = readApp;
   entryFrom = from;
   entryTo = to;
   lines.reset(csvFolder);
-  lines.append(HD_CsvHeader(cfg, readApp, chinese));
+  lines.append(HDCsvHeader(cfg, readApp, chinese));
   recvEntryCnt = 0;
   startTick = nowMs;
   end = HDReadEnd::None;
@@ -125,7 +125,7 @@ void HDReadMachine::nextRecoveryRead() {
   beginTransfer(run.first, run.last);
 }
 
-void HDReadMachine::Stop() {
+void HDReadMachine::endRead() {
   state = kHDStateIdle;
   timerOn_ = false;
 }
@@ -138,7 +138,7 @@ HDReadAction HDReadMachine::request(std::vector<uint8_t> data) {
   return a;
 }
 
-HDReadAction HDReadMachine::Tick(uint32_t nowMs) {
+HDReadAction HDReadMachine::onTick(uint32_t nowMs) {
   timerOn_ = false;
   const uint8_t appByte = static_cast<uint8_t>(app);
   switch (state) {
@@ -192,7 +192,7 @@ HDReadAction HDReadMachine::Tick(uint32_t nowMs) {
   }
 }
 
-void HDReadMachine::Sent(bool ok, uint32_t nowMs) {
+void HDReadMachine::requestSent(bool ok, uint32_t nowMs) {
   if (!ok) {
     state = kHDStateIdle;
     end = HDReadEnd::SendFailed;
@@ -206,7 +206,7 @@ void HDReadMachine::Sent(bool ok, uint32_t nowMs) {
   timerOn_ = true;
 }
 
-std::optional<HDStoreInfo> HDReadMachine::Reply(const HDReply &reply) {
+std::optional<HDStoreInfo> HDReadMachine::takeReply(const HDReply &reply) {
   if (!reply.any())
     return std::nullopt;
   if (reply.command == kHDCmdRequest) {
@@ -278,7 +278,7 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
   misfit_ = false;
   if (d[3] == kEntryMarker) {
     const QByteArray line =
-        HD_EntryDecode(*cfg_, app, d.data() + kBlockHeader, static_cast<int>(d.size()) - kBlockHeader);
+        HDDecodeEntry(*cfg_, app, d.data() + kBlockHeader, static_cast<int>(d.size()) - kBlockHeader);
     if (!recovering_) {
       lines.append(line);
     } else if (lastEntry_ >= runFrom_ && lastEntry_ <= runTo_) {
@@ -291,12 +291,12 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
 }
 
 std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t nowMs) {
-  const HDReadAction a = m.Tick(nowMs);
+  const HDReadAction a = m.onTick(nowMs);
   if (a.kind == HDReadAction::Nothing)
     return std::nullopt;
-  const bool ok = HD_RS485FormatSend(line, a.request);
-  m.Sent(ok, nowMs);
+  const bool ok = HDFrameSend(line, a.request);
+  m.requestSent(ok, nowMs);
   if (!ok || a.kind != HDReadAction::SendReceive)
     return std::nullopt;
-  return m.Reply(HD_RS485FormatReceive(line));
+  return m.takeReply(HDReplyRead(line));
 }

@@ -73,10 +73,10 @@ public:
 
   // Begins a read of `app` over entries [from, to]; the header line is the first line. The CSV
   // file is to go to `csvFolder` (empty: the process's current folder).
-  void Start(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese, uint32_t nowMs,
-             const QString &csvFolder = QString());
+  void beginRead(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese,
+                 uint32_t nowMs, const QString &csvFolder = QString());
   // Ends a running read at the user's request (the lines stay).
-  void Stop();
+  void endRead();
   bool running() const { return state != kHDStateIdle; }
   // The next tick sends a request (and waits for its answer): nothing to wait for before it.
   bool exchanging() const {
@@ -84,12 +84,12 @@ public:
            state == kHDStateTerminate;
   }
 
-  // The tick's action; call Sent() after a Send and, for SendReceive, Reply() with what arrived.
-  HDReadAction Tick(uint32_t nowMs);
-  void Sent(bool ok, uint32_t nowMs);
+  // The tick's action; call requestSent() after a Send and, for SendReceive, takeReply() with what arrived.
+  HDReadAction onTick(uint32_t nowMs);
+  void requestSent(bool ok, uint32_t nowMs);
   // One received frame (a reply of the store or a data block). Returns the store information
   // when it carried one.
-  std::optional<HDStoreInfo> Reply(const HDReply &reply);
+  std::optional<HDStoreInfo> takeReply(const HDReply &reply);
   // The timer runs on after the tick.
   bool timerOn() const { return timerOn_; }
 

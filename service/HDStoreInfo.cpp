@@ -65,8 +65,8 @@ QString HDEraseStatusText(uint8_t status, bool chinese) {
   }
 }
 
-HDStoreInfoTickResult HDStoreInfoPass::Tick(ServiceHost &host, HDLine &line, int app,
-                                            const QString &appText) {
+HDStoreInfoTickResult HDStoreInfoPass::onTick(ServiceHost &host, HDLine &line, int app,
+                                              const QString &appText) {
   HDStoreInfoTickResult r;
   const uint8_t appByte = static_cast<uint8_t>(app);
   switch (step) {
@@ -78,9 +78,9 @@ HDStoreInfoTickResult HDStoreInfoPass::Tick(ServiceHost &host, HDLine &line, int
   case 1:
   case 2: {
     const bool counts = step == 1;
-    if (!HD_RS485FormatSend(line, HDRequest({counts ? kHDReadEntryCounts : kHDReadCapacity, appByte})))
+    if (!HDFrameSend(line, HDRequest({counts ? kHDReadEntryCounts : kHDReadCapacity, appByte})))
       break; // the pass rests at this step until the app is chosen again
-    const HDReply reply = HD_RS485FormatReceive(line);
+    const HDReply reply = HDReplyRead(line);
     if (counts && isReply(reply, 1)) {
       r.validEntries = u24(reply.data, 2);
       r.appDataLength = static_cast<uint16_t>(reply.data[5] << 8 | reply.data[6]);
@@ -94,19 +94,19 @@ HDStoreInfoTickResult HDStoreInfoPass::Tick(ServiceHost &host, HDLine &line, int
     break;
   }
   default: {
-    if (HD_RS485FormatSend(line, HDRequest({kHDReadStoreInfo}))) {
-      r.storeInfo = HDStoreInfo::from(HD_RS485FormatReceive(line));
+    if (HDFrameSend(line, HDRequest({kHDReadStoreInfo}))) {
+      r.storeInfo = HDStoreInfo::from(HDReplyRead(line));
       if (r.storeInfo)
         ++okCnt;
     }
     if (okCnt == 3)
-      host.ServiceReport(
+      host.serviceReport(
           MsgPane::HDInfo,
           ServiceText(host, "读 [%1] 存储信息状态成功!", "Successfully read [%1] storage information status!")
               .arg(appText),
           MsgKind::Green);
     else
-      host.ServiceReport(
+      host.serviceReport(
           MsgPane::HDInfo,
           ServiceText(host, "读 [%1] 存储信息状态失败!", "Failed to read [%1] storage information status!")
               .arg(appText),

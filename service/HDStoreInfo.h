@@ -36,5 +36,5 @@ public:
 
   // One tick for `app` (its combo text names it in the log). The caller switches its timer off
   // before and on after, as timerOn says.
-  HDStoreInfoTickResult Tick(ServiceHost &host, HDLine &line, int app, const QString &appText);
+  HDStoreInfoTickResult onTick(ServiceHost &host, HDLine &line, int app, const QString &appText);
 };

@@ -19,16 +19,16 @@ const Section kSections[] = {{ParTable::Protect, "ProtectParCfg"}, {ParTable::Al
 
 } // namespace
 
-bool parValueFitsSlot(const QString &text, const AnsiCodec &codec) {
+bool ParValueFitsSlot(const QString &text, const AnsiCodec &codec) {
   return codec.byteLength(text) < kSlotBytes;
 }
 
-bool parValueAcceptable(const QString &text, const AnsiCodec &codec) {
+bool ParValueAcceptable(const QString &text, const AnsiCodec &codec) {
   for (const QChar c : text) {
     if (c.category() == QChar::Other_Control)
       return false;
   }
-  return parValueFitsSlot(text, codec);
+  return ParValueFitsSlot(text, codec);
 }
 
 bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proValues,
@@ -44,9 +44,9 @@ bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proVa
   for (const Section &s : kSections) {
     QStringList &values = s.table == ParTable::Protect ? proValues : alarmValues;
     const QString section = QString::fromLatin1(s.name);
-    for (int i = 0; i < parRowCount(s.table) && i < values.size(); ++i) {
-      const QString text = ini.readString(section, parNameEn(*parRow(s.table, i)), QString());
-      if (!text.isEmpty() && parValueAcceptable(text, codec))
+    for (int i = 0; i < ParRowCount(s.table) && i < values.size(); ++i) {
+      const QString text = ini.readString(section, ParNameEn(*ParRow(s.table, i)), QString());
+      if (!text.isEmpty() && ParValueAcceptable(text, codec))
         values[i] = text;
     }
   }
@@ -65,8 +65,8 @@ bool ParFileWrite(const QString &path, const AnsiCodec &codec, const ParFileValu
   ini.deferWrites();
   for (const Section &s : kSections) {
     const QString section = QString::fromLatin1(s.name);
-    for (int i = 0; i < parRowCount(s.table); ++i) {
-      if (!ini.writeString(section, parNameEn(*parRow(s.table, i)), value(s.table, i))) {
+    for (int i = 0; i < ParRowCount(s.table); ++i) {
+      if (!ini.writeString(section, ParNameEn(*ParRow(s.table, i)), value(s.table, i))) {
         if (status) {
           // The file could not be read first (a FIFO or device is no file to update), or the value
           // cannot be stored.

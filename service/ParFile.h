@@ -15,11 +15,11 @@ class AnsiCodec;
 extern const char kParStartupFileName[]; // "ProtectAndAlarmPar.ini"
 
 // A working value lives in a 50-byte slot: at most 49 bytes in the ANSI code page.
-bool parValueFitsSlot(const QString &text, const AnsiCodec &codec);
+bool ParValueFitsSlot(const QString &text, const AnsiCodec &codec);
 
 // A value the working values take: it fits a slot and holds no control character (a NUL or a
 // line break could neither be shown nor be written back to a file).
-bool parValueAcceptable(const QString &text, const AnsiCodec &codec);
+bool ParValueAcceptable(const QString &text, const AnsiCodec &codec);
 
 // Reads the file's values into the working values (56 and 42 texts). A key that is missing or
 // empty, or whose value is not acceptable, keeps the value the slot had. False, with nothing

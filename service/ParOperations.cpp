@@ -8,7 +8,7 @@ namespace {
 
 QString lineText(const ServiceHost &host, const char *zhVerb, const char *enVerb, const QString &name,
                  const char *zhEnd, const char *enEnd) {
-  if (host.ServiceChinese())
+  if (host.serviceChinese())
     return QString::fromUtf8(zhVerb) + name + QString::fromUtf8(zhEnd);
   return QString::fromUtf8(enVerb) + name + QString::fromUtf8(enEnd);
 }
@@ -26,7 +26,7 @@ QString writeFailed(const ServiceHost &host, const QString &name) {
   return lineText(host, "写 ", "Write ", name, " 失败!", " failed!");
 }
 QString writeTryFailed(const ServiceHost &host, const QString &name, int attempt) {
-  if (host.ServiceChinese())
+  if (host.serviceChinese())
     return QString::fromUtf8("写 ") + name + QString::fromUtf8(" 失败第 ") + QString::number(attempt) +
            QString::fromUtf8(" 次!");
   return QStringLiteral("Write ") + name + QStringLiteral(" failed ") + QString::number(attempt) +
@@ -44,7 +44,7 @@ MsgKind wholeOkKind(ParTable table) {
 }
 
 void log(ServiceHost &host, const QString &text, MsgKind kind) {
-  host.ServiceReport(MsgPane::SetPar, text, kind);
+  host.serviceReport(MsgPane::SetPar, text, kind);
 }
 
 // The opening of every parameter operation; true when the line is ready.
@@ -58,38 +58,38 @@ std::optional<QString> ParSingleRead(ServiceHost &host, uint8_t address, const P
                                      int32_t waitMs) {
   if (!opened(host) || !selection.valid)
     return std::nullopt;
-  const PARADEFINE &row = selection.row();
-  const QString name = parName(row, host.ServiceChinese());
+  const ParDescriptor &row = selection.row();
+  const QString name = ParName(row, host.serviceChinese());
   BinaryReply reply;
   const ServiceStatus status =
-      BinaryExchange(host.ServiceLink(), address, row.readCmd, parSingleReadRequest(row), waitMs, reply);
+      BinaryExchange(host.serviceLink(), address, row.readCmd, ParSingleReadRequest(row), waitMs, reply);
   if (ServiceReportStatus(host, MsgPane::SetPar, status, MsgKind::Red))
     return std::nullopt;
-  if (!parReadAccepted(reply, address, row.readCmd)) {
+  if (!ParReadAccepted(reply, address, row.readCmd)) {
     log(host, readFailed(host, name), MsgKind::Red);
     return std::nullopt;
   }
   log(host, readOk(host, name), MsgKind::Green);
-  return parRawToText(reply.u16(2), row);
+  return ParRawToText(reply.u16(2), row);
 }
 
 bool ParSingleWrite(ServiceHost &host, uint8_t address, const ParSelection &selection,
                     const QString &valueText, int32_t waitMs) {
   if (!opened(host) || !selection.valid)
     return false;
-  const PARADEFINE &row = selection.row();
-  const QString name = parName(row, host.ServiceChinese());
-  const ParRawValue value = parTextToRaw(valueText, row);
+  const ParDescriptor &row = selection.row();
+  const QString name = ParName(row, host.serviceChinese());
+  const ParRawValue value = ParTextToRaw(valueText, row);
   if (value.status != ParRawStatus::Ok) {
     log(host, writeFailed(host, name), MsgKind::Red);
     return false;
   }
   BinaryReply reply;
-  const ServiceStatus status = BinaryExchange(host.ServiceLink(), address, row.writeCmd,
-                                              parSingleWriteRequest(row, value.raw), waitMs, reply);
+  const ServiceStatus status = BinaryExchange(host.serviceLink(), address, row.writeCmd,
+                                              ParSingleWriteRequest(row, value.raw), waitMs, reply);
   if (ServiceReportStatus(host, MsgPane::SetPar, status, MsgKind::Red))
     return false;
-  if (!parWriteAccepted(reply, address, row.writeCmd)) {
+  if (!ParWriteAccepted(reply, address, row.writeCmd)) {
     log(host, writeFailed(host, name), MsgKind::Red);
     return false;
   }
@@ -102,19 +102,19 @@ void ParWholeRead(ServiceHost &host, ParTable table, uint8_t address, int32_t wa
   if (!opened(host))
     return;
   BinaryReply reply;
-  const ServiceStatus status = BinaryExchange(host.ServiceLink(), address, kParWholeReadCmd,
-                                              parWholeReadRequest(table), waitMs, reply);
+  const ServiceStatus status = BinaryExchange(host.serviceLink(), address, kParWholeReadCmd,
+                                              ParWholeReadRequest(table), waitMs, reply);
   if (ServiceReportStatus(host, MsgPane::SetPar, status, MsgKind::Black))
     return;
-  if (!parWholeReadAccepted(reply, address)) {
+  if (!ParWholeReadAccepted(reply, address)) {
     log(host, wholeReadFailed(host, table), MsgKind::Black);
     return;
   }
-  const ParWalk walk = parWholeReadWalk(table, reply.payload, reply.count);
+  const ParWalk walk = ParWholeReadWalk(table, reply.payload, reply.count);
   for (const ParWalkValue &v : walk.values) {
-    const PARADEFINE &row = *parRow(table, v.tableRow);
-    show(v.tableRow, parRawToText(v.raw, row));
-    log(host, readOk(host, parName(row, host.ServiceChinese())), wholeOkKind(table));
+    const ParDescriptor &row = *ParRow(table, v.tableRow);
+    show(v.tableRow, ParRawToText(v.raw, row));
+    log(host, readOk(host, ParName(row, host.serviceChinese())), wholeOkKind(table));
   }
   if (walk.end == ParWalkEnd::IdNotInTable)
     log(host, wholeReadFailed(host, table), MsgKind::Black);
@@ -124,29 +124,29 @@ void ParWholeWrite(ServiceHost &host, ParTable table, uint8_t address, int32_t w
                    const ParValueText &valueText) {
   if (!opened(host))
     return;
-  for (int i = 0; i < parRowCount(table); ++i) {
-    const PARADEFINE &row = *parRow(table, i);
+  for (int i = 0; i < ParRowCount(table); ++i) {
+    const ParDescriptor &row = *ParRow(table, i);
     if (row.kind != ParRowKind::Parameter)
       continue;
-    const QString name = parName(row, host.ServiceChinese());
+    const QString name = ParName(row, host.serviceChinese());
     if (table == ParTable::Alarm && !row.indexed) {
       log(host, ServiceText(host, "配置的命令有问题!", "There is a problem with the configured command!"),
           MsgKind::Black);
       return;
     }
-    const ParRawValue value = parTextToRaw(valueText(i), row);
+    const ParRawValue value = ParTextToRaw(valueText(i), row);
     if (value.status != ParRawStatus::Ok) {
       log(host, writeFailed(host, name), MsgKind::Black);
       continue;
     }
-    const std::vector<uint8_t> request = parWholeWriteRequest(table, row, value.raw);
+    const std::vector<uint8_t> request = ParWholeWriteRequest(table, row, value.raw);
     for (int attempt = 1; attempt <= kParWholeWriteTries; ++attempt) {
       BinaryReply reply;
       const ServiceStatus status =
-          BinaryExchange(host.ServiceLink(), address, row.writeCmd, request, waitMs, reply);
+          BinaryExchange(host.serviceLink(), address, row.writeCmd, request, waitMs, reply);
       if (ServiceReportStatus(host, MsgPane::SetPar, status, MsgKind::Black))
         return;
-      if (parWriteAccepted(reply, address, row.writeCmd)) {
+      if (ParWriteAccepted(reply, address, row.writeCmd)) {
         log(host, writeOk(host, name), wholeOkKind(table));
         break;
       }

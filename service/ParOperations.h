@@ -18,7 +18,7 @@ struct ParSelection {
   bool valid = false;
   ParTable page = ParTable::Protect;
   int tableRow = 0;
-  const PARADEFINE &row() const { return *parRow(page, tableRow); }
+  const ParDescriptor &row() const { return *ParRow(page, tableRow); }
 };
 
 // The value text read, when the pack answered with it.

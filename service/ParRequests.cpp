@@ -15,8 +15,8 @@ uint8_t low(uint16_t raw) {
 
 // The first parameter row of the table with this whole-read id, or -1.
 int rowOfWholeReadId(ParTable table, int id) {
-  for (int i = 0; i < parRowCount(table); ++i) {
-    const PARADEFINE &row = *parRow(table, i);
+  for (int i = 0; i < ParRowCount(table); ++i) {
+    const ParDescriptor &row = *ParRow(table, i);
     if (row.kind == ParRowKind::Parameter && row.wholeReadId == id)
       return i;
   }
@@ -25,13 +25,13 @@ int rowOfWholeReadId(ParTable table, int id) {
 
 } // namespace
 
-std::vector<uint8_t> parSingleReadRequest(const PARADEFINE &row) {
+std::vector<uint8_t> ParSingleReadRequest(const ParDescriptor &row) {
   if (row.indexed)
     return {0x03, row.readSubIdx, 0x00, 0x00};
   return {0x00};
 }
 
-std::vector<uint8_t> parSingleWriteRequest(const PARADEFINE &row, uint16_t raw) {
+std::vector<uint8_t> ParSingleWriteRequest(const ParDescriptor &row, uint16_t raw) {
   if (!row.indexed)
     return {0x02, high(raw), low(raw)};
   if (row.writeCmd == kAlarmCommand)
@@ -39,7 +39,7 @@ std::vector<uint8_t> parSingleWriteRequest(const PARADEFINE &row, uint16_t raw) 
   return {0x03, row.writeSubIdx, high(raw), low(raw)};
 }
 
-std::vector<uint8_t> parWholeWriteRequest(ParTable table, const PARADEFINE &row, uint16_t raw) {
+std::vector<uint8_t> ParWholeWriteRequest(ParTable table, const ParDescriptor &row, uint16_t raw) {
   if (table == ParTable::Alarm)
     return {0x04, row.writeSubIdx, 0x02, high(raw), low(raw)};
   if (row.indexed)
@@ -47,26 +47,26 @@ std::vector<uint8_t> parWholeWriteRequest(ParTable table, const PARADEFINE &row,
   return {0x02, high(raw), low(raw)};
 }
 
-std::vector<uint8_t> parWholeReadRequest(ParTable table) {
+std::vector<uint8_t> ParWholeReadRequest(ParTable table) {
   return {static_cast<uint8_t>(table == ParTable::Protect ? 0xE0 : 0x00)};
 }
 
-bool parReadAccepted(const BinaryReply &reply, uint8_t address, uint8_t command) {
+bool ParReadAccepted(const BinaryReply &reply, uint8_t address, uint8_t command) {
   return reply.echoes(address, command) && reply.holds(2, 2);
 }
 
-bool parWriteAccepted(const BinaryReply &reply, uint8_t address, uint8_t command) {
+bool ParWriteAccepted(const BinaryReply &reply, uint8_t address, uint8_t command) {
   return reply.echoes(address, command) && reply.holds(0, 1) && reply.payload[0] <= 1;
 }
 
-bool parWholeReadAccepted(const BinaryReply &reply, uint8_t address) {
+bool ParWholeReadAccepted(const BinaryReply &reply, uint8_t address) {
   return reply.echoes(address, kParWholeReadCmd) && reply.count > 0;
 }
 
-ParWalk parWholeReadWalk(ParTable table, const uint8_t *payload, int count) {
+ParWalk ParWholeReadWalk(ParTable table, const uint8_t *payload, int count) {
   ParWalk walk;
   int pos = 0;
-  for (int expected = 0; expected < parRowCount(table); ++expected) {
+  for (int expected = 0; expected < ParRowCount(table); ++expected) {
     if (pos + 2 > count || payload[pos] != expected) {
       walk.end = ParWalkEnd::Broken;
       return walk;

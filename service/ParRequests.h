@@ -14,24 +14,24 @@ constexpr int32_t kParReplyWaitMs = 1000;
 
 // Request bytes (everything between the command byte and the check byte).
 // Single read: [03, read sub-index, 00, 00] for an indexed parameter, else [00].
-std::vector<uint8_t> parSingleReadRequest(const PARADEFINE &row);
+std::vector<uint8_t> ParSingleReadRequest(const ParDescriptor &row);
 // Single write: [02, hi, lo]; indexed with command 0x9B [04, sub, 02, hi, lo]; indexed with any
 // other command [03, sub, hi, lo].
-std::vector<uint8_t> parSingleWriteRequest(const PARADEFINE &row, uint16_t raw);
+std::vector<uint8_t> ParSingleWriteRequest(const ParDescriptor &row, uint16_t raw);
 // Whole write: protection rows [03, sub, hi, lo] when indexed, else [02, hi, lo]; alarm rows
 // always [04, sub, 02, hi, lo].
-std::vector<uint8_t> parWholeWriteRequest(ParTable table, const PARADEFINE &row, uint16_t raw);
+std::vector<uint8_t> ParWholeWriteRequest(ParTable table, const ParDescriptor &row, uint16_t raw);
 // Whole read of a table (command 0x43): one byte, 0xE0 for protection, 0x00 for alarm.
-std::vector<uint8_t> parWholeReadRequest(ParTable table);
+std::vector<uint8_t> ParWholeReadRequest(ParTable table);
 
 // A single read is taken when the reply echoes the address and the read command and carries the
 // value in payload bytes 2 and 3 (the first two bytes are not examined).
-bool parReadAccepted(const BinaryReply &reply, uint8_t address, uint8_t command);
+bool ParReadAccepted(const BinaryReply &reply, uint8_t address, uint8_t command);
 // A write (single or one row of a whole write) is taken when the reply echoes the address and the
 // write command and its first payload byte, the status, is 0 or 1.
-bool parWriteAccepted(const BinaryReply &reply, uint8_t address, uint8_t command);
+bool ParWriteAccepted(const BinaryReply &reply, uint8_t address, uint8_t command);
 // A whole-read reply has a payload and echoes the address and 0x43.
-bool parWholeReadAccepted(const BinaryReply &reply, uint8_t address);
+bool ParWholeReadAccepted(const BinaryReply &reply, uint8_t address);
 
 // The records of a whole-read payload, each [id, n, n value bytes high byte first], n 1..4, ids
 // 0, 1, 2, ... without a gap. The walk keeps every value before the first record that breaks the
@@ -49,4 +49,4 @@ struct ParWalk {
   std::vector<ParWalkValue> values;
   ParWalkEnd end = ParWalkEnd::Complete;
 };
-ParWalk parWholeReadWalk(ParTable table, const uint8_t *payload, int count);
+ParWalk ParWholeReadWalk(ParTable table, const uint8_t *payload, int count);

@@ -15,7 +15,7 @@ constexpr ParRowKind kPar = ParRowKind::Parameter;
 // sub-index, read command, read sub-index, scale, offset, default text. A heading row carries only
 // its names (scale 1).
 // clang-format off
-const PARADEFINE ProParaTab[ProParaCount] = {
+const ParDescriptor kProParaTab[kProParaCount] = {
     {kHead, false, "单体电压保护", "CELL_Vol_Protect", "", 0, 0x00, 0x00, 0x00, 0x00, 1, 0, ""}, // 0
     {kPar, false, "单体过充开启", "CELL_OV_Start", "V", 0, 0x65, 0x00, 0x06, 0x00, 1000, 0, "3.800"}, // 1
     {kPar, false, "单体过充延时", "CELL_OV_Delay", "ms", 1, 0x67, 0x00, 0x08, 0x00, 1, 0, "1000"}, // 2
@@ -74,7 +74,7 @@ const PARADEFINE ProParaTab[ProParaCount] = {
     {kPar, false, "休眠时间", "Sleep_Time", "min", 50, 0x64, 0x00, 0x50, 0x00, 1, 0, "60"}, // 55
 };
 
-const PARADEFINE AlarmParaTab[AlarmParaCount] = {
+const ParDescriptor kAlarmParaTab[kAlarmParaCount] = {
     {kHead, false, "单体电压告警", "CELL_Vol_Alarm", "", 0, 0x00, 0x00, 0x00, 0x00, 1, 0, ""}, // 0
     {kPar, true, "单体过充开启", "CELL_OV_Start", "V", 0, 0x9B, 0x00, 0x9B, 0x00, 1000, 0, "3.600"}, // 1
     {kPar, true, "单体过充延时", "CELL_OV_Delay", "ms", 1, 0x9B, 0x01, 0x9B, 0x01, 1, 0, "2000"}, // 2
@@ -174,37 +174,37 @@ bool leadingNumber(const QString &text, double *value) {
 
 } // namespace
 
-int parRowCount(ParTable table) {
-  return table == ParTable::Protect ? ProParaCount : AlarmParaCount;
+int ParRowCount(ParTable table) {
+  return table == ParTable::Protect ? kProParaCount : kAlarmParaCount;
 }
 
-const PARADEFINE *parRow(ParTable table, int row) {
-  if (row < 0 || row >= parRowCount(table))
+const ParDescriptor *ParRow(ParTable table, int row) {
+  if (row < 0 || row >= ParRowCount(table))
     return nullptr;
-  return table == ParTable::Protect ? &ProParaTab[row] : &AlarmParaTab[row];
+  return table == ParTable::Protect ? &kProParaTab[row] : &kAlarmParaTab[row];
 }
 
-QString parName(const PARADEFINE &row, bool chinese) {
-  return chinese ? parNameZh(row) : parNameEn(row);
+QString ParName(const ParDescriptor &row, bool chinese) {
+  return chinese ? ParNameZh(row) : ParNameEn(row);
 }
 
-QString parNameZh(const PARADEFINE &row) {
+QString ParNameZh(const ParDescriptor &row) {
   return QString::fromUtf8(row.nameZh);
 }
 
-QString parNameEn(const PARADEFINE &row) {
+QString ParNameEn(const ParDescriptor &row) {
   return QString::fromUtf8(row.nameEn);
 }
 
-QString parUnit(const PARADEFINE &row) {
+QString ParUnit(const ParDescriptor &row) {
   return QString::fromUtf8(row.unit);
 }
 
-QString parDefaultText(const PARADEFINE &row) {
+QString ParDefaultText(const ParDescriptor &row) {
   return QString::fromUtf8(row.defaultText);
 }
 
-QString parRawToText(quint32 raw, const PARADEFINE &row) {
+QString ParRawToText(quint32 raw, const ParDescriptor &row) {
   const quint32 difference = raw - quint32(row.offset); // modulo 2^32
   const double q = double(difference) / row.scale;
   if (row.scale == 1 || row.scale == 0.1) {
@@ -221,7 +221,7 @@ QString parRawToText(quint32 raw, const PARADEFINE &row) {
   return QString::asprintf("%f", q);
 }
 
-ParRawValue parTextToRaw(const QString &text, const PARADEFINE &row) {
+ParRawValue ParTextToRaw(const QString &text, const ParDescriptor &row) {
   double v = 0;
   const bool hasNumber = leadingNumber(text, &v);
   const double raw = truncateTowardZero((v + row.offset) * row.scale);

@@ -7,7 +7,7 @@
 enum class ParRowKind : quint8 { Heading = 0, Parameter = 1 };
 
 // One row of a built-in protection or alarm parameter table.
-struct PARADEFINE {
+struct ParDescriptor {
   ParRowKind kind;     // a heading's other fields are 0 or empty (scale 1)
   bool indexed;        // addressed by its command plus a sub-index byte
   const char *nameZh;  // Chinese name (UTF-8 here; GBK on the wire and in files)
@@ -23,29 +23,29 @@ struct PARADEFINE {
   const char *defaultText;
 };
 
-constexpr int ProParaCount = 56;
-constexpr int AlarmParaCount = 42;
+constexpr int kProParaCount = 56;
+constexpr int kAlarmParaCount = 42;
 
-extern const PARADEFINE ProParaTab[ProParaCount];
-extern const PARADEFINE AlarmParaTab[AlarmParaCount];
+extern const ParDescriptor kProParaTab[kProParaCount];
+extern const ParDescriptor kAlarmParaTab[kAlarmParaCount];
 
 enum class ParTable { Protect = 0, Alarm = 1 };
 
 // Row count and row access; row() returns nullptr outside 0..count-1.
-int parRowCount(ParTable table);
-const PARADEFINE *parRow(ParTable table, int row);
+int ParRowCount(ParTable table);
+const ParDescriptor *ParRow(ParTable table, int row);
 
 // Texts of a row as QString; the name follows the language flag (true = Chinese).
-QString parName(const PARADEFINE &row, bool chinese);
-QString parNameZh(const PARADEFINE &row);
-QString parNameEn(const PARADEFINE &row);
-QString parUnit(const PARADEFINE &row);
-QString parDefaultText(const PARADEFINE &row);
+QString ParName(const ParDescriptor &row, bool chinese);
+QString ParNameZh(const ParDescriptor &row);
+QString ParNameEn(const ParDescriptor &row);
+QString ParUnit(const ParDescriptor &row);
+QString ParDefaultText(const ParDescriptor &row);
 
 // Shown text of a raw device number: d = raw - offset (modulo 2^32, taken unsigned), q = d / scale.
 // Scale 1 and 0.1: q truncated toward zero, printed as a signed 32-bit integer (raw 40 with offset
 // 50 shows "-10"); scale 10 "%.1f", 100 "%.2f", 1000 "%.3f", any other "%f".
-QString parRawToText(quint32 raw, const PARADEFINE &row);
+QString ParRawToText(quint32 raw, const ParDescriptor &row);
 
 // Raw number of a value text for a write: v = the leading decimal number of the text (as atof reads
 // it), raw = (v + offset) * scale truncated toward zero. The truncation ignores the last-bit error
@@ -59,4 +59,4 @@ struct ParRawValue {
   ParRawStatus status;
   quint16 raw; // the 16 bits sent on the wire, high byte first
 };
-ParRawValue parTextToRaw(const QString &text, const PARADEFINE &row);
+ParRawValue ParTextToRaw(const QString &text, const ParDescriptor &row);

@@ -9,18 +9,18 @@ QString ServiceStatusText(ServiceStatus status, bool chinese) {
 }
 
 bool ServiceReportStatus(ServiceHost &host, MsgPane pane, ServiceStatus status, MsgKind kind) {
-  const QString text = ServiceStatusText(status, host.ServiceChinese());
+  const QString text = ServiceStatusText(status, host.serviceChinese());
   if (text.isEmpty())
     return false;
-  host.ServiceReport(pane, text, kind);
+  host.serviceReport(pane, text, kind);
   return true;
 }
 
 ServiceStatus ServiceOpen(ServiceHost &host) {
-  if (!host.ServiceLink().CommDllOk)
+  if (!host.serviceLink().commApiOk)
     return ServiceStatus::NoLibrary;
-  host.ServiceGate();
-  if (!host.ServiceLink().CommConnected)
+  host.serviceGate();
+  if (!host.serviceLink().portConnected)
     return ServiceStatus::NotConnected;
   return ServiceStatus::Ok;
 }
@@ -28,11 +28,11 @@ ServiceStatus ServiceOpen(ServiceHost &host) {
 ServiceStatus BinaryExchange(CommLink &link, uint8_t address, uint8_t command,
                              const std::vector<uint8_t> &request, int32_t waitMs, BinaryReply &reply) {
   reply = BinaryReply();
-  if (!RS485FormatSend(link, address, command, static_cast<int>(request.size()), request.data()))
+  if (!Rs485FrameSend(link, address, command, static_cast<int>(request.size()), request.data()))
     return ServiceStatus::SendFailed;
   uint8_t adr = 0, cmd = 0;
-  const uint16_t result = RS485FormatRecieve(link, adr, cmd, waitMs, reply.payload);
-  if (!(result & kRecvValid))
+  const uint16_t result = Rs485ReplyRead(link, adr, cmd, waitMs, reply.payload);
+  if (!(result & kFrameValid))
     return ServiceStatus::NoReply;
   reply.valid = true;
   reply.address = adr;
@@ -44,11 +44,11 @@ ServiceStatus BinaryExchange(CommLink &link, uint8_t address, uint8_t command,
 ServiceStatus TtExchange(CommLink &link, uint8_t address, uint8_t cid2, const std::vector<uint8_t> &request,
                          int32_t waitMs, int infoCapacity, TtReply &reply) {
   reply = TtReply();
-  if (!TT_RS485FormatSend(link, address, cid2, static_cast<uint16_t>(request.size()), request.data()))
+  if (!TtFrameSend(link, address, cid2, static_cast<uint16_t>(request.size()), request.data()))
     return ServiceStatus::SendFailed;
   std::vector<uint8_t> info(static_cast<size_t>(std::max(infoCapacity, 1)));
   uint8_t adr = 0, rtn = 0;
-  const uint16_t result = TT_RS485FormatRecieve(link, adr, rtn, waitMs, info.data(), infoCapacity);
+  const uint16_t result = TtReplyRead(link, adr, rtn, waitMs, info.data(), infoCapacity);
   if (!(result & 0x8000))
     return ServiceStatus::NoReply;
   info.resize(result & 0x7FFF);

@@ -22,17 +22,17 @@ enum class MsgPane {
 class ServiceHost {
 public:
   virtual ~ServiceHost() = default;
-  virtual CommLink &ServiceLink() = 0;
+  virtual CommLink &serviceLink() = 0;
   // Stops the live poll, ends a pending receive and reopens an open port at the application
   // rate with the stored settings; a failed reopen leaves the port closed.
-  virtual void ServiceGate() = 0;
+  virtual void serviceGate() = 0;
   // Closes an open port and opens it again with the stored settings at `baud`; true when open.
-  virtual bool ServiceReopen(uint32_t baud) = 0;
-  virtual bool ServiceChinese() const = 0;
-  virtual void ServiceReport(MsgPane pane, const QString &text, MsgKind kind) = 0;
-  virtual uint32_t ServiceTick() const = 0;  // millisecond tick (wraps at 2^32)
-  virtual QDateTime ServiceNow() const = 0;  // local wall clock
-  virtual QString ServiceFolder() const = 0; // the program's folder, with a trailing '/'
+  virtual bool serviceReopen(uint32_t baud) = 0;
+  virtual bool serviceChinese() const = 0;
+  virtual void serviceReport(MsgPane pane, const QString &text, MsgKind kind) = 0;
+  virtual uint32_t serviceTick() const = 0;  // millisecond tick (wraps at 2^32)
+  virtual QDateTime serviceNow() const = 0;  // local wall clock
+  virtual QString serviceFolder() const = 0; // the program's folder, with a trailing '/'
 };
 
 // The text of the chosen language (UTF-8 in the source).
@@ -42,5 +42,5 @@ inline QString ServiceText(bool chinese, const char *zh, const char *en) {
 
 // The text of the host's language.
 inline QString ServiceText(const ServiceHost &host, const char *zh, const char *en) {
-  return ServiceText(host.ServiceChinese(), zh, en);
+  return ServiceText(host.serviceChinese(), zh, en);
 }

@@ -13,8 +13,8 @@ void appendCrcHighFirst(QByteArray &bytes, uint16_t crc) {
 }
 
 uint16_t crcOf(const QByteArray &bytes, int from, int count) {
-  return CRC16_XModem(reinterpret_cast<const uint8_t *>(bytes.constData()) + from,
-                      static_cast<uint32_t>(count));
+  return Crc16Xmodem(reinterpret_cast<const uint8_t *>(bytes.constData()) + from,
+                     static_cast<uint32_t>(count));
 }
 
 uint16_t storedHighFirst(const QByteArray &bytes, int at) {

@@ -11,7 +11,7 @@ namespace {
 // refused before it is logged.
 LineLog upgradeLog(const UpgradeLine &line) {
   LineLog log;
-  log.on = line.link->CommFrameDispEn && line.frameLog;
+  log.on = line.link->frameLogOn && line.frameLog;
   log.letters = line.frameLog;
   log.rxLogMax = kUpgradeFrameMax;
   return log;
@@ -32,7 +32,7 @@ std::vector<uint8_t> UpgradeFrameBuild(const UpgradeLine &line, uint8_t command,
   frame.push_back(static_cast<uint8_t>(count >> 8 & 0xFF));
   frame.insert(frame.end(), data, data + count);
   // CRC-16/XMODEM: poly 0x1021, init 0, no reflection; stored low byte first.
-  const uint16_t crc = CRC16_XModem(frame.data(), static_cast<uint32_t>(frame.size()));
+  const uint16_t crc = Crc16Xmodem(frame.data(), static_cast<uint32_t>(frame.size()));
   frame.push_back(static_cast<uint8_t>(crc & 0xFF));
   frame.push_back(static_cast<uint8_t>(crc >> 8));
   return frame;
@@ -43,7 +43,7 @@ int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *b
   const int head = UpgradeFrameHead(line.withAdr);
   if (count < head + 2 || count > kUpgradeFrameMax)
     return 0;
-  const uint16_t crc = CRC16_XModem(bytes, static_cast<uint32_t>(count - 2));
+  const uint16_t crc = Crc16Xmodem(bytes, static_cast<uint32_t>(count - 2));
   if ((bytes[count - 2] | bytes[count - 1] << 8) != crc)
     return 0;
   if (bytes[0] != 'Z' || bytes[1] != 'V' || bytes[2] != line.devType)
@@ -72,11 +72,11 @@ int UpgradeReplyLength(bool withAdr, const uint8_t *bytes, int n) {
     return -1;
   if (n < whole)
     return whole;
-  const uint16_t crc = CRC16_XModem(bytes, static_cast<uint32_t>(n - 2));
+  const uint16_t crc = Crc16Xmodem(bytes, static_cast<uint32_t>(n - 2));
   return n == whole && (bytes[n - 2] | bytes[n - 1] << 8) == crc ? whole : -1;
 }
 
-bool Upgrade_RS485FormatSend(UpgradeLine &line, uint8_t command, const uint8_t *data, uint32_t count) {
+bool UpgradeFrameSend(UpgradeLine &line, uint8_t command, const uint8_t *data, uint32_t count) {
   if (count > static_cast<uint32_t>(kUpgradeFrameMax))
     return false;
   const std::vector<uint8_t> frame = UpgradeFrameBuild(line, command, data, count);
@@ -86,7 +86,7 @@ bool Upgrade_RS485FormatSend(UpgradeLine &line, uint8_t command, const uint8_t *
          LineStatus::Ok;
 }
 
-int Upgrade_RS485FormatReceive(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos) {
+int UpgradeReplyRead(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos) {
   uint8_t buffer[kCommRxBufferSize];
   int count = 0;
   const bool withAdr = line.withAdr;

@@ -49,12 +49,12 @@ int UpgradeReplyLength(bool withAdr, const uint8_t *bytes, int n);
 
 // Builds and writes one frame; true only when every byte was written. Nothing is sent (false) when
 // the library is not loaded or the frame would exceed 1500 bytes.
-bool Upgrade_RS485FormatSend(UpgradeLine &line, uint8_t command, const uint8_t *data, uint32_t count);
+bool UpgradeFrameSend(UpgradeLine &line, uint8_t command, const uint8_t *data, uint32_t count);
 
 // Waits for one reply (replyWaitMs) and checks it; returns its byte count with reply (1500 bytes)
 // filled and lengthPos set, or 0 when there is no usable reply. A reply over 1500 bytes is refused
 // before it is logged.
-int Upgrade_RS485FormatReceive(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos);
+int UpgradeReplyRead(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos);
 
 // The data length field of a checked frame.
 inline int UpgradeFrameDataLength(const uint8_t *bytes, int lengthPos) {

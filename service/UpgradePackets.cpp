@@ -10,7 +10,7 @@ UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, Upgrade
   const UpgradeLoadStatus status = UpgradeFileLoad(path, file, fileStatus);
   if (status != UpgradeLoadStatus::Ok)
     return status;
-  plan.UpgradeFileSize = static_cast<uint32_t>(file.size());
+  plan.fileSizeBytes = static_cast<uint32_t>(file.size());
   if (UpgradePktSet(plan, kUpgradeLoadPktSize) == PktSetResult::TooManyPackets) {
     file.clear();
     plan = UpgradePlan();
@@ -22,45 +22,45 @@ UpgradeLoadStatus UpgradePlanLoad(const QString &path, QByteArray &file, Upgrade
 PktSetResult UpgradePktSet(UpgradePlan &plan, uint16_t packetSize) {
   if (packetSize == 0)
     return PktSetResult::Unchanged;
-  if (UpgradePktsNeeded(plan.UpgradeFileSize, packetSize) > kUpgradeMaxPkts)
+  if (UpgradePktsNeeded(plan.fileSizeBytes, packetSize) > kUpgradeMaxPkts)
     return PktSetResult::TooManyPackets;
-  plan.UpgradePktSize = packetSize;
-  plan.UpgradePktCnt = static_cast<uint16_t>(plan.UpgradeFileSize / packetSize);
-  plan.UpgradeLastPktSize = static_cast<uint16_t>(plan.UpgradeFileSize % packetSize);
-  if (plan.UpgradeLastPktSize == 0)
-    plan.UpgradeLastPktSize = packetSize;
+  plan.pktSize = packetSize;
+  plan.pktCnt = static_cast<uint16_t>(plan.fileSizeBytes / packetSize);
+  plan.lastPktSize = static_cast<uint16_t>(plan.fileSizeBytes % packetSize);
+  if (plan.lastPktSize == 0)
+    plan.lastPktSize = packetSize;
   else
-    ++plan.UpgradePktCnt;
-  plan.UpgradeCurPkt = 0;
+    ++plan.pktCnt;
+  plan.curPkt = 0;
   return PktSetResult::Set;
 }
 
 UpgradePlanTexts UpgradePlanLabels(const UpgradePlan &plan, bool chinese) {
   UpgradePlanTexts t;
-  const QString size = QString::number(plan.UpgradeFileSize);
+  const QString size = QString::number(plan.fileSizeBytes);
   if (chinese) {
     t.fileSize = QStringLiteral("文件大小: ") + size + QStringLiteral(" 字节");
-    t.totalPkt = QStringLiteral("总包数: ") + QString::number(plan.UpgradePktCnt);
-    t.currentPkt = QStringLiteral("当前包号: ") + QString::number(plan.UpgradeCurPkt);
-    t.pktByteCnt = QStringLiteral("单包字节数: ") + QString::number(plan.UpgradePktSize);
+    t.totalPkt = QStringLiteral("总包数: ") + QString::number(plan.pktCnt);
+    t.currentPkt = QStringLiteral("当前包号: ") + QString::number(plan.curPkt);
+    t.pktByteCnt = QStringLiteral("单包字节数: ") + QString::number(plan.pktSize);
   } else {
     t.fileSize = QStringLiteral("File size: ") + size + QStringLiteral(" bytes");
-    t.totalPkt = QStringLiteral("Total packet number: ") + QString::number(plan.UpgradePktCnt);
-    t.currentPkt = QStringLiteral("Current package number:") + QString::number(plan.UpgradeCurPkt);
-    t.pktByteCnt = QStringLiteral("Number of bytes per packet: ") + QString::number(plan.UpgradePktSize);
+    t.totalPkt = QStringLiteral("Total packet number: ") + QString::number(plan.pktCnt);
+    t.currentPkt = QStringLiteral("Current package number:") + QString::number(plan.curPkt);
+    t.pktByteCnt = QStringLiteral("Number of bytes per packet: ") + QString::number(plan.pktSize);
   }
   return t;
 }
 
 QString UpgradeCurrentPktText(const UpgradePlan &plan, bool chinese) {
   return (chinese ? QStringLiteral("当前包号: ") : QStringLiteral("Current package number: ")) +
-         QString::number(plan.UpgradeCurPkt);
+         QString::number(plan.curPkt);
 }
 
 int UpgradeProgressPercent(const UpgradePlan &plan) {
-  if (plan.UpgradePktCnt == 0)
+  if (plan.pktCnt == 0)
     return 0;
-  return static_cast<int>(uint32_t(plan.UpgradeCurPkt) * 100 / plan.UpgradePktCnt);
+  return static_cast<int>(uint32_t(plan.curPkt) * 100 / plan.pktCnt);
 }
 
 QString TimeConsumeText(uint32_t elapsedMs, bool chinese) {

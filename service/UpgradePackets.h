@@ -8,11 +8,11 @@
 #include <cstdint>
 
 struct UpgradePlan {
-  uint32_t UpgradeFileSize = 0;    // bytes of the loaded file; 0: none loaded
-  uint16_t UpgradePktSize = 0;     // bytes per packet
-  uint16_t UpgradePktCnt = 0;      // packets
-  uint16_t UpgradeLastPktSize = 0; // bytes of the last packet
-  uint16_t UpgradeCurPkt = 0;      // packets acknowledged by the running upgrade
+  uint32_t fileSizeBytes = 0; // bytes of the loaded file; 0: none loaded
+  uint16_t pktSize = 0;       // bytes per packet
+  uint16_t pktCnt = 0;        // packets
+  uint16_t lastPktSize = 0;   // bytes of the last packet
+  uint16_t curPkt = 0;        // packets acknowledged by the running upgrade
 };
 
 constexpr uint16_t kUpgradeLoadPktSize = 128; // the packet size after a load

@@ -57,25 +57,25 @@ int main() {
   store.setApp(0, packLog);
 
   HDConfig cfg;
-  const std::vector<QByteArray> lines = HD_CfgLines(QByteArray::fromStdString(simhistory::demoConfigText()));
-  if (!HD_CfgFileParse(lines, HD_CfgAppCnt(lines), HD_CfgDataCnt(lines), cfg)) {
+  const std::vector<QByteArray> lines = HDCfgLines(QByteArray::fromStdString(simhistory::demoConfigText()));
+  if (!HDCfgFileParse(lines, HDCfgAppCnt(lines), HDCfgDataCnt(lines), cfg)) {
     std::fprintf(stderr, "bench_history_memory: the demo configuration did not parse\n");
     return 1;
   }
-  HD_EscapeTableInit(cfg);
+  HDEscapeTableInit(cfg);
 
   InstantStoreLine api(store);
   CommLink link;
-  link.CommDll = &api;
-  link.CommDllOk = true;
-  link.CommConnected = true;
+  link.commApi = &api;
+  link.commApiOk = true;
+  link.portConnected = true;
   HDLine line{link, {}, 1000, false};
   HDReadMachine reader;
   uint32_t nowMs = 0;
 
   QTemporaryDir folder; // where the CSV file goes, as the page's folder
   const long startKiB = residentKiB();
-  reader.Start(cfg, 0, 1, kEntries, false, nowMs, folder.path());
+  reader.beginRead(cfg, 0, 1, kEntries, false, nowMs, folder.path());
   while (reader.running() && nowMs < 100u * kEntries * 10u) {
     nowMs += 10;
     HDReadTick(reader, line, nowMs);

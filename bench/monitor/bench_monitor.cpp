@@ -300,8 +300,8 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
     }
     settings = w.CBox_Baud->currentText() + QStringLiteral(" baud, byte interval ") + w.CBox_ByteInt->currentText() +
                QStringLiteral(" ms");
-    RecordingLine recording(*w.Link.CommDll);
-    w.Link.CommDll = &recording;
+    RecordingLine recording(*w.Link.commApi);
+    w.Link.commApi = &recording;
     pollPacks(w, kLinePacks, nullptr);
     // A first round warms the line; the measured rounds start at the first pack's cycle.
     for (int i = 0; i < kLinePacks * 4 + 1; ++i)
@@ -316,7 +316,7 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
       w.Timer_BatInfoTimer();
     pollSeconds = usSince(start) / 1e6;
     const long replies = w.RxCnt[0] + w.RxCnt[1] - rxBefore;
-    w.Link.CommDll = w.CommDll.get();
+    w.Link.commApi = w.CommDll.get();
     const long expected = long(kLinePacks) * kLineRounds * 3;
     if (replies != expected) {
       std::printf("bench_monitor: the poll got %ld of %ld replies on the paced line\n", replies, expected);
@@ -366,7 +366,7 @@ int main(int argc, char **argv) {
     line.model.setPack(uint8_t(a), benchPack(a));
   {
     TForm_Main w(env);
-    w.Link.CommDll = &line;
+    w.Link.commApi = &line;
     w.CommDllOk = true;
     w.CommConnected = true;
     line.cid1 = w.TT_CID1;

@@ -218,10 +218,10 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
     return -1;
   }
   page.But_FileLoadClick();
-  TimingLine timing(*w.Link.CommDll);
-  w.Link.CommDll = &timing;
+  TimingLine timing(*w.Link.commApi);
+  w.Link.commApi = &timing;
   page.But_UpdateClick();
-  w.Link.CommDll = w.CommDll.get();
+  w.Link.commApi = w.CommDll.get();
   const QString last = page.REdit_ProUpgrade->toPlainText().split('\n').last();
   const std::vector<uint8_t> received = rig.boot->image();
   if (last != QStringLiteral("Upgrade successful!") ||

@@ -25,14 +25,14 @@ QString UpgradePage::Tr(const char *zh, const char *en) const {
 }
 
 void UpgradePage::Log(const QString &text, bool good) {
-  host_.ServiceReport(MsgPane::ProUpgrade, text, good ? MsgKind::Green : MsgKind::Red);
+  host_.serviceReport(MsgPane::ProUpgrade, text, good ? MsgKind::Green : MsgKind::Red);
 }
 
 void UpgradePage::Build() {
   if (built_)
     return;
   built_ = true;
-  OpenDlg_Create = OpenDlg_Load = OpenDlg_Main = host_.ServiceFolder();
+  OpenDlg_Create = OpenDlg_Load = OpenDlg_Main = host_.serviceFolder();
   BuildControls();
   SignalsConnect();
   // Device type 10 and address 1; the item index is the number.
@@ -86,7 +86,7 @@ void UpgradePage::LogResize() {
 
 void UpgradePage::UpgradeStateFree() {
   Upgrade.UpgradeFileBuf.clear();
-  Upgrade.plan.UpgradeFileSize = 0;
+  Upgrade.plan.fileSizeBytes = 0;
 }
 
 void UpgradePage::CBox_TypeClick() {
@@ -95,16 +95,16 @@ void UpgradePage::CBox_TypeClick() {
 
 // Shows the creation group only while the box holds the unlock password.
 void UpgradePage::Edit_PrUpPwdKeyUp() {
-  GBox_FileCreate->setVisible(UnlockPassword::matches(host_.ServiceFolder(), Edit_PrUpPwd->text()));
+  GBox_FileCreate->setVisible(UnlockPassword::matches(host_.serviceFolder(), Edit_PrUpPwd->text()));
 }
 
 void UpgradePage::TimeConsumeDisp() {
-  const uint32_t elapsedMs = host_.ServiceTick() - Upgrade.UpgradeStartTick;
-  Label_TimeConsume->setText(TimeConsumeText(elapsedMs, host_.ServiceChinese()));
+  const uint32_t elapsedMs = host_.serviceTick() - Upgrade.UpgradeStartTick;
+  Label_TimeConsume->setText(TimeConsumeText(elapsedMs, host_.serviceChinese()));
 }
 
 void UpgradePage::UpgradePlanLabelsDisp(const UpgradePlan &plan) {
-  const UpgradePlanTexts texts = UpgradePlanLabels(plan, host_.ServiceChinese());
+  const UpgradePlanTexts texts = UpgradePlanLabels(plan, host_.serviceChinese());
   Label_BootFileSize->setText(texts.fileSize);
   Label_TotalPkt->setText(texts.totalPkt);
   Label_CurrentPkt->setText(texts.currentPkt);

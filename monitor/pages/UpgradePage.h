@@ -26,7 +26,7 @@ class ServiceHost;
 
 // The loaded upgrade file with its packet fields, and the fields of the boot-loader runs.
 struct UpgradeState {
-  QByteArray UpgradeFileBuf; // the loaded ".binc" file as read; valid while plan.UpgradeFileSize > 0
+  QByteArray UpgradeFileBuf; // the loaded ".binc" file as read; valid while plan.fileSizeBytes > 0
   UpgradePlan plan;
   uint32_t UpgradeStartTick = 0;
   int32_t replyWaitMs = kUpgradeReplyWaitMs; // wait for each boot-loader reply (tests shorten it)

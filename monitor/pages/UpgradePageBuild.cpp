@@ -46,7 +46,7 @@ const CaptionRow kUpgradePageCaptions[] = {
 
 void UpgradePage::CaptionsApply() {
   CaptionsApplyTo(this, kUpgradePageCaptions, static_cast<int>(std::size(kUpgradePageCaptions)),
-                  host_.ServiceChinese());
+                  host_.serviceChinese());
 }
 
 void UpgradePage::BuildControls() {

@@ -17,19 +17,19 @@ namespace {
 // Writes the creation's output and reports a failure in red; an output that is (or links to)
 // no regular file is refused by name before anything is written.
 void writeUpgradeFile(ServiceHost &host, const QString &outPath, const QByteArray &bytes) {
-  const bool zh = host.ServiceChinese();
+  const bool zh = host.serviceChinese();
   const SafeFileStatus status = UpgradeFileWrite(outPath, bytes);
   if (status == SafeFileStatus::TargetNotRegular)
-    host.ServiceReport(MsgPane::ProUpgrade, SafeFileStatusText(status, outPath, zh), MsgKind::Red);
+    host.serviceReport(MsgPane::ProUpgrade, SafeFileStatusText(status, outPath, zh), MsgKind::Red);
   else if (status != SafeFileStatus::Ok)
-    host.ServiceReport(MsgPane::ProUpgrade, UpgradeWriteFailedText(QFileInfo(outPath).fileName(), zh),
+    host.serviceReport(MsgPane::ProUpgrade, UpgradeWriteFailedText(QFileInfo(outPath).fileName(), zh),
                        MsgKind::Red);
 }
 } // namespace
 
 void UpgradePage::But_SaveFileErrPrClick() {
-  host_.ServiceGate();
-  const bool zh = host_.ServiceChinese();
+  host_.serviceGate();
+  const bool zh = host_.serviceChinese();
   const UpgradeHeader header = UpgradeHeaderMake(Edit_ProjNumErrPr->text(), Codec(), Edit_HwVerErrPr->text());
   if (header.status != UpgradeHeaderStatus::Ok) {
     Log(UpgradeHeaderStatusText(header.status, zh), false);
@@ -88,11 +88,11 @@ void UpgradePage::But_FileLoadClick() {
   if (path.isEmpty())
     return;
   Edit_File->setText(path);
-  host_.ServiceGate();
-  const bool zh = host_.ServiceChinese();
+  host_.serviceGate();
+  const bool zh = host_.serviceChinese();
   UpgradeState &st = Upgrade;
   st.UpgradeFileBuf.clear();
-  st.plan.UpgradeFileSize = 0;
+  st.plan.fileSizeBytes = 0;
 
   QByteArray file;
   UpgradePlan plan;

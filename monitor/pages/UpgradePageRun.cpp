@@ -74,13 +74,13 @@ private:
 // Runs one boot-loader run with the page's settings; the hourglass shows while it holds the window.
 void UpgradePage::BootRunOnPage(BootRunKind kind) {
   UpgradeState &st = Upgrade;
-  CommLink &link = host_.ServiceLink();
+  CommLink &link = host_.serviceLink();
   BootRunSettings settings;
   settings.kind = kind;
-  settings.chinese = host_.ServiceChinese();
-  settings.portSet = link.PortSetFlg;
-  settings.appBaud = link.Settings.AppBaud;
-  settings.bootBaud = link.Settings.BootBaud;
+  settings.chinese = host_.serviceChinese();
+  settings.portSet = link.portChosen;
+  settings.appBaud = link.serialSettings.appBaudRate;
+  settings.bootBaud = link.serialSettings.bootBaudRate;
   settings.withAdr = ChBox_DevAdr->isChecked();
 
   UpgradeLine line;
@@ -115,11 +115,11 @@ void UpgradePage::But_UpdateClick() {
 
 // The hidden "Stop upgrading" button: passes the gate and closes the port.
 void UpgradePage::But_StopUpdateClick() {
-  host_.ServiceGate();
-  CommLink &link = host_.ServiceLink();
-  if (!link.CommConnected)
+  host_.serviceGate();
+  CommLink &link = host_.serviceLink();
+  if (!link.portConnected)
     return;
-  link.CommDll->CloseComm();
-  link.CommConnected = false;
+  link.commApi->CloseComm();
+  link.portConnected = false;
   hooks_.connectionChanged();
 }

@@ -21,7 +21,7 @@ protected:
     PortMap::setConfigDir(configDir.path().toStdString()); // no stray ComPorts.ini
     PortMap::setDiscoveryEnabled(false);                   // never a real device
     PortMap::setPort(kTestCom, pty.slavePath());
-    ASSERT_TRUE(dll.LoadDll()) << "libComm.so beside the test program";
+    ASSERT_TRUE(dll.loadDll()) << "libComm.so beside the test program";
   }
   void TearDown() override {
     dll.CloseComm();

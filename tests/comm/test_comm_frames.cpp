@@ -12,11 +12,13 @@ protected:
   void SetUp() override {
     CommLineTest::SetUp();
     ASSERT_TRUE(open(9600, 100)); // far above the 10 ms split pause, also on a loaded machine
-    link.CommDll = &dll;
-    link.CommDllOk = true;
-    link.CommConnected = true;
-    link.CommFrameDispEn = true;
-    link.FrameLog = [this](const uint8_t *b, int n, bool isTx) { log.push_back(FrameLogText(b, n, isTx)); };
+    link.commApi = &dll;
+    link.commApiOk = true;
+    link.portConnected = true;
+    link.frameLogOn = true;
+    link.frameLogSink = [this](const uint8_t *b, int n, bool isTx) {
+      log.push_back(FrameLogText(b, n, isTx));
+    };
     bms.addPack(1, "BMS-1.0");
     bms.addPack(2, "BMS-2.0");
     ASSERT_TRUE(bms.start());
@@ -33,9 +35,9 @@ protected:
 
 TEST_F(FramesOverLineTest, VersionRequestAndReply) {
   const uint8_t data[] = {0x00};
-  ASSERT_TRUE(RS485FormatSend(link, 2, 0x33, 1, data));
+  ASSERT_TRUE(Rs485FrameSend(link, 2, 0x33, 1, data));
   uint8_t adr = 0, cmd = 0, dest[256] = {};
-  const uint16_t r = RS485FormatRecieve(link, adr, cmd, 1000, dest);
+  const uint16_t r = Rs485ReplyRead(link, adr, cmd, 1000, dest);
   ASSERT_EQ(r, 0x8000 | 7);
   EXPECT_EQ(adr, 2);
   EXPECT_EQ(cmd, 0x33);
@@ -48,10 +50,10 @@ TEST_F(FramesOverLineTest, VersionRequestAndReply) {
 TEST_F(FramesOverLineTest, AnalogAndAlarmRequests) {
   for (uint8_t cid2 : {0x42, 0x44}) {
     SCOPED_TRACE(cid2);
-    ASSERT_TRUE(TT_RS485FormatSend(link, 1, cid2, 0, nullptr));
+    ASSERT_TRUE(TtFrameSend(link, 1, cid2, 0, nullptr));
     uint8_t adr = 0, rtn = 0xFF;
     std::vector<uint8_t> info(4096);
-    const uint16_t r = TT_RS485FormatRecieve(link, adr, rtn, 500, info.data(), 4096);
+    const uint16_t r = TtReplyRead(link, adr, rtn, 500, info.data(), 4096);
     const auto expected = cid2 == 0x42 ? SimBms::cannedAnalogInfo() : SimBms::cannedAlarmInfo();
     ASSERT_EQ(r, 0x8000 | expected.size());
     EXPECT_EQ(adr, 1);
@@ -82,18 +84,18 @@ TEST_F(FramesOverLineTest, MisbehavingPeer) {
     SCOPED_TRACE(c.name);
     bms.setFault(1, c.fault, c.pauseMs);
     const uint8_t data[] = {0x00};
-    ASSERT_TRUE(RS485FormatSend(link, 1, 0x33, 1, data));
+    ASSERT_TRUE(Rs485FrameSend(link, 1, 0x33, 1, data));
     uint8_t adr = 0, cmd = 0, dest[256] = {};
-    const uint16_t rb = RS485FormatRecieve(link, adr, cmd, 300, dest);
+    const uint16_t rb = Rs485ReplyRead(link, adr, cmd, 300, dest);
     EXPECT_EQ((rb & 0x8000) != 0, c.binaryValid);
     if (rb) {
       EXPECT_EQ(adr, c.adr);
     }
 
-    ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+    ASSERT_TRUE(TtFrameSend(link, 1, 0x42, 0, nullptr));
     uint8_t rtn = 0xEE;
     std::vector<uint8_t> info(4096);
-    const uint16_t ra = TT_RS485FormatRecieve(link, adr, rtn, 300, info.data(), 4096);
+    const uint16_t ra = TtReplyRead(link, adr, rtn, 300, info.data(), 4096);
     EXPECT_EQ((ra & 0x8000) != 0, c.asciiValid);
     if (ra) {
       EXPECT_EQ(adr, c.adr);
@@ -104,14 +106,14 @@ TEST_F(FramesOverLineTest, MisbehavingPeer) {
 
 TEST_F(FramesOverLineTest, ReplyOfAnotherBatteryTypeIsNoReply) {
   bms.setCid1(0x4E);
-  ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+  ASSERT_TRUE(TtFrameSend(link, 1, 0x42, 0, nullptr));
   uint8_t adr = 0, rtn = 0;
   std::vector<uint8_t> info(4096);
-  EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 500, info.data(), 4096), 0);
+  EXPECT_EQ(TtReplyRead(link, adr, rtn, 500, info.data(), 4096), 0);
   EXPECT_EQ(log.size(), 2u); // still shown in the frame log
-  link.TT_CID1 = TT_CID1ForBatType(1);
-  ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
-  EXPECT_NE(TT_RS485FormatRecieve(link, adr, rtn, 500, info.data(), 4096), 0);
+  link.ttCid1 = TtCid1ForBatType(1);
+  ASSERT_TRUE(TtFrameSend(link, 1, 0x42, 0, nullptr));
+  EXPECT_NE(TtReplyRead(link, adr, rtn, 500, info.data(), 4096), 0);
 }
 
 TEST_F(FramesOverLineTest, ResponderSuppliesContentPerAddressAndCommand) {
@@ -124,13 +126,13 @@ TEST_F(FramesOverLineTest, ResponderSuppliesContentPerAddressAndCommand) {
     return std::nullopt; // everything else: built-in replies
   });
   const uint8_t data[] = {0x00};
-  ASSERT_TRUE(RS485FormatSend(link, 5, 0xDB, 1, data));
+  ASSERT_TRUE(Rs485FrameSend(link, 5, 0xDB, 1, data));
   uint8_t adr = 0, cmd = 0, dest[256] = {};
-  ASSERT_EQ(RS485FormatRecieve(link, adr, cmd, 1000, dest), 0x8003);
+  ASSERT_EQ(Rs485ReplyRead(link, adr, cmd, 1000, dest), 0x8003);
   EXPECT_EQ(dest[0], 0x00);
   EXPECT_EQ(dest[1] << 8 | dest[2], 10000);
-  ASSERT_TRUE(RS485FormatSend(link, 1, 0x33, 1, data));
-  EXPECT_EQ(RS485FormatRecieve(link, adr, cmd, 1000, dest), 0x8000 | 7);
+  ASSERT_TRUE(Rs485FrameSend(link, 1, 0x33, 1, data));
+  EXPECT_EQ(Rs485ReplyRead(link, adr, cmd, 1000, dest), 0x8000 | 7);
 }
 
 TEST_F(FramesOverLineTest, APauseLongerThanTheByteIntervalDoesNotCutAFrame) {
@@ -138,16 +140,16 @@ TEST_F(FramesOverLineTest, APauseLongerThanTheByteIntervalDoesNotCutAFrame) {
   // a frame that has begun is awaited by its length, not ended by the quiet gap.
   bms.setFault(1, SimBms::Fault::SplitByPause, 400);
   const uint8_t data[] = {0x00};
-  ASSERT_TRUE(RS485FormatSend(link, 1, 0x33, 1, data));
+  ASSERT_TRUE(Rs485FrameSend(link, 1, 0x33, 1, data));
   uint8_t adr = 0, cmd = 0, dest[256] = {};
-  EXPECT_EQ(RS485FormatRecieve(link, adr, cmd, 5000, dest), 0x8000 | 7);
+  EXPECT_EQ(Rs485ReplyRead(link, adr, cmd, 5000, dest), 0x8000 | 7);
   EXPECT_EQ(std::string(reinterpret_cast<char *>(dest), 7), "BMS-1.0");
 
-  ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+  ASSERT_TRUE(TtFrameSend(link, 1, 0x42, 0, nullptr));
   uint8_t rtn = 0xEE;
   std::vector<uint8_t> info(4096);
   const auto expected = SimBms::cannedAnalogInfo();
-  EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 5000, info.data(), 4096), 0x8000 | expected.size());
+  EXPECT_EQ(TtReplyRead(link, adr, rtn, 5000, info.data(), 4096), 0x8000 | expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), info.begin()));
   // Each whole reply is logged once, as one line.
   ASSERT_EQ(log.size(), 4u);

@@ -8,9 +8,9 @@
 
 TEST(DllLoad, BindsTheLibraryBesideTheProgram) {
   TDllLoad dll;
-  ASSERT_TRUE(dll.LoadDll());
+  ASSERT_TRUE(dll.loadDll());
   EXPECT_NE(dll.GetAppVersion(), 0u);
-  dll.FreeDll();
+  dll.freeDll();
   EXPECT_EQ(dll.GetAppVersion(), 0u) << "nothing is called once freed";
 }
 
@@ -21,16 +21,16 @@ TEST(DllLoad, ProgramFolderComesBeforeTheSystemSearch) {
   QTemporaryDir broken;
   ASSERT_TRUE(QFile::copy(here + "libCommMissingEntry.so", broken.filePath("libComm.so")));
   TDllLoad dll;
-  EXPECT_FALSE(dll.LoadDll("libComm.so", broken.path().toStdString()));
+  EXPECT_FALSE(dll.loadDll("libComm.so", broken.path().toStdString()));
   EXPECT_EQ(dll.GetAppVersion(), 0u);
-  ASSERT_TRUE(dll.LoadDll("libComm.so", here.toStdString()));
+  ASSERT_TRUE(dll.loadDll("libComm.so", here.toStdString()));
   // Not in the folder: the bare name goes to the system's search. Which folders that search
   // covers depends on the environment and on which object calls dlopen (a sanitizer runtime
   // that wraps dlopen has no run path of its own), but a library already loaded answers to its
   // soname before any folder is searched, so the first binding, still held, is what it finds.
   QTemporaryDir empty;
   TDllLoad bare;
-  ASSERT_TRUE(bare.LoadDll("libComm.so", empty.path().toStdString()));
+  ASSERT_TRUE(bare.loadDll("libComm.so", empty.path().toStdString()));
   EXPECT_NE(bare.GetAppVersion(), 0u);
 }
 
@@ -39,7 +39,7 @@ TEST(DllLoad, MissingLibraryAndMissingEntryFailAlikeAndCallNothing) {
   for (auto c : cases) {
     SCOPED_TRACE(c.name);
     TDllLoad dll;
-    EXPECT_FALSE(dll.LoadDll(c.name));
+    EXPECT_FALSE(dll.loadDll(c.name));
     // Nothing is called through a failed binding (the broken library aborts on any call).
     uint8_t buf[4096] = {};
     EXPECT_FALSE(dll.OpenAndSetComm(0, 9600, 3, 0, 0, 60));
@@ -54,8 +54,8 @@ TEST(DllLoad, MissingLibraryAndMissingEntryFailAlikeAndCallNothing) {
 
 TEST(DllLoad, AFailedLoadReleasesAnEarlierBinding) {
   TDllLoad dll;
-  ASSERT_TRUE(dll.LoadDll());
-  EXPECT_FALSE(dll.LoadDll("libCommMissingEntry.so"));
+  ASSERT_TRUE(dll.loadDll());
+  EXPECT_FALSE(dll.loadDll("libCommMissingEntry.so"));
   EXPECT_EQ(dll.GetAppVersion(), 0u) << "the earlier binding is gone";
-  EXPECT_TRUE(dll.LoadDll());
+  EXPECT_TRUE(dll.loadDll());
 }

@@ -26,7 +26,7 @@ std::string buildTt(uint8_t adr, uint8_t cid1, uint8_t cid2, const std::vector<u
 TEST(Rs485Codec, VersionRequestExample) {
   EXPECT_EQ(buildRs485(1, 0x33, {0x00}), (std::vector<uint8_t>{0x7E, 0x01, 0x33, 0x00, 0xFE, 0x0D}));
   const uint8_t head[] = {0x7E, 0x01, 0x33, 0x00};
-  EXPECT_EQ(RS485CheckSum(head, 4), 0xFE); // sum 0xB2 XOR exclusive-or 0x4C
+  EXPECT_EQ(Rs485CheckSum(head, 4), 0xFE); // sum 0xB2 XOR exclusive-or 0x4C
 }
 
 TEST(Rs485Codec, AgreesWithPeerCodec) {
@@ -59,7 +59,7 @@ TEST(TtCodec, LengthField) {
   } cases[] = {{0, "0000"}, {4, "C004"}, {18, "D012"}, {2, "E002"}, {0x0FFF, "3FFF"}, {242, "F0F2"}};
   for (auto c : cases) {
     char out[5] = {};
-    TT_LengthEncode(c.lenid, out);
+    TtLengthEncode(c.lenid, out);
     EXPECT_STREQ(out, c.text) << c.lenid;
   }
 }

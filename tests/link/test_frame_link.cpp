@@ -20,11 +20,11 @@ struct LogLine {
 class FrameLinkTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    link.CommDll = &line;
-    link.CommDllOk = true;
-    link.CommConnected = true;
-    link.CommFrameDispEn = true;
-    link.FrameLog = [this](const uint8_t *b, int n, bool isTx) {
+    link.commApi = &line;
+    link.commApiOk = true;
+    link.portConnected = true;
+    link.frameLogOn = true;
+    link.frameLogSink = [this](const uint8_t *b, int n, bool isTx) {
       log.push_back({FrameLogText(b, n, isTx).toStdString(), FrameLogKind(isTx)});
     };
   }
@@ -50,7 +50,7 @@ std::string ttWithChecksum(const std::string &body) {
 
 TEST_F(FrameLinkTest, BinarySendWritesOneFrameAndLogsIt) {
   const uint8_t data[] = {0x00};
-  ASSERT_TRUE(RS485FormatSend(link, 1, 0x33, 1, data));
+  ASSERT_TRUE(Rs485FrameSend(link, 1, 0x33, 1, data));
   ASSERT_EQ(line.writes.size(), 1u);
   EXPECT_EQ(line.writes[0], (std::vector<uint8_t>{0x7E, 0x01, 0x33, 0x00, 0xFE, 0x0D}));
   ASSERT_EQ(log.size(), 1u);
@@ -61,19 +61,19 @@ TEST_F(FrameLinkTest, BinarySendWritesOneFrameAndLogsIt) {
 TEST_F(FrameLinkTest, BinarySendFailures) {
   std::vector<uint8_t> data(300, 0x22);
   // A count above 250 cannot be framed: nothing is written or logged.
-  EXPECT_FALSE(RS485FormatSend(link, 1, 0x10, 251, data.data()));
-  EXPECT_FALSE(RS485FormatSend(link, 1, 0x10, -1, data.data()));
+  EXPECT_FALSE(Rs485FrameSend(link, 1, 0x10, 251, data.data()));
+  EXPECT_FALSE(Rs485FrameSend(link, 1, 0x10, -1, data.data()));
   EXPECT_TRUE(line.writes.empty());
   EXPECT_TRUE(log.empty());
-  EXPECT_TRUE(RS485FormatSend(link, 1, 0x10, 250, data.data()));
+  EXPECT_TRUE(Rs485FrameSend(link, 1, 0x10, 250, data.data()));
   EXPECT_EQ(line.writes.back().size(), 255u);
   // The line taking fewer bytes than the frame has is a failed send.
   line.shortBy = 1;
-  EXPECT_FALSE(RS485FormatSend(link, 1, 0x10, 1, data.data()));
+  EXPECT_FALSE(Rs485FrameSend(link, 1, 0x10, 1, data.data()));
   // Without a bound library no entry is called.
   line.writes.clear();
-  link.CommDllOk = false;
-  EXPECT_FALSE(RS485FormatSend(link, 1, 0x10, 1, data.data()));
+  link.commApiOk = false;
+  EXPECT_FALSE(Rs485FrameSend(link, 1, 0x10, 1, data.data()));
   EXPECT_TRUE(line.writes.empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(FrameLinkTest, BinaryReceiveRules) {
     line.replies = {c.reply};
     uint8_t adr = 0xEE, cmd = 0xEE;
     std::vector<uint8_t> dest(250, 0xCC);
-    EXPECT_EQ(RS485FormatRecieve(link, adr, cmd, 512, dest.data()), c.result);
+    EXPECT_EQ(Rs485ReplyRead(link, adr, cmd, 512, dest.data()), c.result);
     EXPECT_EQ(line.lastWait, 512); // the wait goes to the library unchanged
     // Every reply read is logged, the rejected ones too.
     ASSERT_EQ(log.size(), 1u);
@@ -136,46 +136,46 @@ TEST_F(FrameLinkTest, BinaryReceiveRules) {
 
 TEST_F(FrameLinkTest, ReceiversHonourForbidFlagAndSilence) {
   uint8_t a = 0, b = 0, buf[4096];
-  link.RecvForbidFlg = true;
+  link.readsForbidden = true;
   line.replies = {SimBms::binaryFrame(1, 0x33, {0})};
-  EXPECT_EQ(RS485FormatRecieve(link, a, b, 500, buf), 0);
-  EXPECT_EQ(TT_RS485FormatRecieve(link, a, b, 500, buf, sizeof buf), 0);
+  EXPECT_EQ(Rs485ReplyRead(link, a, b, 500, buf), 0);
+  EXPECT_EQ(TtReplyRead(link, a, b, 500, buf, sizeof buf), 0);
   EXPECT_EQ(line.inputCalls, 0); // the line is not even read
-  link.RecvForbidFlg = false;
+  link.readsForbidden = false;
   line.replies.clear();
-  EXPECT_EQ(RS485FormatRecieve(link, a, b, 500, buf), 0); // nothing arrived: nothing logged
+  EXPECT_EQ(Rs485ReplyRead(link, a, b, 500, buf), 0); // nothing arrived: nothing logged
   EXPECT_TRUE(log.empty());
-  link.CommDllOk = false;
-  EXPECT_EQ(RS485FormatRecieve(link, a, b, 500, buf), 0);
+  link.commApiOk = false;
+  EXPECT_EQ(Rs485ReplyRead(link, a, b, 500, buf), 0);
   EXPECT_EQ(line.inputCalls, 1);
 }
 
 TEST_F(FrameLinkTest, FrameLogOnlyWhileEnabled) {
-  link.CommFrameDispEn = false;
+  link.frameLogOn = false;
   const uint8_t data[] = {0x00};
-  EXPECT_TRUE(RS485FormatSend(link, 1, 0x33, 1, data));
-  EXPECT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+  EXPECT_TRUE(Rs485FrameSend(link, 1, 0x33, 1, data));
+  EXPECT_TRUE(TtFrameSend(link, 1, 0x42, 0, nullptr));
   EXPECT_TRUE(log.empty());
 }
 
 TEST_F(FrameLinkTest, AsciiSendUsesLinkCid1AndLimit) {
-  ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+  ASSERT_TRUE(TtFrameSend(link, 1, 0x42, 0, nullptr));
   EXPECT_EQ(line.writes.back(), bytesOf("~20014A420000FDA2\r"));
   EXPECT_EQ(log.back().text, "Tx->: 7E 32 30 30 31 34 41 34 32 30 30 30 30 46 44 41 32 0D");
   EXPECT_EQ(log.back().kind, MsgKind::Blue);
 
-  link.TT_CID1 = TT_CID1ForBatType(1);
-  ASSERT_TRUE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+  link.ttCid1 = TtCid1ForBatType(1);
+  ASSERT_TRUE(TtFrameSend(link, 1, 0x42, 0, nullptr));
   EXPECT_EQ(line.writes.back(), bytesOf("~20014E420000FD9E\r"));
 
   std::vector<uint8_t> info(200, 0x01);
   line.writes.clear();
-  EXPECT_TRUE(TT_RS485FormatSend(link, 1, 0x45, 121, info.data()));
+  EXPECT_TRUE(TtFrameSend(link, 1, 0x45, 121, info.data()));
   EXPECT_EQ(line.writes.back().size(), 260u);
-  EXPECT_FALSE(TT_RS485FormatSend(link, 1, 0x45, 122, info.data()));
+  EXPECT_FALSE(TtFrameSend(link, 1, 0x45, 122, info.data()));
   EXPECT_EQ(line.writes.size(), 1u);
   line.shortBy = 1;
-  EXPECT_FALSE(TT_RS485FormatSend(link, 1, 0x42, 0, nullptr));
+  EXPECT_FALSE(TtFrameSend(link, 1, 0x42, 0, nullptr));
 }
 
 TEST_F(FrameLinkTest, BatteryTypeChoosesCid1) {
@@ -184,7 +184,7 @@ TEST_F(FrameLinkTest, BatteryTypeChoosesCid1) {
     uint8_t cid1;
   } cases[] = {{0, 0x4A}, {1, 0x4E}, {2, 0x4F}, {3, 0x4A}, {-1, 0x4A}};
   for (auto c : cases)
-    EXPECT_EQ(TT_CID1ForBatType(c.index), c.cid1) << c.index;
+    EXPECT_EQ(TtCid1ForBatType(c.index), c.cid1) << c.index;
 }
 
 TEST_F(FrameLinkTest, AsciiReceiveRules) {
@@ -236,7 +236,7 @@ TEST_F(FrameLinkTest, AsciiReceiveRules) {
     line.replies = {bytesOf(c.reply)};
     uint8_t adr = 0xEE, rtn = 0xEE;
     std::vector<uint8_t> info(4096, 0xCC);
-    EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 777, info.data(), c.capacity), c.result);
+    EXPECT_EQ(TtReplyRead(link, adr, rtn, 777, info.data(), c.capacity), c.result);
     EXPECT_EQ(line.lastWait, 777); // the wait goes to the library unchanged
     EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
     if (c.logged && !log.empty()) {
@@ -255,7 +255,7 @@ TEST_F(FrameLinkTest, AsciiReceiveRules) {
 TEST_F(FrameLinkTest, AsciiReceiveWritesOutputs) {
   line.replies = {bytesOf(SimBms::asciiFrame(9, 0x4A, 0x02, {0xDE, 0xAD, 0x7E}))};
   uint8_t adr = 0, rtn = 0, info[16] = {};
-  ASSERT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 500, info, sizeof info), 0x8003);
+  ASSERT_EQ(TtReplyRead(link, adr, rtn, 500, info, sizeof info), 0x8003);
   EXPECT_EQ(adr, 9);
   EXPECT_EQ(rtn, 2);
   EXPECT_EQ(info[0], 0xDE);
@@ -263,11 +263,11 @@ TEST_F(FrameLinkTest, AsciiReceiveWritesOutputs) {
   EXPECT_EQ(info[2], 0x7E);
   EXPECT_EQ(info[3], 0);
   // After a battery type change the same CID1 is no longer accepted.
-  link.TT_CID1 = 0x4F;
+  link.ttCid1 = 0x4F;
   line.replies = {bytesOf(SimBms::asciiFrame(9, 0x4A, 0x00, {}))};
-  EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 500, info, sizeof info), 0);
+  EXPECT_EQ(TtReplyRead(link, adr, rtn, 500, info, sizeof info), 0);
   line.replies = {bytesOf(SimBms::asciiFrame(9, 0x4F, 0x00, {}))};
-  EXPECT_EQ(TT_RS485FormatRecieve(link, adr, rtn, 500, info, sizeof info), 0x8000);
+  EXPECT_EQ(TtReplyRead(link, adr, rtn, 500, info, sizeof info), 0x8000);
 }
 
 TEST_F(FrameLinkTest, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
@@ -315,8 +315,8 @@ TEST_F(FrameLinkTest, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
     line.replies = {c.reply};
     uint8_t adr = 0, sub = 0;
     std::vector<uint8_t> out(4096);
-    const uint16_t r = c.binary ? RS485FormatRecieve(link, adr, sub, 500, out.data())
-                                : TT_RS485FormatRecieve(link, adr, sub, 500, out.data(), 4096);
+    const uint16_t r = c.binary ? Rs485ReplyRead(link, adr, sub, 500, out.data())
+                                : TtReplyRead(link, adr, sub, 500, out.data(), 4096);
     EXPECT_EQ((r & 0x8000) != 0, c.valid);
     EXPECT_EQ(reads(), c.expected);
     EXPECT_EQ(line.waits.back(), 500); // every read of it waits as the caller asked

@@ -9,7 +9,7 @@
 
 namespace {
 uint16_t crcOf(const char *text) {
-  return CRC16_XModem(reinterpret_cast<const uint8_t *>(text), static_cast<uint32_t>(std::strlen(text)));
+  return Crc16Xmodem(reinterpret_cast<const uint8_t *>(text), static_cast<uint32_t>(std::strlen(text)));
 }
 } // namespace
 
@@ -20,13 +20,13 @@ TEST(Crc16, KnownVectors) {
   uint8_t all[256];
   for (int i = 0; i < 256; ++i)
     all[i] = static_cast<uint8_t>(i);
-  EXPECT_EQ(CRC16_XModem(all, 256), 0x7E55); // every table entry reached
+  EXPECT_EQ(Crc16Xmodem(all, 256), 0x7E55); // every table entry reached
 }
 
 TEST(Crc16, UpdateContinuesAcrossPieces) {
   const uint8_t *p = reinterpret_cast<const uint8_t *>("123456789");
-  uint16_t crc = CRC16_XModemUpdate(0, p, 4);
-  crc = CRC16_XModemUpdate(crc, p + 4, 5);
+  uint16_t crc = Crc16XmodemUpdate(0, p, 4);
+  crc = Crc16XmodemUpdate(crc, p + 4, 5);
   EXPECT_EQ(crc, 0x31C3);
 }
 

@@ -51,7 +51,7 @@ protected:
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.CommDll = lockstep.get();
+    w->Link.commApi = lockstep.get();
     // An answer ends the wait as soon as it is whole, so a generous bound costs nothing while
     // the packs answer and keeps a loaded machine (or a checking build) from missing one.
     w->PollTtWaitMs = kAnswerWaitMs;

@@ -62,7 +62,7 @@ protected:
       return;
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.CommDll = lockstep.get();
+    w->Link.commApi = lockstep.get();
   }
 
   void unlock() {

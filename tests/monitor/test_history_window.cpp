@@ -137,7 +137,7 @@ protected:
     w->But_ConnectClick();
     ASSERT_TRUE(w->CommConnected);
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.CommDll = lockstep.get();
+    w->Link.commApi = lockstep.get();
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
     w->History->waitMs = 300;

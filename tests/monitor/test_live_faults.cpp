@@ -290,7 +290,7 @@ TEST_F(LiveTest, SendFailureHaltsThePoll) {
     addSequence(1, 1);
     clickBatInfo();
     ticks(1 + okTicks);
-    w->Link.CommDll->CloseComm(); // the window still takes the port for open
+    w->Link.commApi->CloseComm(); // the window still takes the port for open
     w->Timer_BatInfo->start();
     ticks(1);
     EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port sending data failed!");

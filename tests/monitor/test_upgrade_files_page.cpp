@@ -91,7 +91,7 @@ TEST(UpgradeFilesPage, BinInputBecomesABincBesideIt) {
   rig.load("empty.binc");
   EXPECT_EQ(rig.lastLog(), "The upgrade file is too short (under 16 bytes)!");
   EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
-  EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(page.Upgrade.plan.fileSizeBytes, 0u);
 
   // An output that cannot be written is reported in red: a folder in its place is named.
   ASSERT_TRUE(QDir(rig.env.dir.path()).mkdir("blocked.binc"));
@@ -150,7 +150,7 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   rig.env.writeFile("bad.binc", bad);
   rig.load("bad.binc");
   EXPECT_EQ(rig.lastLog(), "Program data verification error!");
-  EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(page.Upgrade.plan.fileSizeBytes, 0u);
   EXPECT_EQ(page.Label_BootFileSize->text(), "File size: 3014 bytes");
   EXPECT_EQ(page.Edit_File->text(), rig.env.path("bad.binc"));
 
@@ -225,7 +225,7 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   ASSERT_TRUE(hostile::makeSparse(rig.env.path("big.binc"), qint64(1200) << 20));
   rig.load("big.binc");
   EXPECT_EQ(rig.lastLog(), "The upgrade file needs more than 65535 packets and cannot be sent!");
-  EXPECT_EQ(page.Upgrade.plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(page.Upgrade.plan.fileSizeBytes, 0u);
 
   // HEX sources: a FIFO and 1.2 GB without a line end.
   page.CBox_Type->click();

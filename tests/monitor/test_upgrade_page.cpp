@@ -95,7 +95,7 @@ TEST(UpgradePage, StopClosesAnOpenPortThroughTheHostAndSaysSo) {
   lone.page->But_StopUpdateClick();
   EXPECT_EQ(lone.host.gates, 1);
   EXPECT_EQ(lone.comm.closes, 1);
-  EXPECT_FALSE(lone.host.link.CommConnected);
+  EXPECT_FALSE(lone.host.link.portConnected);
   EXPECT_EQ(lone.connectionChanges, 1);
   lone.page->But_StopUpdateClick(); // already closed: only the gate
   EXPECT_EQ(lone.host.gates, 2);

@@ -71,11 +71,11 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 40");
   EXPECT_EQ(page.Label_PktByteCnt->text(), "Number of bytes per packet: 128");
 
-  ICommApi *const line = w.Link.CommDll;
+  ICommApi *const line = w.Link.commApi;
   PhotoLine photo(*line, w, 5, shotPath("upgrade_during_en"));
-  w.Link.CommDll = &photo;
+  w.Link.commApi = &photo;
   page.But_Update->click();
-  w.Link.CommDll = line;
+  w.Link.commApi = line;
 
   EXPECT_EQ(rig.boot->image(), std::vector<uint8_t>(file.begin(), file.end()));
   EXPECT_EQ(rig.lastLog(), "Upgrade successful!");
@@ -297,19 +297,19 @@ TEST(UpgradeRun, InputQueuedDuringARunIsDiscardedNotReplayed) {
   QTabBar *tabs = w.PageCtrl_Config->tabBar();
   const int otherTab = w.PageCtrl_Config->indexOf(w.TabSheet_ProgramUpgrade) == 0 ? 1 : 0;
   bool disabledAtClick = false;
-  InputDuringRunLine line(*w.Link.CommDll, [&] {
+  InputDuringRunLine line(*w.Link.commApi, [&] {
     disabledAtClick = !page.But_Update->isEnabled();
     queueClick(page.But_Update);
     queueClick(page.But_GetBootPar);
     queueClick(tabs, tabs->tabRect(otherTab).center());
   });
-  w.Link.CommDll = &line;
+  w.Link.commApi = &line;
 
   queueClick(page.But_Update);
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.lastLog() == "Upgrade successful!"; }, 30000));
   QCoreApplication::processEvents(); // whatever is still queued now would run here
   QCoreApplication::processEvents();
-  w.Link.CommDll = rig.lockstep.get();
+  w.Link.commApi = rig.lockstep.get();
 
   EXPECT_TRUE(disabledAtClick);
   EXPECT_EQ(rig.boot->handshakes(), 1) << "one upgrade";

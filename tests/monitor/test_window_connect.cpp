@@ -43,7 +43,7 @@ TEST(WindowConnect, SavedPortOnPseudoTerminalConnectsByItselfAfterStart) {
 
   // The line really is open: a frame written by the link reaches the peer.
   const uint8_t probe[] = {0x7E, 0x01, 0x33, 0x01, 0x00};
-  ASSERT_EQ(w->Link.CommDll->CommOutputByte(probe, 5), 5);
+  ASSERT_EQ(w->Link.commApi->CommOutputByte(probe, 5), 5);
   EXPECT_EQ(pty.readExactly(5, 2000), std::vector<uint8_t>(probe, probe + 5));
 
   // The gate closes and reopens the line without a message; the line still carries bytes.
@@ -54,15 +54,15 @@ TEST(WindowConnect, SavedPortOnPseudoTerminalConnectsByItselfAfterStart) {
   EXPECT_TRUE(w->BatInfoStopFlg);
   EXPECT_FALSE(w->BatInfoActive);
   EXPECT_EQ(w->Label_Hint->text(), hintBefore);
-  ASSERT_EQ(w->Link.CommDll->CommOutputByte(probe, 5), 5);
+  ASSERT_EQ(w->Link.commApi->CommOutputByte(probe, 5), 5);
   EXPECT_EQ(pty.readExactly(5, 2000), std::vector<uint8_t>(probe, probe + 5));
 
   // Frames sent through the link reach the frame log only while it is switched on.
   const uint8_t payload[] = {0x00};
-  ASSERT_TRUE(RS485FormatSend(w->Link, 0x01, 0x33, 1, payload));
+  ASSERT_TRUE(Rs485FrameSend(w->Link, 0x01, 0x33, 1, payload));
   EXPECT_TRUE(w->REdit_CommFrame->toPlainText().isEmpty());
   w->CBox_ShowCommFrame->click();
-  ASSERT_TRUE(RS485FormatSend(w->Link, 0x01, 0x33, 1, payload));
+  ASSERT_TRUE(Rs485FrameSend(w->Link, 0x01, 0x33, 1, payload));
   const QString logged = w->REdit_CommFrame->toPlainText();
   EXPECT_TRUE(logged.startsWith("[2026-03-04 10:20:30:123]-Tx->: 7E 01 33 00 ")) << logged.toStdString();
   EXPECT_EQ(logged.count('\n'), 0) << "one frame logged";
@@ -106,7 +106,7 @@ TEST(WindowConnect, PortIndexIsTheNameNumberMinusOneAndOutOfRangeNamesNeverOpen)
     WindowEnv env;
     FakeComm fake; // outlives the window, which closes an open port at its end
     auto w = env.window();
-    w->Link.CommDll = &fake;
+    w->Link.commApi = &fake;
     w->CommDllOk = true;
     w->CBox_Port->clear();
     w->CBox_Port->addItem(QString::fromLatin1(c.name));
@@ -131,7 +131,7 @@ TEST(WindowConnect, ConnectReportsMissingLibraryAndEmptyPortList) {
   WindowEnv env;
   FakeComm fake; // outlives the window, which closes an open port at its end
   auto w = env.window();
-  w->Link.CommDll = &fake;
+  w->Link.commApi = &fake;
 
   w->CommDllOk = false;
   w->But_ConnectClick();
@@ -158,7 +158,7 @@ TEST(WindowConnect, GateStopsTheMonitorAndReopensAnOpenPortSilently) {
   WindowEnv env;
   FakeComm fake; // outlives the window, which closes an open port at its end
   auto w = env.window();
-  w->Link.CommDll = &fake;
+  w->Link.commApi = &fake;
   w->CommDllOk = true;
   w->CBox_Port->setCurrentText("COM2");
   w->CBox_Baud->setCurrentIndex(7);
@@ -198,7 +198,7 @@ TEST(WindowConnect, DisconnectWhoseGateReopenFailedEndsClosed) {
   WindowEnv env;
   FakeComm fake; // outlives the window, which closes an open port at its end
   auto w = env.window();
-  w->Link.CommDll = &fake;
+  w->Link.commApi = &fake;
   w->CommDllOk = true;
   fake.openResults = {true, false, true};
   w->But_ConnectClick();

@@ -49,7 +49,7 @@ protected:
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM4")));
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.CommDll = lockstep.get();
+    w->Link.commApi = lockstep.get();
     w->DevCmds->waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
   }
 

@@ -270,7 +270,7 @@ TEST(WindowLanguage, StateTextsFollowTheirStateAcrossSwitches) {
   WindowEnv env;
   FakeComm fake;
   auto w = env.window();
-  w->Link.CommDll = &fake;
+  w->Link.commApi = &fake;
   w->CommDllOk = true;
   w->But_ConnectClick();
   ASSERT_TRUE(w->CommConnected);
@@ -310,8 +310,8 @@ TEST(WindowLanguage, StatusListsKeepTheirItemsAndTakeTheNewHeadings) {
 TEST(WindowLanguage, ParameterGridsShowTablesAndASwitchResetsTheValues) {
   WindowEnv env;
   auto w = env.window();
-  ASSERT_EQ(w->SGrid_ProPara->rowCount(), ProParaCount + 1);
-  ASSERT_EQ(w->SGrid_AlarmPara->rowCount(), AlarmParaCount + 1);
+  ASSERT_EQ(w->SGrid_ProPara->rowCount(), kProParaCount + 1);
+  ASSERT_EQ(w->SGrid_AlarmPara->rowCount(), kAlarmParaCount + 1);
   EXPECT_EQ(w->SGrid_ProPara->item(1, 0)->text(), "") << "a group heading has no Y";
   EXPECT_EQ(w->SGrid_ProPara->item(1, 1)->text(), "CELL_Vol_Protect");
   EXPECT_EQ(w->SGrid_ProPara->item(2, 0)->text(), "Y");
@@ -320,8 +320,8 @@ TEST(WindowLanguage, ParameterGridsShowTablesAndASwitchResetsTheValues) {
   EXPECT_EQ(w->SGrid_ProPara->item(2, 3)->text(), "V");
   EXPECT_EQ(w->SGrid_ProPara->item(27, 3)->text(), QString::fromUtf8("℃"));
   EXPECT_EQ(w->SGrid_ProPara->columnWidth(1), 131);
-  EXPECT_EQ(w->ProParaValue.size(), ProParaCount);
-  EXPECT_EQ(w->AlarmParaValue.size(), AlarmParaCount);
+  EXPECT_EQ(w->ProParaValue.size(), kProParaCount);
+  EXPECT_EQ(w->AlarmParaValue.size(), kAlarmParaCount);
 
   w->SGrid_ProPara->item(2, 2)->setText("4.100"); // a value read from a pack
   switchTo(*w, true);

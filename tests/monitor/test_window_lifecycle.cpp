@@ -76,7 +76,7 @@ TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   WindowEnv env;
   FakeComm fake;
   auto w = env.window();
-  w->Link.CommDll = &fake;
+  w->Link.commApi = &fake;
   w->CommDllOk = true;
 
   EXPECT_TRUE(w->FormClose());

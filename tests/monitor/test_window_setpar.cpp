@@ -430,16 +430,16 @@ TEST_F(SetParTest, InputQueuedDuringAWholeWriteIsDiscardedNotReplayed) {
   w->resize(1100, 760);
   w->show();
   w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
-  InputDuringRunLine line(*w->Link.CommDll, [&] {
+  InputDuringRunLine line(*w->Link.commApi, [&] {
     queueClick(w->But_ProtectParWholeWrite);
     queueClick(w->But_AlarmParWholeWrite);
   });
-  w->Link.CommDll = &line;
+  w->Link.commApi = &line;
   queueClick(w->But_ProtectParWholeWrite);
   EXPECT_TRUE(QTest::qWaitFor([&] { return store.writes().size() >= 51u; }, 30000));
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  w->Link.CommDll = lockstep.get();
+  w->Link.commApi = lockstep.get();
   EXPECT_EQ(store.writes().size(), 51u) << "one whole write of the protection table";
   EXPECT_EQ(logLines().size(), 51u);
 }

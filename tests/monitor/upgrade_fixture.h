@@ -42,7 +42,7 @@ struct UpgradeRig {
     };
     w = std::make_unique<TForm_Main>(e);
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.CommDll = lockstep.get();
+    w->Link.commApi = lockstep.get();
     w->Timer_Time->stop();
     page().Upgrade.replyWaitMs = 150;
     if (savedPort)

@@ -36,10 +36,10 @@ TEST(UpgradeFrameLine, AWhole1500ByteReplyAt2400Baud) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  ASSERT_TRUE(Upgrade_RS485FormatSend(line, 0xA3, nullptr, 0));
+  ASSERT_TRUE(UpgradeFrameSend(line, 0xA3, nullptr, 0));
   uint8_t received[kUpgradeFrameMax];
   int lengthPos = 0;
-  const int count = Upgrade_RS485FormatReceive(line, 0xA3, received, lengthPos);
+  const int count = UpgradeReplyRead(line, 0xA3, received, lengthPos);
   pty.peer.join();
   EXPECT_EQ(count, 1500);
   EXPECT_EQ(std::vector<uint8_t>(received, received + 1500), reply);
@@ -54,10 +54,10 @@ TEST(UpgradeFrameLine, AReplySplitByAPauseIsReadWhole) {
     SCOPED_TRACE(split);
     pty.answerSplit(9 + 3, reply, split, 150); // the request carries packet number 7 and one byte
     const uint8_t data[] = {7, 0, 0xAB};
-    ASSERT_TRUE(Upgrade_RS485FormatSend(line, 0xA2, data, 3));
+    ASSERT_TRUE(UpgradeFrameSend(line, 0xA2, data, 3));
     uint8_t received[kUpgradeFrameMax];
     int lengthPos = 0;
-    EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA2, received, lengthPos), 12);
+    EXPECT_EQ(UpgradeReplyRead(line, 0xA2, received, lengthPos), 12);
     pty.peer.join();
   }
 }

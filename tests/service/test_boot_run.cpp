@@ -37,7 +37,7 @@ struct Rig {
   QByteArray file;
   std::vector<QString> frameLog;
   Rig() {
-    host.link.PortSetFlg = true;
+    host.link.portChosen = true;
     line.link = &host.link;
     line.devType = 10;
     line.devAdr = 1;
@@ -45,13 +45,13 @@ struct Rig {
   }
   void loadFile(int size) {
     file = QByteArray(size, 'x');
-    plan.UpgradeFileSize = static_cast<uint32_t>(size);
+    plan.fileSizeBytes = static_cast<uint32_t>(size);
     UpgradePktSet(plan, 128);
   }
   bool runUpgrade(BootRunKind kind = BootRunKind::Upgrade) {
     BootRunSettings s;
     s.kind = kind;
-    s.portSet = host.link.PortSetFlg;
+    s.portSet = host.link.portChosen;
     BootRun run(s, plan, file);
     const bool ok = BootRunExecute(host, view, line, run, s, plan);
     retries = run.retryCnt();
@@ -104,7 +104,7 @@ TEST(UpgradeFrame, ReceiverChecks) {
     comm.replies.push_back(c.reply);
     uint8_t reply[kUpgradeFrameMax];
     int pos = -1;
-    EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA2, reply, pos), c.count) << c.name;
+    EXPECT_EQ(UpgradeReplyRead(line, 0xA2, reply, pos), c.count) << c.name;
     if (c.count) {
       EXPECT_EQ(pos, 5) << c.name;
     }
@@ -139,11 +139,11 @@ TEST(UpgradeFrame, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
     comm.replies.push_back(c.reply);
     uint8_t reply[kUpgradeFrameMax];
     int pos = -1;
-    EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA2, reply, pos), c.count);
+    EXPECT_EQ(UpgradeReplyRead(line, 0xA2, reply, pos), c.count);
     Reads reads;
     for (const auto &r : comm.reads) {
       reads.emplace_back(r.count, r.got);
-      EXPECT_EQ(r.waitMs, r.count ? 2000 : host.link.Settings.ByteInterval);
+      EXPECT_EQ(r.waitMs, r.count ? 2000 : host.link.serialSettings.byteGapMs);
     }
     EXPECT_EQ(reads, c.reads);
   }
@@ -159,10 +159,10 @@ TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
   line.devAdr = 1;
   line.frameLog = [&](const QString &text, MsgKind kind) { log.emplace_back(text, kind); };
   const uint8_t data[] = {0xAB};
-  EXPECT_TRUE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
+  EXPECT_TRUE(UpgradeFrameSend(line, 0xA1, data, 1));
   EXPECT_TRUE(log.empty());
-  host.link.CommFrameDispEn = true;
-  EXPECT_TRUE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
+  host.link.frameLogOn = true;
+  EXPECT_TRUE(UpgradeFrameSend(line, 0xA1, data, 1));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].first, "TX: 5A 56 0A 01 A1 01 00 AB " +
                               QString::asprintf("%02X %02X", comm.writes[1][8], comm.writes[1][9]));
@@ -171,14 +171,14 @@ TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
   int pos = 0;
   comm.replies.push_back(std::vector<uint8_t>(1501, 0x5A));
   comm.replies.push_back({0x5A, 0x56});
-  EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA1, reply, pos), 0);
+  EXPECT_EQ(UpgradeReplyRead(line, 0xA1, reply, pos), 0);
   EXPECT_EQ(log.size(), 1u);
-  EXPECT_EQ(Upgrade_RS485FormatReceive(line, 0xA1, reply, pos), 0);
+  EXPECT_EQ(UpgradeReplyRead(line, 0xA1, reply, pos), 0);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].first, "RX: 5A 56");
   EXPECT_EQ(log[1].second, MsgKind::Green);
   comm.shortBy = 1;
-  EXPECT_FALSE(Upgrade_RS485FormatSend(line, 0xA1, data, 1));
+  EXPECT_FALSE(UpgradeFrameSend(line, 0xA1, data, 1));
 }
 
 TEST(BootRun, PacketsAreCutFromTheFileAndTheProgressFollows) {
@@ -222,8 +222,8 @@ TEST(BootRun, UnusableHandshakeRepliesCostATry) {
                       packetReply(3, 0)};
   EXPECT_TRUE(rig.runUpgrade());
   EXPECT_EQ(rig.retries, 5 + 2);
-  EXPECT_EQ(rig.plan.UpgradePktSize, 128);
-  EXPECT_EQ(rig.plan.UpgradePktCnt, 3);
+  EXPECT_EQ(rig.plan.pktSize, 128);
+  EXPECT_EQ(rig.plan.pktCnt, 3);
   EXPECT_EQ(rig.view.plans, 0);
 }
 

@@ -281,10 +281,10 @@ TEST(DevCmd, OpeningFailuresShowOnlyTheirLine) {
       FakeServiceHost host(&line);
       host.chinese = chinese;
       FakePage fake;
-      host.link.CommDllOk = false;
+      host.link.commApiOk = false;
       EXPECT_FALSE(DevCmdRun(host, cmd, fake.page()));
-      host.link.CommDllOk = true;
-      host.link.CommConnected = false;
+      host.link.commApiOk = true;
+      host.link.portConnected = false;
       EXPECT_FALSE(DevCmdRun(host, cmd, fake.page()));
       EXPECT_EQ(host.texts(), QStringList({ServiceStatusText(ServiceStatus::NoLibrary, chinese),
                                            ServiceStatusText(ServiceStatus::NotConnected, chinese)}));

@@ -17,16 +17,16 @@
 TEST(ServiceExchange, OpeningChecksLibraryThenGateThenPort) {
   ScriptedComm line;
   FakeServiceHost host(&line);
-  host.link.CommDllOk = false;
+  host.link.commApiOk = false;
   EXPECT_EQ(ServiceOpen(host), ServiceStatus::NoLibrary);
   EXPECT_EQ(host.gates, 0); // nothing of the library is touched before it is known to be there
 
-  host.link.CommDllOk = true;
-  host.link.CommConnected = false;
+  host.link.commApiOk = true;
+  host.link.portConnected = false;
   EXPECT_EQ(ServiceOpen(host), ServiceStatus::NotConnected);
   EXPECT_EQ(host.gates, 1);
 
-  host.link.CommConnected = true;
+  host.link.portConnected = true;
   EXPECT_EQ(ServiceOpen(host), ServiceStatus::Ok);
   EXPECT_EQ(host.gates, 2);
 }
@@ -99,12 +99,12 @@ TEST(LinePath, EveryFamilyReadsNothingWithoutLibraryPortOrWhileForbidden) {
       {"binary",
        [](CommLink &link) {
          uint8_t a = 0, c = 0, out[256];
-         return RS485FormatRecieve(link, a, c, 500, out) != 0;
+         return Rs485ReplyRead(link, a, c, 500, out) != 0;
        }},
       {"ASCII-hex",
        [](CommLink &link) {
          uint8_t a = 0, r = 0, out[256];
-         return TT_RS485FormatRecieve(link, a, r, 500, out, sizeof out) != 0;
+         return TtReplyRead(link, a, r, 500, out, sizeof out) != 0;
        }},
       {"boot loader",
        [](CommLink &link) {
@@ -112,12 +112,12 @@ TEST(LinePath, EveryFamilyReadsNothingWithoutLibraryPortOrWhileForbidden) {
          line.link = &link;
          uint8_t out[kUpgradeFrameMax];
          int pos = 0;
-         return Upgrade_RS485FormatReceive(line, 0xA1, out, pos) != 0;
+         return UpgradeReplyRead(line, 0xA1, out, pos) != 0;
        }},
       {"history",
        [](CommLink &link) {
          HDLine line{link, {false, 1}, 1000, false};
-         return HD_RS485FormatReceive(line).valid;
+         return HDReplyRead(line).valid;
        }},
   };
   for (const auto &family : families) {
@@ -126,9 +126,9 @@ TEST(LinePath, EveryFamilyReadsNothingWithoutLibraryPortOrWhileForbidden) {
       ScriptedComm line;
       FakeServiceHost host(&line);
       line.replies.push_back(SimBms::binaryFrame(1, 0x33, {0}));
-      host.link.CommDllOk = refusal != 0;
-      host.link.RecvForbidFlg = refusal == 1;
-      host.link.CommConnected = refusal != 2;
+      host.link.commApiOk = refusal != 0;
+      host.link.readsForbidden = refusal == 1;
+      host.link.portConnected = refusal != 2;
       EXPECT_FALSE(family.second(host.link));
       EXPECT_EQ(line.inputCalls, 0) << "refusal " << refusal;
     }
@@ -138,16 +138,16 @@ TEST(LinePath, EveryFamilyReadsNothingWithoutLibraryPortOrWhileForbidden) {
 TEST(LinePath, TheReopenClosesAnOpenPortAndOpensWithTheStoredSettings) {
   ScriptedComm line;
   FakeServiceHost host(&line);
-  host.link.Settings.AppBaud = 9600;
+  host.link.serialSettings.appBaudRate = 9600;
   EXPECT_TRUE(LineReopen(host.link, 115200));
   EXPECT_EQ(line.closes, 1);
   EXPECT_EQ(line.openBauds, (std::vector<uint32_t>{115200}));
-  host.link.CommConnected = false;
+  host.link.portConnected = false;
   line.openResult = false;
   EXPECT_FALSE(LineReopen(host.link, 9600));
   EXPECT_EQ(line.closes, 1); // a closed port is only opened
-  EXPECT_FALSE(host.link.CommConnected);
-  host.link.CommDllOk = false;
+  EXPECT_FALSE(host.link.portConnected);
+  host.link.commApiOk = false;
   EXPECT_FALSE(LineReopen(host.link, 9600));
   EXPECT_EQ(line.opens, 2); // without the library nothing is called
 }

@@ -73,7 +73,7 @@ TEST(HistoryConfig, LanguageRules) {
     EXPECT_EQ(static_cast<int>(cfg.apps.size()), c.apps);
     EXPECT_EQ(static_cast<int>(cfg.items.size()), c.items);
     EXPECT_EQ(cfg.littleEndian, c.littleEndian);
-    const APPINFO &a = cfg.apps[0].name.isEmpty() && cfg.apps.size() > 1 ? cfg.apps[1] : cfg.apps[0];
+    const HDAppInfo &a = cfg.apps[0].name.isEmpty() && cfg.apps.size() > 1 ? cfg.apps[1] : cfg.apps[0];
     EXPECT_EQ(a.name, c.firstAppName);
     EXPECT_EQ(static_cast<int>(a.totalBytes), c.firstAppTotal);
   }
@@ -92,13 +92,13 @@ TEST(HistoryConfig, ItemFieldsAndTypeKeywords) {
                       cfg)
                   .ok);
   ASSERT_EQ(cfg.items.size(), 5u);
-  EXPECT_EQ(cfg.items[0].type, TYPE_INT32);
+  EXPECT_EQ(cfg.items[0].type, kHDTypeInt32);
   EXPECT_EQ(cfg.items[0].byteCount, 4);
   EXPECT_DOUBLE_EQ(cfg.items[0].scale, 0.001);
   EXPECT_DOUBLE_EQ(cfg.items[0].offset, -12.5);
-  EXPECT_EQ(cfg.items[1].type, TYPE_UINT8);
-  EXPECT_EQ(cfg.items[2].type, TYPE_UINT8);
-  EXPECT_EQ(cfg.items[3].type, TYPE_BIN);
+  EXPECT_EQ(cfg.items[1].type, kHDTypeUint8);
+  EXPECT_EQ(cfg.items[2].type, kHDTypeUint8);
+  EXPECT_EQ(cfg.items[3].type, kHDTypeBin);
   EXPECT_EQ(cfg.items[3].byteCount, 255);
   EXPECT_DOUBLE_EQ(cfg.items[3].scale, 0);
   EXPECT_DOUBLE_EQ(cfg.items[3].offset, 70);
@@ -183,10 +183,10 @@ TEST(HistoryConfig, SuccessMessagesAndEscapeFile) {
   const HDCfgOpenResult r2 = fx.open(kOneApp, cfg);
   ASSERT_TRUE(r2.escapeFound);
   ASSERT_EQ(cfg.escapes.size(), 2u);
-  EXPECT_EQ(cfg.escapes[0].kind, BYTE_ESCAPE);
+  EXPECT_EQ(cfg.escapes[0].kind, kByteEscape);
   EXPECT_EQ(cfg.escapes[0].texts[0], QByteArray("zero"));
   EXPECT_EQ(cfg.escapes[0].texts[255], QByteArray("max"));
-  EXPECT_EQ(cfg.escapes[1].kind, BIT_ESCAPE); // section names are case-insensitive
+  EXPECT_EQ(cfg.escapes[1].kind, kBitEscape); // section names are case-insensitive
   EXPECT_EQ(cfg.escapes[1].texts[0], QByteArray("off"));
   EXPECT_EQ(cfg.escapes[1].texts[63], QByteArray("top"));
 }
@@ -194,10 +194,10 @@ TEST(HistoryConfig, SuccessMessagesAndEscapeFile) {
 TEST(HistoryConfig, LongLinesAreReadInPiecesOf299Bytes) {
   // A 400-byte comment line: its second piece starts with "@" and is an item line of its own.
   QByteArray longLine = "//" + QByteArray(297, 'x') + "@X,TYPE_UINT8,1,1,0,0,\n";
-  const std::vector<QByteArray> lines = HD_CfgLines(";RTDS_APP_A,0,0,\n" + longLine + "@end\n");
+  const std::vector<QByteArray> lines = HDCfgLines(";RTDS_APP_A,0,0,\n" + longLine + "@end\n");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].size(), 299);
-  EXPECT_EQ(HD_CfgDataCnt(lines), 1);
+  EXPECT_EQ(HDCfgDataCnt(lines), 1);
 }
 
 // What bounds a configuration is what protects memory and time: apps at 255 (one byte on the
@@ -220,7 +220,7 @@ TEST(HistoryConfig, BoundsProtectMemoryAndTimeNotLegalFiles) {
 
   // Text without line ends is cut into pieces of 299 bytes, in time linear in its size.
   const QByteArray flat(16 * 1024 * 1024, 'x');
-  EXPECT_EQ(HD_CfgLines(flat).size(), size_t((flat.size() + 298) / 299));
+  EXPECT_EQ(HDCfgLines(flat).size(), size_t((flat.size() + 298) / 299));
 
   // A file past the size bound is not read; each pass says so.
   EXPECT_FALSE(fx.open(QByteArray(kHDMaxCfgFileBytes + 1, '\n'), cfg).ok);

@@ -82,7 +82,7 @@ TEST(HistoryCsvLines, ALongReadStoppedHalfwaySavesExactlyTheEntriesReceived) {
   HDReadMachine m;
   m.timings.terminateWaitMs = 0;
   uint32_t now = 0;
-  m.Start(cfg, 0, 1, kBlocks, false, now, dir.path());
+  m.beginRead(cfg, 0, 1, kBlocks, false, now, dir.path());
   for (int i = 0; i < 3 * kBlocks && m.running() && m.recvEntryCnt < kStopAt; ++i)
     HDReadTick(m, line, now += 10);
   ASSERT_EQ(m.recvEntryCnt, kStopAt);
@@ -92,19 +92,19 @@ TEST(HistoryCsvLines, ALongReadStoppedHalfwaySavesExactlyTheEntriesReceived) {
   EXPECT_TRUE(spooled[0].endsWith(QStringLiteral(".part")));
   EXPECT_GT(QFileInfo(dir.filePath(spooled[0])).size(), 2 * HDCsvLines::kSpillBytes);
 
-  m.Stop();
-  ASSERT_TRUE(HD_CsvFileSave(host, m.lines, false, 1, 0));
+  m.endRead();
+  ASSERT_TRUE(HDCsvFileSave(host, m.lines, false, 1, 0));
   EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("RTDS_App0(2026-03-04-10-20-30).csv")});
   EXPECT_TRUE(holds(dir.filePath(QStringLiteral("RTDS_App0(2026-03-04-10-20-30).csv")), joined(expected)));
   EXPECT_TRUE(m.lines.isEmpty());
   EXPECT_EQ(host.messages.back().kind, MsgKind::Orange);
 
   // A later read that ends with nothing saved leaves no spool file behind.
-  m.Start(cfg, 0, 1, 2, false, now, dir.path());
+  m.beginRead(cfg, 0, 1, 2, false, now, dir.path());
   for (const QByteArray &l : sampleLines(3000))
     m.lines.append(l);
   EXPECT_EQ(filesIn(dir.path()).size(), 2);
-  m.Start(cfg, 0, 1, 2, false, now, dir.path());
+  m.beginRead(cfg, 0, 1, 2, false, now, dir.path());
   EXPECT_EQ(filesIn(dir.path()).size(), 1);
 }
 
@@ -172,7 +172,7 @@ TEST(HistoryCsvLines, AFileThatCannotBeWrittenIsReportedAndLosesNothing) {
     FileSizeLimit full(100 * 1024); // the disk fills in the middle of the read
     for (const QByteArray &l : lines)
       store.append(l);
-    EXPECT_FALSE(HD_CsvFileSave(host, store, false, 1, 2));
+    EXPECT_FALSE(HDCsvFileSave(host, store, false, 1, 2));
     full.lift();
   }
   ASSERT_EQ(host.messages.size(), 1u);
@@ -182,7 +182,7 @@ TEST(HistoryCsvLines, AFileThatCannotBeWrittenIsReportedAndLosesNothing) {
   EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty());
   EXPECT_EQ(store.size(), lines.size());
   // Space again: the same lines save whole.
-  ASSERT_TRUE(HD_CsvFileSave(host, store, false, 1, 2));
+  ASSERT_TRUE(HDCsvFileSave(host, store, false, 1, 2));
   EXPECT_EQ(host.messages.back().kind, MsgKind::Orange);
   EXPECT_TRUE(holds(dir.filePath(QStringLiteral("RTDS_App2(2026-03-04-10-20-30).csv")), joined(lines)));
   EXPECT_EQ(filesIn(dir.path()).size(), 1);
@@ -199,7 +199,7 @@ TEST(HistoryCsvLines, AFolderGoneDuringTheReadIsReportedNotShownAsSaved) {
   for (const QByteArray &l : lines)
     store.append(l);
   ASSERT_TRUE(QDir(folder).removeRecursively());
-  EXPECT_FALSE(HD_CsvFileSave(host, store, true, 3, 1));
+  EXPECT_FALSE(HDCsvFileSave(host, store, true, 3, 1));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].kind, MsgKind::Red);
   EXPECT_TRUE(host.messages[0].text.contains(QStringLiteral("RTDS_Adr3_App1(")));

@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(HistoryFrame, CrcModbusCheckValue) {
   const char *digits = "123456789";
-  EXPECT_EQ(CRC16_Modbus(reinterpret_cast<const uint8_t *>(digits), 9), 0x4B37);
+  EXPECT_EQ(Crc16Modbus(reinterpret_cast<const uint8_t *>(digits), 9), 0x4B37);
 }
 
 TEST(HistoryFrame, RequestsAsWorkedOutByHand) {
@@ -79,15 +79,15 @@ TEST(HistoryStoreInfo, OnePassFillsEverythingAndLogsOnce) {
                   reply(0xA4, {2, 0, 0, 0x27, 0x10, 0xFF, 0xFF, 0xFF}),
                   reply(0xA4, {3, 3, 1, 0, 1, 2, 0xFF, 0xFF})};
   HDStoreInfoPass pass;
-  HDStoreInfoTickResult r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  HDStoreInfoTickResult r = pass.onTick(host, line, 2, QStringLiteral("2-Cells"));
   EXPECT_TRUE(r.timerOn);
   EXPECT_TRUE(comm.writes.empty());
-  r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  r = pass.onTick(host, line, 2, QStringLiteral("2-Cells"));
   EXPECT_EQ(*r.validEntries, 437u);
   EXPECT_EQ(*r.appDataLength, 13);
-  r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  r = pass.onTick(host, line, 2, QStringLiteral("2-Cells"));
   EXPECT_EQ(*r.maxEntries, 10000u);
-  r = pass.Tick(host, line, 2, QStringLiteral("2-Cells"));
+  r = pass.onTick(host, line, 2, QStringLiteral("2-Cells"));
   EXPECT_FALSE(r.timerOn);
   ASSERT_TRUE(r.storeInfo);
   EXPECT_EQ(r.storeInfo->eraseStatus, 2);
@@ -104,7 +104,7 @@ TEST(HistoryStoreInfo, OnePassFillsEverythingAndLogsOnce) {
   // No replies: the pass still ends with one line, the failure.
   host.messages.clear();
   for (int i = 0; i < 4; ++i)
-    pass.Tick(host, line, 0, QStringLiteral("0-A"));
+    pass.onTick(host, line, 0, QStringLiteral("0-A"));
   EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Failed to read [0-A] storage information status!")});
 }
 
@@ -134,7 +134,7 @@ TEST(HistoryFrameLine, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
     FakeServiceHost host(&comm);
     HDLine line{host.link, c.adr, 1000, false};
     comm.replies = {c.reply};
-    EXPECT_EQ(HD_RS485FormatReceive(line).valid, c.valid);
+    EXPECT_EQ(HDReplyRead(line).valid, c.valid);
     Reads reads;
     for (const auto &r : comm.reads)
       reads.emplace_back(r.count, r.got);
@@ -151,8 +151,8 @@ TEST(HistoryFrameLine, AReplySplitByAPauseIsReadWhole) {
   for (size_t split : {size_t(1), size_t(7), whole.size() - 1}) {
     SCOPED_TRACE(split);
     pty.answerSplit(17, whole, split, 150); // a request: 8 data bytes with the address byte
-    ASSERT_TRUE(HD_RS485FormatSend(line, HDRequest({kHDReadEntryCounts, 0})));
-    const HDReply r = HD_RS485FormatReceive(line);
+    ASSERT_TRUE(HDFrameSend(line, HDRequest({kHDReadEntryCounts, 0})));
+    const HDReply r = HDReplyRead(line);
     EXPECT_TRUE(r.valid);
     EXPECT_EQ(r.data, data);
     pty.peer.join();
@@ -187,7 +187,7 @@ TEST(HistoryRead, CompleteReadWithARepeatedBlock) {
                       ReadRig::block(2, 0, 200), // the same block again: acknowledged, no second line
                       ReadRig::block(3, 0, 300),
                       reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF})};
-  rig.m.Start(rig.cfg, 0, 1, 3, false, rig.now);
+  rig.m.beginRead(rig.cfg, 0, 1, 3, false, rig.now);
   rig.run();
   EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
   EXPECT_EQ(rig.m.recvEntryCnt, 3);
@@ -207,7 +207,7 @@ TEST(HistoryRead, CompleteReadWithARepeatedBlock) {
 TEST(HistoryRead, TerminateWaitThenGiveUpAfterTheTries) {
   ReadRig rig;
   rig.m.timings.terminateWaitMs = 1000;
-  rig.m.Start(rig.cfg, 0, 1, 3, false, rig.now);
+  rig.m.beginRead(rig.cfg, 0, 1, 3, false, rig.now);
   HDReadTick(rig.m, rig.line, rig.now); // 3 -> 1
   HDReadTick(rig.m, rig.line, rig.now); // terminate sent
   const size_t afterTerminate = rig.comm.writes.size();
@@ -226,7 +226,7 @@ TEST(HistoryRead, BlocksThatDoNotFitAreIgnoredAndAFailedSendEndsTheRead) {
   rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}),
                       reply(0xA5, {1, 0, 10, 0xFC, 0, 0, 0, 0, 0, 0, 1, 2, 3}), // d = total + 8
                       ReadRig::block(1, 0, 7)};
-  rig.m.Start(rig.cfg, 0, 1, 3, false, rig.now);
+  rig.m.beginRead(rig.cfg, 0, 1, 3, false, rig.now);
   for (int i = 0; i < 6; ++i)
     HDReadTick(rig.m, rig.line, rig.now += 10);
   EXPECT_EQ(rig.m.state, kHDStateAcknowledge);
@@ -251,7 +251,7 @@ TEST(HistoryRead, ABlockLostWhereTheIdsWrapIsReadAgainIntoItsPlace) {
   rig.comm.replies.push_back(select);
   rig.comm.replies.push_back(ReadRig::block(1, 0, 255)); // the read again of entry 256 alone
   rig.comm.replies.push_back(done);
-  rig.m.Start(rig.cfg, 0, 1, 300, false, rig.now);
+  rig.m.beginRead(rig.cfg, 0, 1, 300, false, rig.now);
   rig.run(1000);
   EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
   EXPECT_EQ(rig.m.missingCount(), 0);

@@ -16,8 +16,8 @@ namespace {
 
 QStringList defaults(ParTable table) {
   QStringList v;
-  for (int i = 0; i < parRowCount(table); ++i)
-    v << parDefaultText(*parRow(table, i));
+  for (int i = 0; i < ParRowCount(table); ++i)
+    v << ParDefaultText(*ParRow(table, i));
   return v;
 }
 
@@ -56,7 +56,7 @@ TEST_F(ParFileTest, ReadTakesOnlyGivenValuesThatFitTheirSlot) {
   const QStringList before = pro;
   ASSERT_TRUE(ParFileRead(file, gbk, pro, alarm));
   for (int i = 0; i < pro.size(); ++i) {
-    const QString name = parNameEn(ProParaTab[i]);
+    const QString name = ParNameEn(kProParaTab[i]);
     if (name == "Sleep_Time")
       EXPECT_EQ(pro[i], "30");
     else if (name == "Others")

@@ -53,20 +53,20 @@ protected:
 };
 
 TEST_F(ParOps, OpeningFailuresAreRedAndSendNothing) {
-  host.link.CommDllOk = false;
+  host.link.commApiOk = false;
   ParWholeRead(host, ParTable::Protect, 1, 1000, [](int, const QString &) { FAIL(); });
   expectLine(0, "\"Comm.dll\" doesn't exist or has problems!", MsgKind::Red);
   EXPECT_EQ(host.gates, 0);
 
-  host.link.CommDllOk = true;
-  host.link.CommConnected = false;
+  host.link.commApiOk = true;
+  host.link.portConnected = false;
   ParWholeWrite(host, ParTable::Alarm, 1, 1000, [](int) { return QStringLiteral("1"); });
   expectLine(1, "Serial port not connected!", MsgKind::Red);
   EXPECT_EQ(host.gates, 1);
   EXPECT_TRUE(line.writes.empty());
 
   // A selection that is no parameter ends the single operations silently, after the gate.
-  host.link.CommConnected = true;
+  host.link.portConnected = true;
   EXPECT_FALSE(ParSingleRead(host, 1, ParSelection{}, 1000));
   EXPECT_FALSE(ParSingleWrite(host, 1, ParSelection{}, QStringLiteral("1"), 1000));
   EXPECT_EQ(host.messages.size(), 2u);
@@ -226,8 +226,8 @@ TEST_F(ParOps, WholeWriteTriesEachRowFiveTimesAndTakesOnlyStatusZeroOrOne) {
   // Alarm rows: CELL_OV_Start is refused every time, CELL_OV_Delay never answered,
   // CELL_OV_Stop answered on its third try, PACK_OV_Start holds no number; the rest take it.
   std::map<int, QString> values;
-  for (int i = 0; i < AlarmParaCount; ++i)
-    values[i] = parDefaultText(AlarmParaTab[i]);
+  for (int i = 0; i < kAlarmParaCount; ++i)
+    values[i] = ParDefaultText(kAlarmParaTab[i]);
   values[rowIndex(ParTable::Alarm, "PACK_OV_Start")] = QStringLiteral("x");
   for (int i = 0; i < 5; ++i)
     line.replies.push_back(replyFrame(0x9B, {0x02}));

@@ -11,38 +11,38 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const PARADEFINE &rowNamed(ParTable table, const char *nameEn) {
-  return *parRow(table, rowIndex(table, nameEn));
+const ParDescriptor &rowNamed(ParTable table, const char *nameEn) {
+  return *ParRow(table, rowIndex(table, nameEn));
 }
 
 TEST(ParRequests, RequestBytesOfSingleAndWholeOperations) {
-  const PARADEFINE &envOt = rowNamed(ParTable::Protect, "ENV_OT_Start");
-  const PARADEFINE &cellOv = rowNamed(ParTable::Protect, "CELL_OV_Start");
-  const PARADEFINE &alarmDelay = rowNamed(ParTable::Alarm, "CELL_OV_Delay");
-  const PARADEFINE &sleep = rowNamed(ParTable::Protect, "Sleep_Time");
+  const ParDescriptor &envOt = rowNamed(ParTable::Protect, "ENV_OT_Start");
+  const ParDescriptor &cellOv = rowNamed(ParTable::Protect, "CELL_OV_Start");
+  const ParDescriptor &alarmDelay = rowNamed(ParTable::Alarm, "CELL_OV_Delay");
+  const ParDescriptor &sleep = rowNamed(ParTable::Protect, "Sleep_Time");
   struct Case {
     const char *what;
     Bytes got;
     Bytes want;
   };
   const Case cases[] = {
-      {"read ENV_OT_Start", parSingleReadRequest(envOt), {0x03, 0x20, 0x00, 0x00}},
-      {"write ENV_OT_Start 60", parSingleWriteRequest(envOt, 110), {0x03, 0x1F, 0x00, 0x6E}},
-      {"read CELL_OV_Start", parSingleReadRequest(cellOv), {0x00}},
-      {"write CELL_OV_Start 3.800", parSingleWriteRequest(cellOv, 3800), {0x02, 0x0E, 0xD8}},
+      {"read ENV_OT_Start", ParSingleReadRequest(envOt), {0x03, 0x20, 0x00, 0x00}},
+      {"write ENV_OT_Start 60", ParSingleWriteRequest(envOt, 110), {0x03, 0x1F, 0x00, 0x6E}},
+      {"read CELL_OV_Start", ParSingleReadRequest(cellOv), {0x00}},
+      {"write CELL_OV_Start 3.800", ParSingleWriteRequest(cellOv, 3800), {0x02, 0x0E, 0xD8}},
       {"write alarm CELL_OV_Delay",
-       parSingleWriteRequest(alarmDelay, 0x1234),
+       ParSingleWriteRequest(alarmDelay, 0x1234),
        {0x04, 0x01, 0x02, 0x12, 0x34}},
-      {"read alarm CELL_OV_Delay", parSingleReadRequest(alarmDelay), {0x03, 0x01, 0x00, 0x00}},
-      {"whole write Sleep_Time", parWholeWriteRequest(ParTable::Protect, sleep, 60), {0x02, 0x00, 0x3C}},
+      {"read alarm CELL_OV_Delay", ParSingleReadRequest(alarmDelay), {0x03, 0x01, 0x00, 0x00}},
+      {"whole write Sleep_Time", ParWholeWriteRequest(ParTable::Protect, sleep, 60), {0x02, 0x00, 0x3C}},
       {"whole write ENV_OT_Start",
-       parWholeWriteRequest(ParTable::Protect, envOt, 110),
+       ParWholeWriteRequest(ParTable::Protect, envOt, 110),
        {0x03, 0x1F, 0x00, 0x6E}},
       {"whole write alarm row",
-       parWholeWriteRequest(ParTable::Alarm, alarmDelay, 0xABCD),
+       ParWholeWriteRequest(ParTable::Alarm, alarmDelay, 0xABCD),
        {0x04, 0x01, 0x02, 0xAB, 0xCD}},
-      {"whole read protection", parWholeReadRequest(ParTable::Protect), {0xE0}},
-      {"whole read alarm", parWholeReadRequest(ParTable::Alarm), {0x00}},
+      {"whole read protection", ParWholeReadRequest(ParTable::Protect), {0xE0}},
+      {"whole read alarm", ParWholeReadRequest(ParTable::Alarm), {0x00}},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.got, c.want) << c.what;
@@ -78,16 +78,16 @@ TEST(ParRequests, ReplyAcceptance) {
       {"other command", reply(1, 0x66, {0, 2, 0, 0}), false, false},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(parReadAccepted(c.r, 1, 0x65), c.read) << c.what;
-    EXPECT_EQ(parWriteAccepted(c.r, 1, 0x65), c.write) << c.what;
+    EXPECT_EQ(ParReadAccepted(c.r, 1, 0x65), c.read) << c.what;
+    EXPECT_EQ(ParWriteAccepted(c.r, 1, 0x65), c.write) << c.what;
   }
   BinaryReply invalid = reply(1, 0x65, {0});
   invalid.valid = false;
-  EXPECT_FALSE(parWriteAccepted(invalid, 1, 0x65));
-  EXPECT_TRUE(parWholeReadAccepted(reply(3, 0x43, {0, 2, 0, 1}), 3));
-  EXPECT_FALSE(parWholeReadAccepted(reply(3, 0x43, {}), 3));
-  EXPECT_FALSE(parWholeReadAccepted(reply(3, 0x44, {0, 2, 0, 1}), 3));
-  EXPECT_FALSE(parWholeReadAccepted(reply(4, 0x43, {0, 2, 0, 1}), 3));
+  EXPECT_FALSE(ParWriteAccepted(invalid, 1, 0x65));
+  EXPECT_TRUE(ParWholeReadAccepted(reply(3, 0x43, {0, 2, 0, 1}), 3));
+  EXPECT_FALSE(ParWholeReadAccepted(reply(3, 0x43, {}), 3));
+  EXPECT_FALSE(ParWholeReadAccepted(reply(3, 0x44, {0, 2, 0, 1}), 3));
+  EXPECT_FALSE(ParWholeReadAccepted(reply(4, 0x43, {0, 2, 0, 1}), 3));
 }
 
 // Records [id, n, value...] for ids first..last, each with n value bytes id+1.
@@ -103,7 +103,7 @@ Bytes records(int first, int last, int n = 2) {
 }
 
 ParWalk walk(ParTable table, const Bytes &payload) {
-  return parWholeReadWalk(table, payload.data(), static_cast<int>(payload.size()));
+  return ParWholeReadWalk(table, payload.data(), static_cast<int>(payload.size()));
 }
 
 TEST(ParRequests, WholeReadWalks) {

@@ -16,20 +16,20 @@ QString u(const char *utf8) {
 }
 
 TEST(ParTables, RowCountsAndBounds) {
-  EXPECT_EQ(parRowCount(ParTable::Protect), 56);
-  EXPECT_EQ(parRowCount(ParTable::Alarm), 42);
-  EXPECT_EQ(parRow(ParTable::Protect, 55), &ProParaTab[55]);
-  EXPECT_EQ(parRow(ParTable::Alarm, 41), &AlarmParaTab[41]);
-  EXPECT_EQ(parRow(ParTable::Protect, 56), nullptr);
-  EXPECT_EQ(parRow(ParTable::Alarm, 42), nullptr);
-  EXPECT_EQ(parRow(ParTable::Alarm, -1), nullptr);
+  EXPECT_EQ(ParRowCount(ParTable::Protect), 56);
+  EXPECT_EQ(ParRowCount(ParTable::Alarm), 42);
+  EXPECT_EQ(ParRow(ParTable::Protect, 55), &kProParaTab[55]);
+  EXPECT_EQ(ParRow(ParTable::Alarm, 41), &kAlarmParaTab[41]);
+  EXPECT_EQ(ParRow(ParTable::Protect, 56), nullptr);
+  EXPECT_EQ(ParRow(ParTable::Alarm, 42), nullptr);
+  EXPECT_EQ(ParRow(ParTable::Alarm, -1), nullptr);
 }
 
 TEST(ParTables, SpotCheckedRowsFieldByField) {
   struct Expected {
     ParTable table;
     int row;
-    PARADEFINE fields;
+    ParDescriptor fields;
   };
   const Expected rows[] = {
       {ParTable::Protect,
@@ -92,14 +92,14 @@ TEST(ParTables, SpotCheckedRowsFieldByField) {
         "500"}},
   };
   for (const Expected &e : rows) {
-    const PARADEFINE &got = *parRow(e.table, e.row);
-    const PARADEFINE &want = e.fields;
+    const ParDescriptor &got = *ParRow(e.table, e.row);
+    const ParDescriptor &want = e.fields;
     SCOPED_TRACE(want.nameEn);
     EXPECT_EQ(got.kind, want.kind);
     EXPECT_EQ(got.indexed, want.indexed);
-    EXPECT_EQ(parNameZh(got), u(want.nameZh));
-    EXPECT_EQ(parNameEn(got), u(want.nameEn));
-    EXPECT_EQ(parUnit(got), u(want.unit));
+    EXPECT_EQ(ParNameZh(got), u(want.nameZh));
+    EXPECT_EQ(ParNameEn(got), u(want.nameEn));
+    EXPECT_EQ(ParUnit(got), u(want.unit));
     EXPECT_EQ(got.wholeReadId, want.wholeReadId);
     EXPECT_EQ(got.writeCmd, want.writeCmd);
     EXPECT_EQ(got.writeSubIdx, want.writeSubIdx);
@@ -107,10 +107,10 @@ TEST(ParTables, SpotCheckedRowsFieldByField) {
     EXPECT_EQ(got.readSubIdx, want.readSubIdx);
     EXPECT_EQ(got.scale, want.scale);
     EXPECT_EQ(got.offset, want.offset);
-    EXPECT_EQ(parDefaultText(got), u(want.defaultText));
+    EXPECT_EQ(ParDefaultText(got), u(want.defaultText));
   }
-  EXPECT_EQ(parName(ProParaTab[1], true), u("单体过充开启"));
-  EXPECT_EQ(parName(ProParaTab[1], false), u("CELL_OV_Start"));
+  EXPECT_EQ(ParName(kProParaTab[1], true), u("单体过充开启"));
+  EXPECT_EQ(ParName(kProParaTab[1], false), u("CELL_OV_Start"));
 }
 
 TEST(ParTables, InvariantsTheOperationsRelyOn) {
@@ -121,20 +121,20 @@ TEST(ParTables, InvariantsTheOperationsRelyOn) {
     QSet<QString> names;
     int nextId = 0;
     int indexedCount = 0;
-    for (int i = 0; i < parRowCount(table); ++i) {
-      const PARADEFINE &row = *parRow(table, i);
+    for (int i = 0; i < ParRowCount(table); ++i) {
+      const ParDescriptor &row = *ParRow(table, i);
       SCOPED_TRACE(row.nameEn);
-      EXPECT_FALSE(names.contains(parNameEn(row))) << "English names are unique in a table";
-      names.insert(parNameEn(row));
-      EXPECT_FALSE(parNameZh(row).isEmpty());
+      EXPECT_FALSE(names.contains(ParNameEn(row))) << "English names are unique in a table";
+      names.insert(ParNameEn(row));
+      EXPECT_FALSE(ParNameZh(row).isEmpty());
       // Names, units and defaults live in 50-byte GBK slots.
-      for (const QString &text : {parNameZh(row), parNameEn(row), parUnit(row), parDefaultText(row)}) {
+      for (const QString &text : {ParNameZh(row), ParNameEn(row), ParUnit(row), ParDefaultText(row)}) {
         EXPECT_TRUE(gbk->canEncode(text));
         EXPECT_LT(gbk->fromUnicode(text).size(), 50);
       }
       if (row.kind == ParRowKind::Heading) {
         EXPECT_FALSE(row.indexed);
-        EXPECT_TRUE(parUnit(row).isEmpty() && parDefaultText(row).isEmpty());
+        EXPECT_TRUE(ParUnit(row).isEmpty() && ParDefaultText(row).isEmpty());
         EXPECT_EQ(
             row.wholeReadId + row.writeCmd + row.writeSubIdx + row.readCmd + row.readSubIdx + row.offset, 0);
         EXPECT_EQ(row.scale, 1);
@@ -143,7 +143,7 @@ TEST(ParTables, InvariantsTheOperationsRelyOn) {
       ASSERT_EQ(row.kind, ParRowKind::Parameter);
       EXPECT_EQ(row.wholeReadId, nextId++) << "whole-read ids run 0, 1, 2, ... in table order";
       EXPECT_TRUE(row.offset == 0 || (row.offset == 50 && row.scale == 1));
-      EXPECT_EQ(row.offset == 50, parUnit(row) == u("℃")) << "the offset marks the temperatures";
+      EXPECT_EQ(row.offset == 50, ParUnit(row) == u("℃")) << "the offset marks the temperatures";
       EXPECT_TRUE(row.scale == 1000 || row.scale == 100 || row.scale == 1 || row.scale == 0.1);
       EXPECT_EQ(row.scale == 0.1, std::strcmp(row.nameEn, "ShortCircuit_Delay") == 0);
       if (alarm) {
@@ -165,9 +165,9 @@ TEST(ParTables, InvariantsTheOperationsRelyOn) {
       }
       indexedCount += row.indexed;
       // Every default is a number the device can hold, and shows as itself after a round trip.
-      const ParRawValue raw = parTextToRaw(parDefaultText(row), row);
+      const ParRawValue raw = ParTextToRaw(ParDefaultText(row), row);
       EXPECT_EQ(raw.status, ParRawStatus::Ok);
-      EXPECT_EQ(parRawToText(raw.raw, row), parDefaultText(row));
+      EXPECT_EQ(ParRawToText(raw.raw, row), ParDefaultText(row));
     }
     EXPECT_EQ(nextId, alarm ? 37 : 51);
     EXPECT_EQ(indexedCount, alarm ? 37 : 6);
@@ -175,46 +175,46 @@ TEST(ParTables, InvariantsTheOperationsRelyOn) {
 }
 
 TEST(ParTables, RawNumberToShownText) {
-  PARADEFINE scale10 = ProParaTab[1];
+  ParDescriptor scale10 = kProParaTab[1];
   scale10.scale = 10;
-  PARADEFINE scale2 = ProParaTab[1];
+  ParDescriptor scale2 = kProParaTab[1];
   scale2.scale = 2;
   const int shortCircuit = parRowIndex(ParTable::Protect, "ShortCircuit_Delay");
   struct Case {
-    const PARADEFINE *row;
+    const ParDescriptor *row;
     quint32 raw;
     const char *text;
   };
   const Case cases[] = {
-      {&ProParaTab[1], 3800, "3.800"},
-      {&ProParaTab[1], 65535, "65.535"},
-      {&ProParaTab[8], 5760, "57.60"},
-      {&ProParaTab[8], 1, "0.01"},
-      {&ProParaTab[26], 115, "65"},
-      {&ProParaTab[26], 40, "-10"}, // below the offset: negative
-      {&ProParaTab[26], 0, "-50"},
-      {&ProParaTab[2], 65535, "65535"},
-      {&ProParaTab[shortCircuit], 50, "500"},
-      {&ProParaTab[shortCircuit], 3, "30"},
-      {&ProParaTab[shortCircuit], 65535, "655350"},
+      {&kProParaTab[1], 3800, "3.800"},
+      {&kProParaTab[1], 65535, "65.535"},
+      {&kProParaTab[8], 5760, "57.60"},
+      {&kProParaTab[8], 1, "0.01"},
+      {&kProParaTab[26], 115, "65"},
+      {&kProParaTab[26], 40, "-10"}, // below the offset: negative
+      {&kProParaTab[26], 0, "-50"},
+      {&kProParaTab[2], 65535, "65535"},
+      {&kProParaTab[shortCircuit], 50, "500"},
+      {&kProParaTab[shortCircuit], 3, "30"},
+      {&kProParaTab[shortCircuit], 65535, "655350"},
       {&scale10, 123, "12.3"},
       {&scale2, 123, "61.500000"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((QByteArray(c.row->nameEn) + " raw " + QByteArray::number(c.raw)).constData());
-    EXPECT_EQ(parRawToText(c.raw, *c.row), QString::fromLatin1(c.text));
+    EXPECT_EQ(ParRawToText(c.raw, *c.row), QString::fromLatin1(c.text));
   }
 }
 
 TEST(ParTables, ValueTextToRawNumber) {
-  const PARADEFINE &cellOv = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "CELL_OV_Start"));
-  const PARADEFINE &envOt = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "ENV_OT_Start"));
-  const PARADEFINE &packOv = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "PACK_OV_Start"));
-  const PARADEFINE &delay = *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "CELL_OV_Delay"));
-  const PARADEFINE &shortCircuit =
-      *parRow(ParTable::Protect, parRowIndex(ParTable::Protect, "ShortCircuit_Delay"));
+  const ParDescriptor &cellOv = *ParRow(ParTable::Protect, parRowIndex(ParTable::Protect, "CELL_OV_Start"));
+  const ParDescriptor &envOt = *ParRow(ParTable::Protect, parRowIndex(ParTable::Protect, "ENV_OT_Start"));
+  const ParDescriptor &packOv = *ParRow(ParTable::Protect, parRowIndex(ParTable::Protect, "PACK_OV_Start"));
+  const ParDescriptor &delay = *ParRow(ParTable::Protect, parRowIndex(ParTable::Protect, "CELL_OV_Delay"));
+  const ParDescriptor &shortCircuit =
+      *ParRow(ParTable::Protect, parRowIndex(ParTable::Protect, "ShortCircuit_Delay"));
   struct Case {
-    const PARADEFINE *row;
+    const ParDescriptor *row;
     const char *text;
     ParRawStatus status;
     quint16 raw;
@@ -243,7 +243,7 @@ TEST(ParTables, ValueTextToRawNumber) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((QByteArray(c.row->nameEn) + " \"" + c.text + "\"").constData());
-    const ParRawValue got = parTextToRaw(QString::fromLatin1(c.text), *c.row);
+    const ParRawValue got = ParTextToRaw(QString::fromLatin1(c.text), *c.row);
     EXPECT_EQ(int(got.status), int(c.status));
     EXPECT_EQ(got.raw, c.raw);
   }
@@ -254,15 +254,15 @@ TEST(ParTables, EveryRawNumberSurvivesShowAndWriteBack) {
   // scale and offset the tables use.
   QSet<QString> seen;
   for (ParTable table : {ParTable::Protect, ParTable::Alarm}) {
-    for (int i = 0; i < parRowCount(table); ++i) {
-      const PARADEFINE &row = *parRow(table, i);
+    for (int i = 0; i < ParRowCount(table); ++i) {
+      const ParDescriptor &row = *ParRow(table, i);
       const QString combo = QString::asprintf("%g/%d", row.scale, row.offset);
       if (row.kind != ParRowKind::Parameter || seen.contains(combo))
         continue;
       seen.insert(combo);
       int mismatches = 0;
       for (quint32 raw = 0; raw <= 0xFFFF; ++raw) {
-        const ParRawValue back = parTextToRaw(parRawToText(raw, row), row);
+        const ParRawValue back = ParTextToRaw(ParRawToText(raw, row), row);
         if (back.status != ParRawStatus::Ok || back.raw != raw) {
           if (++mismatches <= 3)
             ADD_FAILURE() << row.nameEn << " raw " << raw << " came back as " << back.raw;

@@ -222,32 +222,32 @@ TEST(UpgradePackets, PacketiserCases) {
       {1000, 256, 4, 232}, {1000, 128, 8, 104}, {1024, 128, 8, 128}, {1025, 128, 9, 1}, {16, 1489, 1, 16}};
   for (const Case &c : cases) {
     UpgradePlan plan;
-    plan.UpgradeFileSize = c.size;
-    plan.UpgradeCurPkt = 3;
+    plan.fileSizeBytes = c.size;
+    plan.curPkt = 3;
     EXPECT_EQ(UpgradePktSet(plan, c.packet), PktSetResult::Set);
-    EXPECT_EQ(plan.UpgradePktSize, c.packet);
-    EXPECT_EQ(plan.UpgradePktCnt, c.count) << c.size << "/" << c.packet;
-    EXPECT_EQ(plan.UpgradeLastPktSize, c.last) << c.size << "/" << c.packet;
-    EXPECT_EQ(plan.UpgradeCurPkt, 0);
+    EXPECT_EQ(plan.pktSize, c.packet);
+    EXPECT_EQ(plan.pktCnt, c.count) << c.size << "/" << c.packet;
+    EXPECT_EQ(plan.lastPktSize, c.last) << c.size << "/" << c.packet;
+    EXPECT_EQ(plan.curPkt, 0);
   }
   UpgradePlan plan;
-  plan.UpgradeFileSize = 1000;
+  plan.fileSizeBytes = 1000;
   UpgradePktSet(plan, 256);
   const UpgradePlan before = plan;
   EXPECT_EQ(UpgradePktSet(plan, 0), PktSetResult::Unchanged);
-  EXPECT_EQ(plan.UpgradePktCnt, before.UpgradePktCnt);
-  EXPECT_EQ(plan.UpgradePktSize, 256);
+  EXPECT_EQ(plan.pktCnt, before.pktCnt);
+  EXPECT_EQ(plan.pktSize, 256);
 
   // The packet number is 16 bits: a count past 65535 is refused, not wrapped.
-  plan.UpgradeFileSize = 65535u * 128u;
+  plan.fileSizeBytes = 65535u * 128u;
   EXPECT_EQ(UpgradePktSet(plan, 128), PktSetResult::Set);
-  EXPECT_EQ(plan.UpgradePktCnt, 65535);
-  plan.UpgradeFileSize += 1;
+  EXPECT_EQ(plan.pktCnt, 65535);
+  plan.fileSizeBytes += 1;
   EXPECT_EQ(UpgradePktSet(plan, 128), PktSetResult::TooManyPackets);
-  EXPECT_EQ(plan.UpgradePktCnt, 65535);
+  EXPECT_EQ(plan.pktCnt, 65535);
   EXPECT_EQ(UpgradePktSet(plan, 129), PktSetResult::Set);
 
-  plan.UpgradeFileSize = 1000;
+  plan.fileSizeBytes = 1000;
   UpgradePktSet(plan, 128);
   const UpgradePlanTexts en = UpgradePlanLabels(plan, false);
   EXPECT_EQ(en.fileSize, "File size: 1000 bytes");
@@ -275,14 +275,14 @@ TEST(UpgradePackets, LoadPlansTheFileOrRefusesOneNeedingTooManyPackets) {
   UpgradePlan plan;
   EXPECT_EQ(UpgradePlanLoad(dir.filePath("fits.binc"), file, plan), UpgradeLoadStatus::Ok);
   EXPECT_EQ(file.size(), 1014);
-  EXPECT_EQ(plan.UpgradeFileSize, 1014u);
-  EXPECT_EQ(plan.UpgradePktSize, 128);
-  EXPECT_EQ(plan.UpgradePktCnt, 8);
-  EXPECT_EQ(plan.UpgradeLastPktSize, 118);
+  EXPECT_EQ(plan.fileSizeBytes, 1014u);
+  EXPECT_EQ(plan.pktSize, 128);
+  EXPECT_EQ(plan.pktCnt, 8);
+  EXPECT_EQ(plan.lastPktSize, 118);
 
   EXPECT_EQ(UpgradePlanLoad(dir.filePath("huge.binc"), file, plan), UpgradeLoadStatus::TooManyPackets);
   EXPECT_TRUE(file.isEmpty());
-  EXPECT_EQ(plan.UpgradeFileSize, 0u);
+  EXPECT_EQ(plan.fileSizeBytes, 0u);
   EXPECT_EQ(UpgradePlanLoad(dir.filePath("absent.binc"), file, plan), UpgradeLoadStatus::CannotOpen);
 }
 

@@ -20,9 +20,9 @@ struct ServiceMessage {
 class FakeServiceHost : public ServiceHost {
 public:
   explicit FakeServiceHost(ICommApi *line = nullptr) {
-    link.CommDll = line;
-    link.CommDllOk = line != nullptr;
-    link.CommConnected = line != nullptr;
+    link.commApi = line;
+    link.commApiOk = line != nullptr;
+    link.portConnected = line != nullptr;
   }
   CommLink link;
   bool chinese = false;
@@ -34,20 +34,20 @@ public:
   QDateTime now{QDate(2026, 3, 4), QTime(10, 20, 30)};
   QString folder;
 
-  CommLink &ServiceLink() override { return link; }
-  void ServiceGate() override { ++gates; }
-  bool ServiceReopen(uint32_t baud) override {
+  CommLink &serviceLink() override { return link; }
+  void serviceGate() override { ++gates; }
+  bool serviceReopen(uint32_t baud) override {
     reopens.push_back(baud);
-    link.CommConnected = reopenResult;
+    link.portConnected = reopenResult;
     return reopenResult;
   }
-  bool ServiceChinese() const override { return chinese; }
-  void ServiceReport(MsgPane pane, const QString &text, MsgKind kind) override {
+  bool serviceChinese() const override { return chinese; }
+  void serviceReport(MsgPane pane, const QString &text, MsgKind kind) override {
     messages.push_back({pane, text, kind});
   }
-  uint32_t ServiceTick() const override { return tick; }
-  QDateTime ServiceNow() const override { return now; }
-  QString ServiceFolder() const override { return folder; }
+  uint32_t serviceTick() const override { return tick; }
+  QDateTime serviceNow() const override { return now; }
+  QString serviceFolder() const override { return folder; }
 
   QStringList texts() const {
     QStringList l;

@@ -5,13 +5,13 @@
 
 inline HDConfig hdOneItemConfig() {
   HDConfig cfg;
-  APPDATAINFO v;
+  HDItemInfo v;
   v.name = "V";
-  v.type = TYPE_UINT16;
+  v.type = kHDTypeUint16;
   v.byteCount = 2;
   v.scale = 1;
   cfg.items = {v};
-  APPINFO a;
+  HDAppInfo a;
   a.name = "A";
   a.firstItem = 0;
   a.lastItem = 0;

@@ -8,8 +8,8 @@
 
 // The index of the row named `nameEn`, or -1 when the table has no such row.
 inline int parRowIndex(ParTable table, const char *nameEn) {
-  for (int i = 0; i < parRowCount(table); ++i) {
-    if (std::strcmp(parRow(table, i)->nameEn, nameEn) == 0)
+  for (int i = 0; i < ParRowCount(table); ++i) {
+    if (std::strcmp(ParRow(table, i)->nameEn, nameEn) == 0)
       return i;
   }
   return -1;

@@ -28,12 +28,12 @@ struct PtyCommLine {
     PortMap::setConfigDir(configDir.path().toStdString());
     PortMap::setDiscoveryEnabled(false);
     PortMap::setPort(5, pty.slavePath());
-    if (!dll.LoadDll())
+    if (!dll.loadDll())
       return false;
-    link.CommDll = &dll;
-    link.CommDllOk = true;
-    link.Settings.PortIdx = 4;
-    link.Settings.ByteInterval = byteIntervalMs;
+    link.commApi = &dll;
+    link.commApiOk = true;
+    link.serialSettings.comIndex = 4;
+    link.serialSettings.byteGapMs = byteIntervalMs;
     return LineReopen(link, baud);
   }
   // After a request of requestSize bytes, writes reply[0, split), pauses pauseMs, then the rest.
