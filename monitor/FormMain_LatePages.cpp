@@ -6,6 +6,7 @@
 // loop, so the window answers clicks and repaints meanwhile; choosing a tab finishes its pages at
 // once. Built late or early, a page looks and behaves the same: FormCreate's settings, the
 // current language, locked.
+#include "BatteryPicture.h"
 #include "MultiMonitor.h"
 
 #include "PageLayout.h"
@@ -66,9 +67,13 @@ bool TForm_Main::LatePageStep(bool batInfo) {
     return false;
   running = true;
   const int step = done++;
-  if (batInfo) {
-    // One step: a page shown half-built (its tab chosen in between) would lay its tab bar and
-    // labels out otherwise than one built whole.
+  if (batInfo && step == 0) {
+    // First the standing battery picture is decoded, which touches no control: a short step, so
+    // that what waits on the event loop right after the first frame waits little.
+    StandingPic = live::batteryPicture(0);
+  } else if (batInfo) {
+    // The controls in one step: a page shown half-built (its tab chosen in between) would lay its
+    // tab bar and labels out otherwise than one built whole.
     batInfoPageBuilt_ = true;
     BuildBatInfoPage();
     connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });

@@ -90,7 +90,8 @@ void TForm_Main::LiveViewInit() {
 
   // Only the standing picture shows at start; the charge and discharge pictures are decoded when
   // first shown (BatImageStatusDisp), which keeps them out of the start-up.
-  StandingPic = live::batteryPicture(0);
+  if (StandingPic.isNull()) // decoded by the page's first step when the page is built late
+    StandingPic = live::batteryPicture(0);
   Ima_BatStatus->setPixmap(QPixmap::fromImage(StandingPic));
   REditAlarmInfoDisp(QString());
   REditProtectInfoDisp(QString());

@@ -379,7 +379,7 @@ private:
   bool batInfoPageBuilt_ = false;
   bool servicePagesBuilt_ = false;
   // The late pages are built in steps (FormMain_LatePages.cpp): how many of each group are done.
-  static constexpr int kBatInfoPageSteps = 1, kServicePagesSteps = 6;
+  static constexpr int kBatInfoPageSteps = 2, kServicePagesSteps = 6;
   int batInfoStepsDone_ = 0, serviceStepsDone_ = 0;
   bool batInfoStepRunning_ = false, serviceStepRunning_ = false, latePagesQueued_ = false;
   bool LatePageStep(bool batInfo); // runs the group's next step; false once none is left

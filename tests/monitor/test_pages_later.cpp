@@ -213,3 +213,22 @@ TEST(PagesLater, PartBuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   expectSameShownPage(early, later, "part_built");
   expectSamePages(early, later, "part_built_all");
 }
+
+// The battery-information page's first step only decodes its picture: its tab chosen right after
+// that builds the page whole, and it matches one built in FormCreate.
+TEST(PagesLater, BatteryPageChosenAfterItsPictureStepMatchesEarlyPage) {
+  ShownWindow early(false), later(true);
+  early.show();
+  later.w->show();
+  QElapsedTimer clock;
+  clock.start();
+  while (later.w->StandingPic.isNull() && clock.elapsed() < 10000)
+    QCoreApplication::processEvents();
+  ASSERT_FALSE(later.w->StandingPic.isNull());
+  ASSERT_EQ(later.w->SGrid_CellInfo, nullptr) << "the picture and the page were made in one pass of the event loop";
+  later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_BatInfo);
+  ASSERT_TRUE(later.w->BatInfoPageBuilt());
+  early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_BatInfo);
+  expectSameShownPage(early, later, "batinfo_after_picture");
+  EXPECT_TRUE(later.w->StandingPic == early.w->StandingPic);
+}
