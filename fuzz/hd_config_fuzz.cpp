@@ -1,6 +1,6 @@
 // History configuration parser: any configuration file, and any "EscapeSeq.ini" beside it. The
-// reader's pieces are the whole text in text mode; a configuration it accepts keeps every table within its bounds: each app's items lie inside the
-// item table, names and escape texts keep their limits.
+// reader's pieces are the whole text in text mode; a configuration it accepts keeps every table within its
+// bounds: each app's items lie inside the item table, names and escape texts keep their limits.
 #include "AnsiCodec.h"
 #include "HDConfig.h"
 

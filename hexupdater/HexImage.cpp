@@ -196,8 +196,8 @@ QString HexImage::check() const {
   const int blockCount = blockTexts.size();
   const int writtenRecords = blockCount * kRecordsPerBlock;
   quint32 base = 0;
-  int position = 0;    // index of the next 16-byte record, as the block loop counts them
-  int firstFfLine = 0; // 1-based line of the first all-0xFF record, 0 while none
+  int position = 0;      // index of the next 16-byte record, as the block loop counts them
+  int firstFfLine = 0;   // 1-based line of the first all-0xFF record, 0 while none
   int endOfFileLine = 0; // 1-based line of the end-of-file record, 0 while none
   bool anyRecord = false;
   for (int i = 0; i < lines_.size(); ++i) {

@@ -311,9 +311,10 @@ void MainWindow::apply(const SequenceActions &actions) {
       logMain(a.text);
       break;
     case SequenceAction::Kind::LogSent:
-      appendLine(ui->textEdit2,
-                 a.stamped ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + a.text
-                           : a.text);
+      appendLine(ui->textEdit2, a.stamped ? QDateTime::currentDateTime().toString(
+                                                QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+                                                a.text
+                                          : a.text);
       break;
     case SequenceAction::Kind::LogReceived:
       appendLine(ui->textEdit3, a.text);

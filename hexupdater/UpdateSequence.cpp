@@ -14,7 +14,8 @@ QByteArray frameBytes(const QString &frameText) {
 
 UpdateSequence::UpdateSequence(SequenceTimings timings) : t_(timings) {}
 
-void UpdateSequence::send(SequenceActions &out, const QByteArray &bytes, bool waitWritten, bool reportUnwritten) {
+void UpdateSequence::send(SequenceActions &out, const QByteArray &bytes, bool waitWritten,
+                          bool reportUnwritten) {
   SequenceAction a{Kind::Send};
   a.bytes = bytes;
   a.waitWritten = waitWritten;

@@ -129,8 +129,8 @@ private:
   int row_ = 0;
   int eraseCounter_ = 0;
   int polls_ = 0;
-  QByteArray frame_;     // the frame a poll may resend
-  QString frameText_;    // its hex text, for the sent-data pane
+  QByteArray frame_;  // the frame a poll may resend
+  QString frameText_; // its hex text, for the sent-data pane
   QStringList blocks_;
   int blockTotal_ = 0;
   int nextBlock_ = 0;

@@ -8,7 +8,8 @@ int main(int argc, char *argv[]) {
   // KELTRO_PORTS (port names or device paths, separated by commas; empty for none) replaces the
   // system's port list, so a benchmark can start the program without opening the machine's ports.
   if (qEnvironmentVariableIsSet("KELTRO_PORTS")) {
-    const QStringList names = qEnvironmentVariable("KELTRO_PORTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList names =
+        qEnvironmentVariable("KELTRO_PORTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     env.availablePorts = [names] { return names; };
   }
   auto *window = new MainWindow(nullptr, env);

@@ -5,9 +5,9 @@
 
 constexpr uint8_t kRs485Soi = 0x7E;
 constexpr uint8_t kRs485Eoi = 0x0D;
-constexpr int kRs485MaxData = 250;      // data bytes a request may carry
-constexpr int kRs485MaxFrame = 256;     // longest reply accepted
-constexpr int kRs485MaxPayload = 250;   // payload bytes a reply can deliver
+constexpr int kRs485MaxData = 250;       // data bytes a request may carry
+constexpr int kRs485MaxFrame = 256;      // longest reply accepted
+constexpr int kRs485MaxPayload = 250;    // payload bytes a reply can deliver
 constexpr uint16_t kFrameValid = 0x8000; // bit of a receive result: a valid frame arrived
 
 // Low byte of the byte sum XOR the exclusive-or of all bytes.

@@ -167,7 +167,9 @@ const CaptionRow kCalibrationPage[] = {
     {"But_ReadDevMaInfo", "读", "Read"},
 };
 
-template <int N> constexpr int countOf(const CaptionRow (&)[N]) { return N; }
+template <int N> constexpr int countOf(const CaptionRow (&)[N]) {
+  return N;
+}
 
 } // namespace
 

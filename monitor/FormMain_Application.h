@@ -14,5 +14,6 @@ public:
 
   // Runs one delivery; an exception it throws is shown (any other thrown object with an empty
   // text) and the delivery counts as not handled.
-  static bool deliver(const std::function<bool()> &delivery, const std::function<void(const QString &)> &show);
+  static bool deliver(const std::function<bool()> &delivery,
+                      const std::function<void(const QString &)> &show);
 };

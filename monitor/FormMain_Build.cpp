@@ -12,7 +12,9 @@
 using namespace formbuild;
 
 // The icon resource lives in this static library; referencing it keeps it linked.
-static void initFormMainIcons() { Q_INIT_RESOURCE(FormMain_Icons); }
+static void initFormMainIcons() {
+  Q_INIT_RESOURCE(FormMain_Icons);
+}
 
 void TForm_Main::BuildWindow() {
   initFormMainIcons();

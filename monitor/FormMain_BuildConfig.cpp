@@ -37,7 +37,8 @@ void TForm_Main::BuildConfigPage() {
     *rows[i].list = combo(GBox_Comm, rows[i].listName, 130, y, listW);
   }
   CBox_Port->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
-  CBox_DataBit->addItems({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
+  CBox_DataBit->addItems(
+      {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
   CBox_DataBit->setCurrentIndex(3);
   CBox_Verify->addItems({QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even")});
   CBox_StopBit->addItems({QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")});

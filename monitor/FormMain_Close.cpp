@@ -12,10 +12,9 @@ bool TForm_Main::FormClose() {
   RecvForbidFlg = true;
   if (CommDllOk)
     Link.commApi->CommRecForceExit();
-  const QMessageBox::StandardButton answer =
-      ShowMessageBox(QMessageBox::Warning, Tr("警告", "Warning"),
-                     Tr("确定关闭程序?", "Are you sure you want to close the program?"),
-                     QMessageBox::Yes | QMessageBox::No);
+  const QMessageBox::StandardButton answer = ShowMessageBox(
+      QMessageBox::Warning, Tr("警告", "Warning"),
+      Tr("确定关闭程序?", "Are you sure you want to close the program?"), QMessageBox::Yes | QMessageBox::No);
   if (answer == QMessageBox::Yes)
     return true;
   RecvForbidFlg = false;

@@ -26,12 +26,15 @@ int indexOrDefault(int value, int items, int defaultValue) {
 void TForm_Main::ConfigFileRead(const ProfileIni &ini) {
   Saved.Language = ini.readBool(kSystemPar, QStringLiteral("Language"), false);
   Saved.PortNum = ini.readString(kSystemPar, QStringLiteral("PortNum"), QString());
-  Saved.AppBaudrate = indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("AppBaudrate"), 2), kBaudItems, 2);
+  Saved.AppBaudrate =
+      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("AppBaudrate"), 2), kBaudItems, 2);
   Saved.BootBaudrate =
       indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("BootBaudrate"), 7), kBaudItems, 7);
-  Saved.DataBits = indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("DataBits"), 3), kDataBitItems, 3);
+  Saved.DataBits =
+      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("DataBits"), 3), kDataBitItems, 3);
   Saved.Parity = indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("Parity"), 0), kParityItems, 0);
-  Saved.StopBits = indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("StopBits"), 0), kStopBitItems, 0);
+  Saved.StopBits =
+      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("StopBits"), 0), kStopBitItems, 0);
   Saved.ByteInterval =
       indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("ByteInterval"), 58), kByteIntItems, 58);
   Saved.BatteryType =

@@ -32,7 +32,9 @@ TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent) : QMainWindow(p
   FormCreate();
 }
 
-TForm_Main::~TForm_Main() { FormDestroy(); }
+TForm_Main::~TForm_Main() {
+  FormDestroy();
+}
 
 QString TForm_Main::ProgramDir() const {
   QString dir = Env.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : Env.programDir;
@@ -41,9 +43,13 @@ QString TForm_Main::ProgramDir() const {
   return dir;
 }
 
-QString TForm_Main::ConfigFilePath() const { return ProgramDir() + QStringLiteral("Config.zvini"); }
+QString TForm_Main::ConfigFilePath() const {
+  return ProgramDir() + QStringLiteral("Config.zvini");
+}
 
-QDateTime TForm_Main::Now() const { return Env.now ? Env.now() : QDateTime::currentDateTime(); }
+QDateTime TForm_Main::Now() const {
+  return Env.now ? Env.now() : QDateTime::currentDateTime();
+}
 
 uint32_t TForm_Main::LocalTimeSecondsNow() const {
   const QDateTime t = Now();
@@ -51,10 +57,13 @@ uint32_t TForm_Main::LocalTimeSecondsNow() const {
                            t.date().month(), t.date().year());
 }
 
-const AnsiCodec &TForm_Main::Codec() const { return *codec_; }
+const AnsiCodec &TForm_Main::Codec() const {
+  return *codec_;
+}
 
 QMessageBox::StandardButton TForm_Main::ShowMessageBox(QMessageBox::Icon icon, const QString &title,
-                                                       const QString &text, QMessageBox::StandardButtons buttons) {
+                                                       const QString &text,
+                                                       QMessageBox::StandardButtons buttons) {
   if (Env.messageBox)
     return Env.messageBox(icon, title, text, buttons);
   QMessageBox box(icon, title, text, buttons, this);

@@ -117,7 +117,8 @@ void TForm_Main::LiveStatusListDisp(QTableWidget *grid, const QString &text, boo
   grid->setColumnCount(2);
   grid->setRowCount(rows);
   setGridCellText(grid, 0, 0, Tr("序号", "Num"));
-  setGridCellText(grid, 0, 1, protection ? Tr("保护状态", "Protection Status") : Tr("报警状态", "Alarm Status"));
+  setGridCellText(grid, 0, 1,
+                  protection ? Tr("保护状态", "Protection Status") : Tr("报警状态", "Alarm Status"));
   // Every row is rewritten, so empty pieces (two CRs in a row) leave no earlier text behind.
   const QStringList pieces = shown.split(QChar(0x0D), Qt::SkipEmptyParts);
   for (int r = 1; r < rows; ++r) {

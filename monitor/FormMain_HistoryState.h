@@ -21,9 +21,9 @@ struct HistoryState {
   // The read's timer between ticks that wait (the start, the quiet after the terminate request);
   // an exchange follows the one before it at once, the event loop turning in between.
   int collIntervalMs = 10;
-  int32_t waitMs = kHDReplyWaitMs;   // wait for every history reply (tests shorten it)
-  QString csvFolder;                 // where CSV files go; empty: the process's current folder
-  bool dumpPasswordOk = false;       // the password box holds the unlock password
+  int32_t waitMs = kHDReplyWaitMs; // wait for every history reply (tests shorten it)
+  QString csvFolder;               // where CSV files go; empty: the process's current folder
+  bool dumpPasswordOk = false;     // the password box holds the unlock password
 };
 
 class TForm_Main;

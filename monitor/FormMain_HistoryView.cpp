@@ -103,7 +103,7 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   for (int j = first; j <= last; ++j) {
     const int c = j - first + 1;
     const QList<QByteArray> fields = HDCsvFields(lines[j], fieldCount); // no more are shown
-    fieldCount = qMin(fieldCount, static_cast<int>(fields.size())); // a short line shortens the rest
+    fieldCount = qMin(fieldCount, static_cast<int>(fields.size()));     // a short line shortens the rest
     setGridCellText(g, 0, c, QString::number(j));
     width = kMinColumnPx;
     for (int r = 0; r < fieldCount; ++r) {

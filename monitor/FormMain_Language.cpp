@@ -33,7 +33,9 @@ QTableWidgetItem *cellItem(QTableWidget *grid, int row, int col) {
   return item;
 }
 
-void setCell(QTableWidget *grid, int row, int col, const QString &text) { cellItem(grid, row, col)->setText(text); }
+void setCell(QTableWidget *grid, int row, int col, const QString &text) {
+  cellItem(grid, row, col)->setText(text);
+}
 
 } // namespace
 
@@ -162,7 +164,8 @@ void TForm_Main::ParaGridsFill() {
     QTableWidget *grid;
     ParTable table;
     const QStringList *values;
-  } grids[] = {{SGrid_ProPara, ParTable::Protect, &ProParaValue}, {SGrid_AlarmPara, ParTable::Alarm, &AlarmParaValue}};
+  } grids[] = {{SGrid_ProPara, ParTable::Protect, &ProParaValue},
+               {SGrid_AlarmPara, ParTable::Alarm, &AlarmParaValue}};
   for (const Grid &g : grids) {
     const int rows = ParRowCount(g.table);
     g.grid->setColumnCount(4);
@@ -187,10 +190,26 @@ void TForm_Main::ParaGridsFill() {
 }
 
 void TForm_Main::ServiceControlsHide() {
-  for (QWidget *w : std::initializer_list<QWidget *>{
-           GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite, But_AlarmParWholeWrite, GBox_CfgCap,
-           GBox_SnCode, GBox_PcbBarCode, GBox_MosCtrl, GBox_Buzz, But_Sleep, GBox_CurSampCoeff,
-           GBox_CellCntSet, GBox_ShuntParCfg, GBox_HeatTempCtrl, But_ResFacSet, GBox_HeaterControl,
-           GBox_ZeroStatistics, GBox_SaveData, GBox_PcsCommPro, GBox_DevMaInfo, But_SysReboot})
+  for (QWidget *w : std::initializer_list<QWidget *>{GBox_ParImpExp,
+                                                     GBox_ParOprSingle,
+                                                     But_ProtectParWholeWrite,
+                                                     But_AlarmParWholeWrite,
+                                                     GBox_CfgCap,
+                                                     GBox_SnCode,
+                                                     GBox_PcbBarCode,
+                                                     GBox_MosCtrl,
+                                                     GBox_Buzz,
+                                                     But_Sleep,
+                                                     GBox_CurSampCoeff,
+                                                     GBox_CellCntSet,
+                                                     GBox_ShuntParCfg,
+                                                     GBox_HeatTempCtrl,
+                                                     But_ResFacSet,
+                                                     GBox_HeaterControl,
+                                                     GBox_ZeroStatistics,
+                                                     GBox_SaveData,
+                                                     GBox_PcsCommPro,
+                                                     GBox_DevMaInfo,
+                                                     But_SysReboot})
     w->hide();
 }

@@ -31,15 +31,15 @@ void placeAfterLabels(const TForm_Main &w, std::initializer_list<LabelledInput> 
 
 void TForm_Main::CtrlPosAdj() {
   placeAfterLabels(*this, {
-      {Label_Port, CBox_Port},
-      {Label_Baud, CBox_Baud},
-      {Label_BootBaud, CBox_BootBaud},
-      {Label_DataBit, CBox_DataBit},
-      {Label_Verify, CBox_Verify},
-      {Label_StopBit, CBox_StopBit},
-      {Label_ByteInt, CBox_ByteInt},
-      {Label_NumOfRF, CBox_NumOfRF},
-  });
+                              {Label_Port, CBox_Port},
+                              {Label_Baud, CBox_Baud},
+                              {Label_BootBaud, CBox_BootBaud},
+                              {Label_DataBit, CBox_DataBit},
+                              {Label_Verify, CBox_Verify},
+                              {Label_StopBit, CBox_StopBit},
+                              {Label_ByteInt, CBox_ByteInt},
+                              {Label_NumOfRF, CBox_NumOfRF},
+                          });
   if (batInfoPageBuilt_)
     BatInfoCtrlPosAdj();
   if (servicePagesBuilt_)
@@ -54,41 +54,41 @@ void TForm_Main::BatInfoCtrlPosAdj() {
 
 void TForm_Main::ServiceCtrlPosAdj() {
   placeAfterLabels(*this, {
-      {Label_SetParPassword, Edit_SetParPwd},
-      {Label_TgtAdrPar, CBox_TgtAdrPar},
-      {Label_SetValue, Edit_SetValue},
-      {Label_HisDataPwd, Edit_HisDataPwd},
-      {Label_TargetAdrH, CBox_TargetAdrH},
-      {Label_HD_CfgFile, Edit_HD_CfgFile},
-      {Label_HD_AppID, CBox_HD_AppID},
-      {Label_AppTQ, Edit_HD_AppTQ},
-      {Label_HD_CSApp, Edit_HD_CSApp},
-      {Label_HD_SLS, Edit_HD_SLS},
-      {Label_HD_DTS, Edit_HD_DTS},
-      {Label_HD_CES, Edit_HD_CES},
-      {Label_HD_NOVE, Edit_HD_NOVE},
-      {Label_HD_ADL, Edit_HD_ADL},
-      {Label_HD_MNOE, Edit_HD_MNOE},
-      {Label_HD_EF, Edit_HD_EF},
-      {Label_HD_TO, Edit_HD_TO},
-      {Label_HD_NOECR, Edit_HD_NOECR},
-      {Label_HD_ERP, PBar_HD_ERP},
-      {Label_HD_MOOC, CBox_HD_MOOC},
-      {Label_CalDataPwd, Edit_CalDataPwd},
-      {Label_TargetIDC, CBox_TargetAdrC},
-      {Label_FullCapacity, CSEdit_FullCap},
-      {Label_RemainCapacity, CSEdit_RemainCapacity},
-      {Label_NominalCapacity, CSEdit_NominalCapacity},
-      {Label_SnCode, Edit_SnCode},
-      {Label_PcbBarCode, Edit_PcbBarCode},
-      {Label_CellCnt, CBox_CellCnt},
-      {Label_ShuntScale, CSEdit_ShuntScale},
-      {Label_ShuntVoltage, CSEdit_ShuntVolt},
-      {Label_CurSampCoeff, Edit_CurSampCoeff},
-      {Label_HeatOnTemp, Edit_HeatOnTemp},
-      {Label_HeatOffTemp, Edit_HeatOffTemp},
-      {Label_PcsCommProt, CBox_PcsCommProt},
-  });
+                              {Label_SetParPassword, Edit_SetParPwd},
+                              {Label_TgtAdrPar, CBox_TgtAdrPar},
+                              {Label_SetValue, Edit_SetValue},
+                              {Label_HisDataPwd, Edit_HisDataPwd},
+                              {Label_TargetAdrH, CBox_TargetAdrH},
+                              {Label_HD_CfgFile, Edit_HD_CfgFile},
+                              {Label_HD_AppID, CBox_HD_AppID},
+                              {Label_AppTQ, Edit_HD_AppTQ},
+                              {Label_HD_CSApp, Edit_HD_CSApp},
+                              {Label_HD_SLS, Edit_HD_SLS},
+                              {Label_HD_DTS, Edit_HD_DTS},
+                              {Label_HD_CES, Edit_HD_CES},
+                              {Label_HD_NOVE, Edit_HD_NOVE},
+                              {Label_HD_ADL, Edit_HD_ADL},
+                              {Label_HD_MNOE, Edit_HD_MNOE},
+                              {Label_HD_EF, Edit_HD_EF},
+                              {Label_HD_TO, Edit_HD_TO},
+                              {Label_HD_NOECR, Edit_HD_NOECR},
+                              {Label_HD_ERP, PBar_HD_ERP},
+                              {Label_HD_MOOC, CBox_HD_MOOC},
+                              {Label_CalDataPwd, Edit_CalDataPwd},
+                              {Label_TargetIDC, CBox_TargetAdrC},
+                              {Label_FullCapacity, CSEdit_FullCap},
+                              {Label_RemainCapacity, CSEdit_RemainCapacity},
+                              {Label_NominalCapacity, CSEdit_NominalCapacity},
+                              {Label_SnCode, Edit_SnCode},
+                              {Label_PcbBarCode, Edit_PcbBarCode},
+                              {Label_CellCnt, CBox_CellCnt},
+                              {Label_ShuntScale, CSEdit_ShuntScale},
+                              {Label_ShuntVoltage, CSEdit_ShuntVolt},
+                              {Label_CurSampCoeff, Edit_CurSampCoeff},
+                              {Label_HeatOnTemp, Edit_HeatOnTemp},
+                              {Label_HeatOffTemp, Edit_HeatOffTemp},
+                              {Label_PcsCommProt, CBox_PcsCommProt},
+                          });
   GrowToBoxEdge({Label_SetItem, Label_BmsTime, Label_HD_ConsumeTime});
   // The store-information boxes use the rest of their group's width, so whole values show (status
   // texts, 24-bit counts).
@@ -101,7 +101,8 @@ void TForm_Main::PageCtrl_ConfigResize() {
   if (!servicePagesBuilt_) // the pages are built a step at a time: wait for all of them
     return;
   // Parameter page: the log fills the operation column below its 430 px of controls.
-  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430, SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,
+  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430,
+                                 SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,
                                  qMax(40, SBox_ParaConfig->height() - 430));
 
   // History page: the view chosen by its source buttons.
@@ -113,6 +114,7 @@ void TForm_Main::SBox_InfoResize() {
     Label_Time->move(SBox_Info->width() - 250, Label_Time->y());
   // The version text may use everything left of the clock.
   if (Label_BmsVer)
-    Label_BmsVer->resize(qMax(Label_BmsVer->sizeHint().width(), SBox_Info->width() - 250 - Label_BmsVer->x() - 8),
-                         Label_BmsVer->height());
+    Label_BmsVer->resize(
+        qMax(Label_BmsVer->sizeHint().width(), SBox_Info->width() - 250 - Label_BmsVer->x() - 8),
+        Label_BmsVer->height());
 }

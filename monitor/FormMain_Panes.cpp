@@ -54,9 +54,9 @@ void TForm_Main::REditProUpgradeDisp(const QString &text, MsgKind kind) {
 
 void TForm_Main::REditCommFrameDisp(const QString &text, MsgKind kind) {
   const QDateTime t = Now();
-  const QString stamp = QString::asprintf("[%d-%02d-%02d %02d:%02d:%02d:%03d]-", t.date().year(), t.date().month(),
-                                          t.date().day(), t.time().hour(), t.time().minute(), t.time().second(),
-                                          t.time().msec());
+  const QString stamp = QString::asprintf("[%d-%02d-%02d %02d:%02d:%02d:%03d]-", t.date().year(),
+                                          t.date().month(), t.date().day(), t.time().hour(),
+                                          t.time().minute(), t.time().second(), t.time().msec());
   PaneLineAdd(REdit_CommFrame, stamp + text, kind);
 }
 

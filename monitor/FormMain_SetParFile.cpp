@@ -29,7 +29,8 @@ void TForm_Main::But_ParImportClick() {
   SafeFileStatus status = SafeFileStatus::Ok;
   if (!ParFileRead(path, Codec(), ProParaValue, AlarmParaValue, &status)) {
     if (status == SafeFileStatus::NotFound)
-      HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"), MsgKind::Red);
+      HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"),
+                   MsgKind::Red);
     else
       HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), MsgKind::Red);
     return;

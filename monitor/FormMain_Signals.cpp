@@ -17,8 +17,9 @@ void TForm_Main::ConnectSignals() {
   connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
   connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
   // The page is already the current one when a click on its tab is handled.
-  connect(PageCtrl_Config, &QTabWidget::tabBarClicked, this, [this] { PageCtrl_ConfigMouseUp(); },
-          Qt::QueuedConnection);
+  connect(
+      PageCtrl_Config, &QTabWidget::tabBarClicked, this, [this] { PageCtrl_ConfigMouseUp(); },
+      Qt::QueuedConnection);
   connect(Timer_Start, &QTimer::timeout, this, &TForm_Main::Timer_StartTimer);
   connect(Timer_Hint, &QTimer::timeout, this, &TForm_Main::Timer_HintTimer);
   connect(Timer_HintStamp, &QTimer::timeout, this, &TForm_Main::Timer_HintStampTimer);

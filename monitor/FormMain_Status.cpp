@@ -29,8 +29,9 @@ void setLabelColor(QLabel *label, const QColor &color) {
 
 void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
   const QDateTime t = Now();
-  const QString stamp = QString::asprintf(" [%d-%02d-%02d %02d:%02d:%02d]", t.date().year(), t.date().month(),
-                                          t.date().day(), t.time().hour(), t.time().minute(), t.time().second());
+  const QString stamp =
+      QString::asprintf(" [%d-%02d-%02d %02d:%02d:%02d]", t.date().year(), t.date().month(), t.date().day(),
+                        t.time().hour(), t.time().minute(), t.time().second());
   if (!Label_Hint)
     return;
   setLabelColor(Label_Hint, KindColor(kind));
@@ -92,5 +93,6 @@ void TForm_Main::Timer_TimeTimer() {
   const QString text = head + QString::asprintf(format, t.date().year(), t.date().month(), t.date().day(),
                                                 t.time().hour(), t.time().minute(), t.time().second());
   Label_Time->setText(text);
-  Label_Time->resize(qMax(8 * Codec().byteLength(text), Label_Time->sizeHint().width()), Label_Time->height());
+  Label_Time->resize(qMax(8 * Codec().byteLength(text), Label_Time->sizeHint().width()),
+                     Label_Time->height());
 }

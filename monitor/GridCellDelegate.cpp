@@ -85,8 +85,8 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   const int lineH = option.widget ? option.widget->fontMetrics().height() : painter->fontMetrics().height();
   int y = r.top() + (r.height() - lineH * lines.size()) / 2;
   for (const QString &line : lines) {
-    painter->drawText(QRect(r.left(), y, r.width(), lineH), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                      line);
+    painter->drawText(QRect(r.left(), y, r.width(), lineH),
+                      Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
     y += lineH;
   }
   painter->restore();

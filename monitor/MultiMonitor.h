@@ -61,11 +61,13 @@ class TDllLoad;
 class TShape; // Shape.h
 class AnsiCodec;
 class ProfileIni;
-namespace live { struct LiveMonitorState; } // live monitor state (LiveDecodeState.h)
-struct SetParState;                         // parameter page state (FormMain_SetParState.h)
-struct DevCmdState;                         // configuration page commands' state (FormMain_DevCmd.h)
-class UpgradePage;                          // the upgrade page (pages/UpgradePage.h)
-struct HistoryState;                        // history page state (FormMain_HistoryState.h)
+namespace live {
+struct LiveMonitorState;
+} // namespace live
+struct SetParState;  // parameter page state (FormMain_SetParState.h)
+struct DevCmdState;  // configuration page commands' state (FormMain_DevCmd.h)
+class UpgradePage;   // the upgrade page (pages/UpgradePage.h)
+struct HistoryState; // history page state (FormMain_HistoryState.h)
 
 enum class FileDialogKind { Open, Save };
 
@@ -80,7 +82,8 @@ struct TFormMainEnv {
   std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const QString &title, const QString &text,
                                             QMessageBox::StandardButtons buttons)>
       messageBox;
-  std::function<QString(FileDialogKind kind, const QString &title, const QString &folder, const QString &filter)>
+  std::function<QString(FileDialogKind kind, const QString &title, const QString &folder,
+                        const QString &filter)>
       fileDialog;
   int englishOs = -1;
   bool deferHiddenPages = false;
@@ -94,15 +97,16 @@ public:
 
   // ---- environment ----
   TFormMainEnv Env;
-  QString ProgramDir() const;                     // folder with a trailing '/'
-  QString ConfigFilePath() const;                 // ProgramDir() + "Config.zvini"
-  QDateTime Now() const;                          // local time through the seam
-  uint32_t LocalTimeSecondsNow() const;           // seconds since 1970 of Now()
-  const AnsiCodec &Codec() const;                 // the ANSI code page of this window
-  QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                             QMessageBox::StandardButtons buttons);
+  QString ProgramDir() const;           // folder with a trailing '/'
+  QString ConfigFilePath() const;       // ProgramDir() + "Config.zvini"
+  QDateTime Now() const;                // local time through the seam
+  uint32_t LocalTimeSecondsNow() const; // seconds since 1970 of Now()
+  const AnsiCodec &Codec() const;       // the ANSI code page of this window
+  QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString &title,
+                                             const QString &text, QMessageBox::StandardButtons buttons);
   // A file dialog (filter in Qt's form, "*.ini (*.ini)"); the chosen path, empty when cancelled.
-  QString ShowFileDialog(FileDialogKind kind, const QString &title, const QString &folder, const QString &filter);
+  QString ShowFileDialog(FileDialogKind kind, const QString &title, const QString &folder,
+                         const QString &filter);
   // Message text in the current language.
   QString Tr(const char *zh, const char *en) const;
 
@@ -128,8 +132,8 @@ public:
   bool BatInfoActive = false;
 
   // ---- window state ----
-  bool LanguageFlg = false;   // true: Chinese texts
-  bool EnglishOSFlg = false;  // the system runs in English
+  bool LanguageFlg = false;  // true: Chinese texts
+  bool EnglishOSFlg = false; // the system runs in English
   int BatTypeIdx = 0;
   bool RtdsWithAdrFlg = false;
   uint8_t RtdsTgtAdr = 1;
@@ -163,11 +167,11 @@ public:
 
   // ---- life cycle ----
   void FormCreate();
-  bool FormClose();   // false: the window stays open
+  bool FormClose(); // false: the window stays open
   void FormDestroy();
   void ConfigFileRead(const ProfileIni &ini);
   void ConfigFileWrite();
-  void ParaValuesDefault();      // working values = the tables' default texts
+  void ParaValuesDefault(); // working values = the tables' default texts
 
   // ---- connection and command gate ----
   void But_RefreshClick();
@@ -213,19 +217,21 @@ public:
   // ---- controls: main frame ----
   QTabWidget *PageCtrl_Config = nullptr;
   QWidget *TabSheet_Config = nullptr, *TabSheet_BatInfo = nullptr, *TabSheet_SetPar = nullptr,
-          *TabSheet_HistroyData = nullptr, *TabSheet_CalibrationData = nullptr, *TabSheet_ProgramUpgrade = nullptr;
+          *TabSheet_HistroyData = nullptr, *TabSheet_CalibrationData = nullptr,
+          *TabSheet_ProgramUpgrade = nullptr;
   QSplitter *Split_Main = nullptr;
   QWidget *SBox_CommDisp = nullptr, *SBox_Status = nullptr, *SBox_Info = nullptr;
   QTextEdit *REdit_CommFrame = nullptr;
   QLabel *Label_Hint = nullptr, *Label_BmsVer = nullptr, *Label_Time = nullptr;
 
   // ---- controls: configuration page ----
-  QGroupBox *GBox_Language = nullptr, *GBox_ShowCommFrame = nullptr, *GBox_Comm = nullptr, *GBox_SRC = nullptr,
-            *GBox_BatType = nullptr;
+  QGroupBox *GBox_Language = nullptr, *GBox_ShowCommFrame = nullptr, *GBox_Comm = nullptr,
+            *GBox_SRC = nullptr, *GBox_BatType = nullptr;
   QComboBox *CBox_Language = nullptr;
   QCheckBox *CBox_ShowCommFrame = nullptr;
   QLabel *Label_Port = nullptr, *Label_Baud = nullptr, *Label_BootBaud = nullptr, *Label_DataBit = nullptr,
-         *Label_Verify = nullptr, *Label_StopBit = nullptr, *Label_ByteInt = nullptr, *Label_NumOfRF = nullptr;
+         *Label_Verify = nullptr, *Label_StopBit = nullptr, *Label_ByteInt = nullptr,
+         *Label_NumOfRF = nullptr;
   QComboBox *CBox_Port = nullptr, *CBox_Baud = nullptr, *CBox_BootBaud = nullptr, *CBox_DataBit = nullptr,
             *CBox_Verify = nullptr, *CBox_StopBit = nullptr, *CBox_ByteInt = nullptr, *CBox_NumOfRF = nullptr,
             *CBox_BatType = nullptr;
@@ -283,15 +289,15 @@ public:
   QCheckBox *ChBox_RtdsWithAdr = nullptr;
   QGroupBox *GBox_HD_Cfg = nullptr, *GBox_HDSaveInfo = nullptr, *GBox_HD_EntryRead = nullptr,
             *GBox_HD_MOODT = nullptr;
-  QLabel *Label_HD_CfgFile = nullptr, *Label_HD_AppID = nullptr, *Label_AppTQ = nullptr, *Label_HD_CSApp = nullptr,
-         *Label_HD_SLS = nullptr, *Label_HD_DTS = nullptr, *Label_HD_CES = nullptr, *Label_HD_NOVE = nullptr,
-         *Label_HD_ADL = nullptr, *Label_HD_MNOE = nullptr, *Label_HD_EF = nullptr, *Label_HD_TO = nullptr,
-         *Label_HD_NOECR = nullptr, *Label_HD_ERP = nullptr, *Label_HD_ConsumeTime = nullptr,
-         *Label_HD_MOOC = nullptr, *Label_HD_MO_TO = nullptr;
-  QLineEdit *Edit_HD_CfgFile = nullptr, *Edit_HD_AppTQ = nullptr, *Edit_HD_CSApp = nullptr, *Edit_HD_SLS = nullptr,
-            *Edit_HD_DTS = nullptr, *Edit_HD_CES = nullptr, *Edit_HD_NOVE = nullptr, *Edit_HD_ADL = nullptr,
-            *Edit_HD_MNOE = nullptr, *Edit_HD_EF = nullptr, *Edit_HD_TO = nullptr, *Edit_HD_NOECR = nullptr,
-            *Edit_HD_MO_StartEntry = nullptr, *Edit_HD_MO_EndEntry = nullptr;
+  QLabel *Label_HD_CfgFile = nullptr, *Label_HD_AppID = nullptr, *Label_AppTQ = nullptr,
+         *Label_HD_CSApp = nullptr, *Label_HD_SLS = nullptr, *Label_HD_DTS = nullptr, *Label_HD_CES = nullptr,
+         *Label_HD_NOVE = nullptr, *Label_HD_ADL = nullptr, *Label_HD_MNOE = nullptr, *Label_HD_EF = nullptr,
+         *Label_HD_TO = nullptr, *Label_HD_NOECR = nullptr, *Label_HD_ERP = nullptr,
+         *Label_HD_ConsumeTime = nullptr, *Label_HD_MOOC = nullptr, *Label_HD_MO_TO = nullptr;
+  QLineEdit *Edit_HD_CfgFile = nullptr, *Edit_HD_AppTQ = nullptr, *Edit_HD_CSApp = nullptr,
+            *Edit_HD_SLS = nullptr, *Edit_HD_DTS = nullptr, *Edit_HD_CES = nullptr, *Edit_HD_NOVE = nullptr,
+            *Edit_HD_ADL = nullptr, *Edit_HD_MNOE = nullptr, *Edit_HD_EF = nullptr, *Edit_HD_TO = nullptr,
+            *Edit_HD_NOECR = nullptr, *Edit_HD_MO_StartEntry = nullptr, *Edit_HD_MO_EndEntry = nullptr;
   QProgressBar *PBar_HD_ERP = nullptr;
   QTableWidget *SGrid_HistoricalData = nullptr;
   QTextEdit *REdit_HD_Info = nullptr;
@@ -303,11 +309,11 @@ public:
   QLineEdit *Edit_CalDataPwd = nullptr;
   QComboBox *CBox_TargetAdrC = nullptr;
   QPushButton *But_Sleep = nullptr, *But_SysReboot = nullptr;
-  QGroupBox *GBox_CfgCap = nullptr, *GBox_SnCode = nullptr, *GBox_PcbBarCode = nullptr, *GBox_MosCtrl = nullptr,
-            *GBox_Buzz = nullptr, *GBox_Time = nullptr, *GBox_CurSampCoeff = nullptr, *GBox_CellCntSet = nullptr,
-            *GBox_ShuntParCfg = nullptr, *GBox_HeatTempCtrl = nullptr, *GBox_HeaterControl = nullptr,
-            *GBox_ZeroStatistics = nullptr, *GBox_SaveData = nullptr, *GBox_PcsCommPro = nullptr,
-            *GBox_DevMaInfo = nullptr;
+  QGroupBox *GBox_CfgCap = nullptr, *GBox_SnCode = nullptr, *GBox_PcbBarCode = nullptr,
+            *GBox_MosCtrl = nullptr, *GBox_Buzz = nullptr, *GBox_Time = nullptr, *GBox_CurSampCoeff = nullptr,
+            *GBox_CellCntSet = nullptr, *GBox_ShuntParCfg = nullptr, *GBox_HeatTempCtrl = nullptr,
+            *GBox_HeaterControl = nullptr, *GBox_ZeroStatistics = nullptr, *GBox_SaveData = nullptr,
+            *GBox_PcsCommPro = nullptr, *GBox_DevMaInfo = nullptr;
   QLabel *Label_FullCapacity = nullptr, *Label_RemainCapacity = nullptr, *Label_NominalCapacity = nullptr,
          *Label_SnCode = nullptr, *Label_PcbBarCode = nullptr, *Label_BmsTime = nullptr,
          *Label_CurSampCoeff = nullptr, *Label_CellCnt = nullptr, *Label_ShuntScale = nullptr,
@@ -321,13 +327,14 @@ public:
   QPushButton *But_WriteFullCap = nullptr, *But_WriteRemainCap = nullptr, *But_WriteNominalCap = nullptr,
               *But_ReadNominalCap = nullptr, *But_WriteSN = nullptr, *But_ReadSN = nullptr,
               *But_WritePcbBarCode = nullptr, *But_ReadPcbBarCode = nullptr, *But_DMosOn = nullptr,
-              *But_DMosOff = nullptr, *But_CMosOn = nullptr, *But_CMosOff = nullptr, *But_EnableBuzz = nullptr,
-              *But_DisableBuzz = nullptr, *But_WriteSysTime = nullptr, *But_ReadBmsTime = nullptr,
-              *But_CurSampCoeffRead = nullptr, *But_CurSampCoeffSet = nullptr, *But_CellCntSet = nullptr,
-              *But_SetShuntPar = nullptr, *But_ReadShuntPar = nullptr, *But_ReadHeadOnTemp = nullptr,
-              *But_SetHeatOnTemp = nullptr, *But_ReadHeatOffTemp = nullptr, *But_SetHeatOffTemp = nullptr,
-              *But_HeaterOn = nullptr, *But_HeaterOff = nullptr, *But_ZeroSta = nullptr, *Bu_SaveData = nullptr,
-              *But_SelPcsCommPro = nullptr, *But_ReadDevMaInfo = nullptr;
+              *But_DMosOff = nullptr, *But_CMosOn = nullptr, *But_CMosOff = nullptr,
+              *But_EnableBuzz = nullptr, *But_DisableBuzz = nullptr, *But_WriteSysTime = nullptr,
+              *But_ReadBmsTime = nullptr, *But_CurSampCoeffRead = nullptr, *But_CurSampCoeffSet = nullptr,
+              *But_CellCntSet = nullptr, *But_SetShuntPar = nullptr, *But_ReadShuntPar = nullptr,
+              *But_ReadHeadOnTemp = nullptr, *But_SetHeatOnTemp = nullptr, *But_ReadHeatOffTemp = nullptr,
+              *But_SetHeatOffTemp = nullptr, *But_HeaterOn = nullptr, *But_HeaterOff = nullptr,
+              *But_ZeroSta = nullptr, *Bu_SaveData = nullptr, *But_SelPcsCommPro = nullptr,
+              *But_ReadDevMaInfo = nullptr;
   QTextEdit *REdit_DevMaInfo = nullptr;
 
   // ---- pages with a class of their own ----
@@ -338,11 +345,11 @@ public:
   QString OpenDlg_HD_Cfg; // initial folder of the history configuration's open dialog
 
   // ---- timers ----
-  QTimer *Timer_Start = nullptr;     // one shot, 100 ms: automatic connect
-  QTimer *Timer_Hint = nullptr;      // 500 ms: status blink
-  QTimer *Timer_HintStamp = nullptr; // 100 ms: status expiry
-  QTimer *Timer_Time = nullptr;      // 500 ms: clock
-  QTimer *Timer_BatInfo = nullptr;   // live monitor poll
+  QTimer *Timer_Start = nullptr;      // one shot, 100 ms: automatic connect
+  QTimer *Timer_Hint = nullptr;       // 500 ms: status blink
+  QTimer *Timer_HintStamp = nullptr;  // 100 ms: status expiry
+  QTimer *Timer_Time = nullptr;       // 500 ms: clock
+  QTimer *Timer_BatInfo = nullptr;    // live monitor poll
   QTimer *Timer_ClrBatInfo = nullptr; // stale-data clearing
 
 public slots:
@@ -389,10 +396,10 @@ public:
   // ---- live monitor ----
   // Members and methods of the live monitor (poll, decoding, displays, record files). The window
   // calls the methods below at its fixed points; FormMain_LiveMonitorHooks.cpp holds their bodies.
-  void TestSeqInit();            // FormCreate: sequence holds address 1 ("Adr: 1"), MissCnt 0
-  void LiveViewInit();           // FormCreate: grid focus flags clear, MaxCellRow 1, MinCellRow 3, lists "None"
-  void RecordSlotsInit();        // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
-  void TelemetryCustomLoad();    // FormCreate: "TelemetryCustom.ini"
+  void TestSeqInit();         // FormCreate: sequence holds address 1 ("Adr: 1"), MissCnt 0
+  void LiveViewInit();        // FormCreate: grid focus flags clear, MaxCellRow 1, MinCellRow 3, lists "None"
+  void RecordSlotsInit();     // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
+  void TelemetryCustomLoad(); // FormCreate: "TelemetryCustom.ini"
   void PackSummaryDisp(int blank);
   void PageCtrl_ConfigMouseUp(); // a click on a page tab (after the page changed)
   void Timer_BatInfoTimer();
@@ -446,7 +453,9 @@ public:
   void PackInfoDispAndRecord(uint16_t index, uint8_t clear);
 
 private:
-  struct LiveStateDeleter { void operator()(live::LiveMonitorState *s) const; };
+  struct LiveStateDeleter {
+    void operator()(live::LiveMonitorState *s) const;
+  };
   std::unique_ptr<live::LiveMonitorState, LiveStateDeleter> Live;
   void LivePollStep01(uint8_t adr);
   void LivePollStep2(uint8_t adr);
@@ -477,8 +486,8 @@ public:
   QDateTime serviceNow() const override;
   QString serviceFolder() const override;
 
-  bool ParCfgFileLoad();         // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
-  void ServiceStateFree();       // FormDestroy: upgrade image and history tables
+  bool ParCfgFileLoad();   // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
+  void ServiceStateFree(); // FormDestroy: upgrade image and history tables
 
   // ---- parameter page (FormMain_SetPar*.cpp; state in FormMain_SetParState.h) ----
   void SetParSignalsConnect();
@@ -501,7 +510,9 @@ public:
   void PMenu_ParSetClearClick();
   void But_ParImportClick();
   void But_ParExportClick();
-  struct SetParStateDeleter { void operator()(SetParState *s) const; };
+  struct SetParStateDeleter {
+    void operator()(SetParState *s) const;
+  };
   std::unique_ptr<SetParState, SetParStateDeleter> SetPar;
   // ---- end parameter page ----
 
@@ -545,7 +556,9 @@ public:
   void But_SysRebootClick();
   void CBox_PcsCommProtChange();
   void Edit_CalDataPwdKeyUp();
-  struct DevCmdStateDeleter { void operator()(DevCmdState *s) const; };
+  struct DevCmdStateDeleter {
+    void operator()(DevCmdState *s) const;
+  };
   std::unique_ptr<DevCmdState, DevCmdStateDeleter> DevCmds;
   // ---- end configuration page commands ----
 
@@ -565,7 +578,9 @@ public:
   void HistoryLayout(); // places the page's views (PageCtrl_ConfigResize)
   void Timer_StoreInfoTimer();
   void Timer_HD_CollTimer();
-  struct HistoryStateDeleter { void operator()(HistoryState *s) const; };
+  struct HistoryStateDeleter {
+    void operator()(HistoryState *s) const;
+  };
   std::unique_ptr<HistoryState, HistoryStateDeleter> History;
   // ---- end history page ----
   // ---- end service operations ----

@@ -50,7 +50,9 @@ void TForm_Warning::FormSizeUpdate() {
   But_OK->move((w - But_OK->width()) / 2, But_OK->y());
 }
 
-void TForm_Warning::But_OKClick() { close(); }
+void TForm_Warning::But_OKClick() {
+  close();
+}
 
 void TForm_Warning::showEvent(QShowEvent *event) {
   FormSizeUpdate();

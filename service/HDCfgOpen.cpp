@@ -17,7 +17,8 @@ bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &
   QByteArray bytes;
   const SafeFileStatus read = SafeFileReadAll(path, kHDMaxCfgFileBytes, bytes);
   if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
-    hdInfoReport(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!", MsgKind::Red);
+    hdInfoReport(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!",
+                 MsgKind::Red);
     return false;
   }
   if (read != SafeFileStatus::Ok) {
@@ -50,7 +51,7 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
   // Tables are sized by the counts: a file beyond the bounds is refused like an invalid line.
   if (appCnt > kHDMaxApps || !HDCfgFileParse(lines, appCnt, dataCnt, cfg)) {
     hdInfoReport(host, "错误: 配置文件错误:读取app数目，data数目!",
-           "Error: Configuration file error:read app number, data number!", MsgKind::Red);
+                 "Error: Configuration file error:read app number, data number!", MsgKind::Red);
     return result;
   }
   host.serviceReport(
@@ -79,10 +80,10 @@ void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes) {
 void HDEscapeFileReport(ServiceHost &host, bool found) {
   if (found)
     hdInfoReport(host, "转义配置文件(EscapeSeq.ini)存在!",
-           "The configuration file (EscapeSeq.ini) used for escape exists!", MsgKind::Green);
+                 "The configuration file (EscapeSeq.ini) used for escape exists!", MsgKind::Green);
   else
     hdInfoReport(host, "转义配置文件(EscapeSeq.ini)不存在!",
-           "The configuration file (EscapeSeq.ini) used for escape does not exist!", MsgKind::Green);
+                 "The configuration file (EscapeSeq.ini) used for escape does not exist!", MsgKind::Green);
 }
 
 void HDCfgNotOpenReport(ServiceHost &host) {

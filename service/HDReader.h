@@ -66,10 +66,10 @@ public:
   uint8_t nextSeq = 0;
   int32_t entryFrom = 0, entryTo = 0;
   HDReadEnd end = HDReadEnd::None;
-  HDCsvLines lines; // CSV lines, the header first
-  uint8_t refusedCode = 0;        // Refused: the reply code
-  int misfitExpected = 0;         // Misfit: the data length the configuration gives
-  int misfitReceived = 0;         //   and the one received
+  HDCsvLines lines;        // CSV lines, the header first
+  uint8_t refusedCode = 0; // Refused: the reply code
+  int misfitExpected = 0;  // Misfit: the data length the configuration gives
+  int misfitReceived = 0;  //   and the one received
 
   // Begins a read of `app` over entries [from, to]; the header line is the first line. The CSV
   // file is to go to `csvFolder` (empty: the process's current folder).
@@ -117,8 +117,8 @@ private:
   };
   const HDConfig *cfg_ = nullptr;
   bool timerOn_ = false;
-  bool haveBlock_ = false; // a block was accepted since the start request
-  uint8_t lastSeq_ = 0;    // sequence number of that block
+  bool haveBlock_ = false;          // a block was accepted since the start request
+  uint8_t lastSeq_ = 0;             // sequence number of that block
   int64_t runFrom_ = 0, runTo_ = 0; // entries of the running transfer
   int32_t sentFrom_ = 0;            // the first entry of the user's range, as typed
   int64_t lastEntry_ = 0;           // entry number of the last accepted block

@@ -8,7 +8,7 @@
 QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese);
 // Empty for Ok.
 QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese);
-QString UpgradeLoadedText(bool chinese);                     // both CRCs correct
+QString UpgradeLoadedText(bool chinese); // both CRCs correct
 // A BIN or HEX source whose image would make a file of more than 65535 packets.
 QString UpgradeImageTooLargeText(bool chinese);
 QString UpgradeEffectiveLengthText(int bytes, bool chinese); // a HEX file converted

@@ -24,9 +24,9 @@ enum class HexReadStatus {
 
 struct HexReadResult {
   HexReadStatus status = HexReadStatus::NoEndRecord;
-  int line = 0;     // index (from 0) of the line the status refers to
+  int line = 0;         // index (from 0) of the line the status refers to
   int recordBytes = -1; // LineTooLong: data bytes of the overlong record, -1 when it is no record
-  QByteArray image; // the collected data bytes
+  QByteArray image;     // the collected data bytes
 };
 
 // Lines end at LF, CR LF or CR.

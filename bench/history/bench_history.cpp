@@ -21,8 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QTextEdit>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -252,18 +252,21 @@ int runAt(int baud, int entries) {
   const double floorSeconds = lineSeconds + kTerminateWaitMs / 1000.0;
   std::printf("%d entries read at %d baud: %llu bytes over the line (plain reader: %llu), Orvane %.2f s, "
               "plain reader %.2f s, floor %.2f s; replies end after 10 ms of quiet\n",
-              entries, baud, static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(plainBytes),
-              seconds, plainSeconds, floorSeconds);
-  std::printf("FIGURE Orvane history read at %d baud, share of the line's limit: %.1f %% (aim: none set) no aim\n",
-              baud, 100.0 * lineSeconds / seconds);
+              entries, baud, static_cast<unsigned long long>(bytes),
+              static_cast<unsigned long long>(plainBytes), seconds, plainSeconds, floorSeconds);
+  std::printf(
+      "FIGURE Orvane history read at %d baud, share of the line's limit: %.1f %% (aim: none set) no aim\n",
+      baud, 100.0 * lineSeconds / seconds);
   const double floorRatio = seconds / floorSeconds;
-  std::printf("FIGURE Orvane history read at %d baud, time / time the line and its waits impose: %.3f (aim: at "
-              "most %.2f) %s\n",
-              baud, floorRatio, kAimFloorRatio, floorRatio <= kAimFloorRatio ? "met" : "NOT MET");
+  std::printf(
+      "FIGURE Orvane history read at %d baud, time / time the line and its waits impose: %.3f (aim: at "
+      "most %.2f) %s\n",
+      baud, floorRatio, kAimFloorRatio, floorRatio <= kAimFloorRatio ? "met" : "NOT MET");
   const double plainRatio = plainSeconds / seconds;
-  std::printf("FIGURE Orvane history read at %d baud, plain stop-and-wait reader's time / Orvane's: %.3f (aim: at "
-              "least %.2f) %s\n",
-              baud, plainRatio, kAimPlainRatio, plainRatio >= kAimPlainRatio ? "met" : "NOT MET");
+  std::printf(
+      "FIGURE Orvane history read at %d baud, plain stop-and-wait reader's time / Orvane's: %.3f (aim: at "
+      "least %.2f) %s\n",
+      baud, plainRatio, kAimPlainRatio, plainRatio >= kAimPlainRatio ? "met" : "NOT MET");
   return finish(0);
 }
 } // namespace
@@ -273,7 +276,8 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // Both rates unless one is given; about 20 s of line time at either.
-  const std::vector<int> rates = argc > 1 ? std::vector<int>{std::atoi(argv[1])} : std::vector<int>{9600, 115200};
+  const std::vector<int> rates =
+      argc > 1 ? std::vector<int>{std::atoi(argv[1])} : std::vector<int>{9600, 115200};
   int status = 0;
   for (const int baud : rates)
     status |= runAt(baud, argc > 2 ? std::atoi(argv[2]) : (baud < 19200 ? 400 : 4000));

@@ -20,12 +20,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
-#include <QTextEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +39,8 @@ struct Form {
       : RateBox(w.findChild<QComboBox *>("RateBox")), DelayBox(w.findChild<QComboBox *>("DelayBox")),
         importButton(w.findChild<QPushButton *>("importButton")),
         openButton(w.findChild<QPushButton *>("openButton")),
-        updateButton(w.findChild<QPushButton *>("updateButton")), textEdit(w.findChild<QTextEdit *>("textEdit")) {}
+        updateButton(w.findChild<QPushButton *>("updateButton")),
+        textEdit(w.findChild<QTextEdit *>("textEdit")) {}
   QComboBox *RateBox, *DelayBox;
   QPushButton *importButton, *openButton, *updateButton;
   QTextEdit *textEdit;

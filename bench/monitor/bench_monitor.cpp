@@ -16,8 +16,8 @@
 #include "../ResidentMemory.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
-#include "PackModel.h"
 #include "PacedLine.h"
+#include "PackModel.h"
 #include "PortMap.h"
 #include "PtyPair.h"
 #include "SimBms.h"
@@ -27,10 +27,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -112,7 +112,9 @@ private:
 };
 
 using Clock = std::chrono::steady_clock;
-double usSince(Clock::time_point t) { return std::chrono::duration<double, std::micro>(Clock::now() - t).count(); }
+double usSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -274,7 +276,8 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
   for (int a = 0; a < kLinePacks; ++a)
     packs.setPack(uint8_t(a), benchPack(a));
   packs.attach(bus);
-  if (!productLine.ok() || !bmsLine.ok() || bmsSide < 0 || !lineDir.isValid() || !paced.start() || !bus.start()) {
+  if (!productLine.ok() || !bmsLine.ok() || bmsSide < 0 || !lineDir.isValid() || !paced.start() ||
+      !bus.start()) {
     std::printf("bench_monitor: the paced line could not be set up\n");
     return false;
   }
@@ -298,15 +301,16 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
       std::printf("bench_monitor: the port did not open\n");
       return false;
     }
-    settings = w.CBox_Baud->currentText() + QStringLiteral(" baud, byte interval ") + w.CBox_ByteInt->currentText() +
-               QStringLiteral(" ms");
+    settings = w.CBox_Baud->currentText() + QStringLiteral(" baud, byte interval ") +
+               w.CBox_ByteInt->currentText() + QStringLiteral(" ms");
     RecordingLine recording(*w.Link.commApi);
     w.Link.commApi = &recording;
     pollPacks(w, kLinePacks, nullptr);
     // A first round warms the line; the measured rounds start at the first pack's cycle.
     for (int i = 0; i < kLinePacks * 4 + 1; ++i)
       w.Timer_BatInfoTimer();
-    for (int i = 0; i < kLinePacks * 4 && !(w.FirstRoundDone && w.TestAdrIdx % kLinePacks == 0 && w.TestAdrStep[0] == AdrStep::Analog);
+    for (int i = 0; i < kLinePacks * 4 && !(w.FirstRoundDone && w.TestAdrIdx % kLinePacks == 0 &&
+                                            w.TestAdrStep[0] == AdrStep::Analog);
          ++i)
       w.Timer_BatInfoTimer();
     const size_t from = recording.requests.size();
@@ -381,9 +385,10 @@ int main(int argc, char **argv) {
     }
 
     // 1. Work per pack, window shown.
-    std::printf("Window shown (1280 x 800, Xvfb), 24 cells a pack, records on; median of %d repeats of 16 pack "
-                "cycles:\n",
-                repeats);
+    std::printf(
+        "Window shown (1280 x 800, Xvfb), 24 cells a pack, records on; median of %d repeats of 16 pack "
+        "cycles:\n",
+        repeats);
     struct Case {
       int packs;
       QWidget *page;
@@ -409,9 +414,10 @@ int main(int argc, char **argv) {
     }
     for (const Case &c : cases)
       if (c.packs == 16)
-        std::printf("FIGURE Orvane publish step (decode, displays, record, repaint), 16 packs, %s, window shown / "
-                    "200 ms poll tick: %.3f %% (aim: below 1 %%) %s\n",
-                    c.pageName, c.shares.decodeAndPublish, c.shares.decodeAndPublish < 1 ? "met" : "NOT MET");
+        std::printf(
+            "FIGURE Orvane publish step (decode, displays, record, repaint), 16 packs, %s, window shown / "
+            "200 ms poll tick: %.3f %% (aim: below 1 %%) %s\n",
+            c.pageName, c.shares.decodeAndPublish, c.shares.decodeAndPublish < 1 ? "met" : "NOT MET");
 
     // 3. Memory: records on with 300 records a file, so files are begun again and again.
     pollPacks(w, 16, w.TabSheet_SinglePack);
@@ -446,11 +452,13 @@ int main(int argc, char **argv) {
   if (!measureLine(pollSeconds, referenceSeconds, settings))
     return 1;
   const double ratio = referenceSeconds / pollSeconds;
-  std::printf("Poll over a paced line (%s, 8N1), %d packs x %d cycles: %.3f s; stop-and-wait of the same frames "
-              "reading each reply by its length: %.3f s\n",
-              settings.toUtf8().constData(), kLinePacks, kLineRounds, pollSeconds, referenceSeconds);
-  std::printf("FIGURE Orvane live poll cycle on a paced line, stop-and-wait time / poll time: %.3f (aim: at least "
-              "0.97) %s\n",
-              ratio, ratio >= 0.97 ? "met" : "NOT MET");
+  std::printf(
+      "Poll over a paced line (%s, 8N1), %d packs x %d cycles: %.3f s; stop-and-wait of the same frames "
+      "reading each reply by its length: %.3f s\n",
+      settings.toUtf8().constData(), kLinePacks, kLineRounds, pollSeconds, referenceSeconds);
+  std::printf(
+      "FIGURE Orvane live poll cycle on a paced line, stop-and-wait time / poll time: %.3f (aim: at least "
+      "0.97) %s\n",
+      ratio, ratio >= 0.97 ? "met" : "NOT MET");
   return 0;
 }

@@ -54,10 +54,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kAim = 1.10;
 constexpr int kRunTimeoutMs = 30000;
-constexpr double kAnswerMs = 16.0;  // a ping answered within one 60 Hz frame counts as at once
+constexpr double kAnswerMs = 16.0;   // a ping answered within one 60 Hz frame counts as at once
 constexpr double kSettledMs = 250.0; // answering at once this long ends the pinging
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double msSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 // How a program is kept off the machine's serial ports.
 enum class PortSeam {
@@ -78,7 +80,7 @@ bool isPseudoTerminal(const std::string &path) {
   char real[PATH_MAX];
   if (!::realpath(path.c_str(), real))
     return false;
-  struct stat st{};
+  struct stat st {};
   return std::strncmp(real, "/dev/pts/", 9) == 0 && ::stat(real, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
@@ -295,7 +297,8 @@ private:
           mapped_.insert(map->window);
       } else if (type == XCB_CLIENT_MESSAGE) {
         auto *message = reinterpret_cast<xcb_client_message_event_t *>(ev);
-        if (message->window == root_ && message->type == wmProtocols_ && message->data.data32[0] == netWmPing_)
+        if (message->window == root_ && message->type == wmProtocols_ &&
+            message->data.data32[0] == netWmPing_)
           answered_ = message->data.data32[1];
       } else if (type == damageEvent_) {
         auto *notify = reinterpret_cast<xcb_damage_notify_event_t *>(ev);
@@ -372,7 +375,8 @@ int main(int argc, char **argv) {
   ::setenv("BRISEL_PORTS", slaveName, 1);
   // Orvane from a private copy, as the demo runs it: its folder is its executable's.
   const std::string orvane = folder + "/Orvane";
-  std::ofstream(folder + "/ComPorts.ini") << "[Ports]\r\nCOM1=" << slaveName << "\r\n[Discovery]\r\nEnabled=0\r\n";
+  std::ofstream(folder + "/ComPorts.ini")
+      << "[Ports]\r\nCOM1=" << slaveName << "\r\n[Discovery]\r\nEnabled=0\r\n";
   if (!copyFile(ORVANE, orvane) || !copyFile(COMM_LIBRARY, folder + "/libComm.so")) {
     std::printf("bench_startup: Orvane could not be copied to %s\n", folder.c_str());
     return 1;
@@ -444,15 +448,15 @@ int main(int argc, char **argv) {
   std::printf("Per-round ratios to the bare window, quartiles:\n");
   for (size_t i = 0; i < programs.size(); ++i)
     std::printf("  %-7s first frame %.2f .. %.2f, responsive %.2f .. %.2f\n", programs[i].name,
-                quantile(frameRatios[i], 0.25), quantile(frameRatios[i], 0.75), quantile(answerRatios[i], 0.25),
-                quantile(answerRatios[i], 0.75));
+                quantile(frameRatios[i], 0.25), quantile(frameRatios[i], 0.75),
+                quantile(answerRatios[i], 0.25), quantile(answerRatios[i], 0.75));
   for (size_t i = 0; i < programs.size(); ++i) {
     const double r = quantile(frameRatios[i], 0.5);
-    std::printf("FIGURE %s start-up, first frame / bare Qt window's: %.2f (aim: at most %.2f) %s\n", programs[i].name,
-                r, kAim, r <= kAim ? "met" : "NOT MET");
+    std::printf("FIGURE %s start-up, first frame / bare Qt window's: %.2f (aim: at most %.2f) %s\n",
+                programs[i].name, r, kAim, r <= kAim ? "met" : "NOT MET");
     const double a = quantile(answerRatios[i], 0.5);
-    std::printf("FIGURE %s start-up, responsive / bare Qt window's: %.2f (aim: at most %.2f) %s\n", programs[i].name,
-                a, kAim, a <= kAim ? "met" : "NOT MET");
+    std::printf("FIGURE %s start-up, responsive / bare Qt window's: %.2f (aim: at most %.2f) %s\n",
+                programs[i].name, a, kAim, a <= kAim ? "met" : "NOT MET");
   }
   return 0;
 }

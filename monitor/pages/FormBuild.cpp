@@ -78,6 +78,8 @@ QTextEdit *pane(QWidget *parent, const char *name) {
   return p;
 }
 
-QWidget *box(QWidget *parent, const char *name) { return named<QWidget>(parent, name); }
+QWidget *box(QWidget *parent, const char *name) {
+  return named<QWidget>(parent, name);
+}
 
 } // namespace formbuild

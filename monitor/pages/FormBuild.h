@@ -43,7 +43,8 @@ QWidget *box(QWidget *parent, const char *name);
 #define FB_EDIT(member, parent, x, y, w) member = formbuild::edit(parent, #member, x, y, w)
 #define FB_GROUP(member, parent, x, y, w, h) member = formbuild::group(parent, #member, x, y, w, h)
 #define FB_CHECK(member, parent, x, y, w) member = formbuild::check(parent, #member, x, y, w)
-#define FB_SPIN(member, parent, x, y, w, mn, mx, v) member = formbuild::spin(parent, #member, x, y, w, mn, mx, v)
+#define FB_SPIN(member, parent, x, y, w, mn, mx, v)                                                          \
+  member = formbuild::spin(parent, #member, x, y, w, mn, mx, v)
 #define FB_GRID(member, parent, c, r) member = formbuild::grid(parent, #member, c, r)
 #define FB_PANE(member, parent) member = formbuild::pane(parent, #member)
 #define FB_BOX(member, parent) member = formbuild::box(parent, #member)

@@ -39,7 +39,7 @@ struct UpgradePageHooks {
   std::function<QString(const QString &title, const QString &folder, const QString &filter)> openFile;
   std::function<void(const QString &title, const QString &text)> criticalBox;
   std::function<void(const QString &text, MsgKind kind)> frameLog; // a line of the frame log
-  std::function<void()> connectionChanged;                     // the port was opened or closed
+  std::function<void()> connectionChanged;                         // the port was opened or closed
 };
 
 class UpgradePage : public QWidget {

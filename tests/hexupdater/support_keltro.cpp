@@ -5,10 +5,10 @@
 #include <QProcess>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <gtest/gtest.h>
 #include <QWidget>
 #include <chrono>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>

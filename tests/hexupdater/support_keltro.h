@@ -8,15 +8,15 @@
 
 #include <QByteArray>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTextEdit>
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstring>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 class HexImageTest : public ::testing::Test {
@@ -232,8 +232,8 @@ TEST_F(HexImageTest, RecordsOtherReadersTakeDifferently) {
   shortAboveEntryPage.insert(shortAboveEntryPage.size() - 1, hexRecord(0xFC00, 0, QByteArray(8, '\x11')));
   // What srec_cat writes by default: 32-byte records.
   writeFile(dir.filePath("p32.bin"), randomProgram(300 * 16));
-  ASSERT_EQ(QProcess::execute("srec_cat", {dir.filePath("p32.bin"), "-binary", "-o", dir.filePath("p32.hex"),
-                                           "-intel"}),
+  ASSERT_EQ(QProcess::execute("srec_cat",
+                              {dir.filePath("p32.bin"), "-binary", "-o", dir.filePath("p32.hex"), "-intel"}),
             0);
   const QStringList wide = readLines(dir.filePath("p32.hex"));
   ASSERT_TRUE(wide.at(1).startsWith(":20000000"));
@@ -243,7 +243,8 @@ TEST_F(HexImageTest, RecordsOtherReadersTakeDifferently) {
     QStringList lines;
     const char *reason;
   } cases[] = {
-      {"data after the end-of-file record", moved, "line 152: record after the end-of-file record on line 151"},
+      {"data after the end-of-file record", moved,
+       "line 152: record after the end-of-file record on line 151"},
       {"undefined record type", undefinedType, "line 2: record type 06 is not defined in Intel HEX"},
       {"short record at the entry page", shortAtEntryPage, "line 302: 8-byte data record at 0xFBC0"},
       {"short record above the entry page", shortAboveEntryPage, "line 302: 8-byte data record at 0xFC00"},

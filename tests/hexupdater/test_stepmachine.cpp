@@ -27,7 +27,7 @@ int commandOf(const QByteArray &frame) {
   if (frame.size() < 3)
     return -1;
   return static_cast<uint8_t>(frame.at(2)) == 0x05 ? static_cast<uint8_t>(frame.at(3))
-                                                    : static_cast<uint8_t>(frame.at(2));
+                                                   : static_cast<uint8_t>(frame.at(2));
 }
 
 struct Sent {
@@ -173,14 +173,26 @@ TEST(StepMachineReceive, ChunksAreJudgedAtTheGap) {
     QStringList judged;
     int cf;
   } cases[] = {
-      {"three pieces 40 ms apart", 100, {{0, eraseAck.left(2)}, {40, eraseAck.mid(2, 2)}, {80, eraseAck.mid(4)}},
-       {"0f0f03633004", "BMS cf success"}, 1},
-      {"two pieces 150 ms apart", 100, {{0, eraseAck.left(3)}, {150, eraseAck.mid(3)}},
-       {"0f0f03", "633004"}, 0},
-      {"a pause of 80 ms against a gap of 30", 30, {{0, eraseAck.left(3)}, {80, eraseAck.mid(3)}},
-       {"0f0f03", "633004"}, 0},
-      {"a pause one millisecond short of the gap", 30, {{0, eraseAck.left(3)}, {29, eraseAck.mid(3)}},
-       {"0f0f03633004", "BMS cf success"}, 1},
+      {"three pieces 40 ms apart",
+       100,
+       {{0, eraseAck.left(2)}, {40, eraseAck.mid(2, 2)}, {80, eraseAck.mid(4)}},
+       {"0f0f03633004", "BMS cf success"},
+       1},
+      {"two pieces 150 ms apart",
+       100,
+       {{0, eraseAck.left(3)}, {150, eraseAck.mid(3)}},
+       {"0f0f03", "633004"},
+       0},
+      {"a pause of 80 ms against a gap of 30",
+       30,
+       {{0, eraseAck.left(3)}, {80, eraseAck.mid(3)}},
+       {"0f0f03", "633004"},
+       0},
+      {"a pause one millisecond short of the gap",
+       30,
+       {{0, eraseAck.left(3)}, {29, eraseAck.mid(3)}},
+       {"0f0f03633004", "BMS cf success"},
+       1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,7 +238,8 @@ TEST(StepMachineReceive, FlagsAndLinesOfTheThreeReplies) {
       lines << a.text;
     return lines;
   };
-  EXPECT_EQ(judge(raw({0x0F, 0x0F, 0xD3, 0x52, 0xC3, 0x3A, 0x04})), (QStringList{"0f0fd352c33a04", "BMS RF success"}));
+  EXPECT_EQ(judge(raw({0x0F, 0x0F, 0xD3, 0x52, 0xC3, 0x3A, 0x04})),
+            (QStringList{"0f0fd352c33a04", "BMS RF success"}));
   EXPECT_EQ(seq.rfSuccess(), 1);
   EXPECT_EQ(judge(raw({0x05, 0x04, 0x84, 0x40, 0x04})), (QStringList{"0504844004", "BMS wr success"}));
   EXPECT_EQ(seq.wrSuccess(), 1);
@@ -274,9 +287,10 @@ TEST(StepMachineSequence, WholeUpdateOnTheProgramsClock) {
   EXPECT_EQ(writes[1] - writes[0], 110);
   EXPECT_EQ(writes[2] - writes[1], 110);
   EXPECT_EQ(d.sendTimes(0x08), (std::vector<qint64>{writes[2] + 350, writes[2] + 850}));
-  EXPECT_EQ(d.mainLines(), (QStringList{" ", "/*****************Start Update*****************/", "Loading Bootloader",
-                                        "Reading FLASH information", "Start Erasing Flash", "Start Writing Flash",
-                                        "update finish，exit BootLoader"}));
+  EXPECT_EQ(d.mainLines(),
+            (QStringList{" ", "/*****************Start Update*****************/", "Loading Bootloader",
+                         "Reading FLASH information", "Start Erasing Flash", "Start Writing Flash",
+                         "update finish，exit BootLoader"}));
   EXPECT_EQ(d.progress, (std::vector<int>{0, 0, 0, 100}));
   EXPECT_EQ(d.sentLog.front().second, "0f0f00000004");
   EXPECT_FALSE(d.seq.running());
@@ -303,9 +317,9 @@ TEST(StepMachineSequence, SilenceIsResentThenGivenUp) {
     d.device = [](int command, int) { return command == 0x01 ? reply({0xD3, 0x52}) : QByteArray(); };
     d.start(UpdateSequence::Mode::Full, image);
     d.run();
-    EXPECT_EQ(d.sendTimes(0x03),
-              (std::vector<qint64>{22350, 22450, 22650, 22850, 23050, 23250, 23450}));
-    EXPECT_EQ(d.mainLog.back(), std::make_pair(qint64(23650), QString("Clear Flash failed, Please Update again")));
+    EXPECT_EQ(d.sendTimes(0x03), (std::vector<qint64>{22350, 22450, 22650, 22850, 23050, 23250, 23450}));
+    EXPECT_EQ(d.mainLog.back(),
+              std::make_pair(qint64(23650), QString("Clear Flash failed, Please Update again")));
   }
   {
     SCOPED_TRACE("erase row: a resend after 31 polls, given up after 20 resends");

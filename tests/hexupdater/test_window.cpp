@@ -295,8 +295,7 @@ TEST_F(WindowTest, SettingsOnlyInARegularFile) {
   } cases[] = {
       {"FIFO", [](const QString &p) { return ::mkfifo(p.toLocal8Bit().constData(), 0600) == 0; }, true},
       {"folder", [](const QString &p) { return QDir().mkdir(p); }, false},
-      {"link to a folder",
-       [&](const QString &p) { return QFile::link(other.filePath("target"), p); }, false},
+      {"link to a folder", [&](const QString &p) { return QFile::link(other.filePath("target"), p); }, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -81,9 +81,12 @@ TEST(ConfigFile, SavedIndexOutsideItsListFallsBackToTheKeyDefault) {
     QComboBox *TForm_Main::*list;
     int expectedIndex;
   } cases[] = {
-      {"AppBaudrate", "9", &TForm_Main::CBox_Baud, 2},     {"BootBaudrate", "-1", &TForm_Main::CBox_BootBaud, 7},
-      {"DataBits", "4", &TForm_Main::CBox_DataBit, 3},     {"Parity", "3", &TForm_Main::CBox_Verify, 0},
-      {"StopBits", "7", &TForm_Main::CBox_StopBit, 0},     {"ByteInterval", "999", &TForm_Main::CBox_ByteInt, 58},
+      {"AppBaudrate", "9", &TForm_Main::CBox_Baud, 2},
+      {"BootBaudrate", "-1", &TForm_Main::CBox_BootBaud, 7},
+      {"DataBits", "4", &TForm_Main::CBox_DataBit, 3},
+      {"Parity", "3", &TForm_Main::CBox_Verify, 0},
+      {"StopBits", "7", &TForm_Main::CBox_StopBit, 0},
+      {"ByteInterval", "999", &TForm_Main::CBox_ByteInt, 58},
       {"BatteryType", "3", &TForm_Main::CBox_BatType, 0},
   };
   for (const Case &c : cases) {
@@ -100,7 +103,8 @@ TEST(ConfigFile, SavedIndexOutsideItsListFallsBackToTheKeyDefault) {
       }
     }
     // The corrected index is written back.
-    EXPECT_TRUE(env.readFile("Config.zvini").contains(QByteArray(c.key) + "=" + QByteArray::number(c.expectedIndex)));
+    EXPECT_TRUE(
+        env.readFile("Config.zvini").contains(QByteArray(c.key) + "=" + QByteArray::number(c.expectedIndex)));
   }
 }
 

@@ -13,7 +13,6 @@
 #include "lockstep_comm.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +27,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,7 +257,8 @@ TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
       QString name = e->objectName().replace(QStringLiteral("Edit_"), QStringLiteral("Label_"));
       QLabel *label = e->parentWidget()->findChild<QLabel *>(name);
       if (!label)
-        label = e->parentWidget()->findChild<QLabel *>(name.replace(QStringLiteral("_HD_"), QStringLiteral("_")));
+        label =
+            e->parentWidget()->findChild<QLabel *>(name.replace(QStringLiteral("_HD_"), QStringLiteral("_")));
       EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 10, e->width())
           << e->objectName().toStdString() << ": " << e->text().toStdString();
       EXPECT_LE(e->x() + e->width(), e->parentWidget()->width()) << e->objectName().toStdString();
@@ -274,7 +275,8 @@ TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
       fits(e);
     for (const uint8_t status : {0, 1, 2, 3, 255}) {
       HDStoreInfoShow(*w, HDStoreInfo{255, 255, status, status, status});
-      for (QLineEdit *e : {w->Edit_HD_AppTQ, w->Edit_HD_CSApp, w->Edit_HD_SLS, w->Edit_HD_DTS, w->Edit_HD_CES})
+      for (QLineEdit *e :
+           {w->Edit_HD_AppTQ, w->Edit_HD_CSApp, w->Edit_HD_SLS, w->Edit_HD_DTS, w->Edit_HD_CES})
         fits(e);
     }
     w.reset();
@@ -370,7 +372,8 @@ TEST_F(HistoryWindowTest, ARefusedRangeOrBlocksThatDoNotFitSayWhatHappened) {
     int from, to;
     QString message;
   } cases[] = {
-      {10, 5, QStringLiteral("Read historical data failed: the store refused entries 10 to 5 (reply code 3)!")},
+      {10, 5,
+       QStringLiteral("Read historical data failed: the store refused entries 10 to 5 (reply code 3)!")},
       {400, 500,
        QStringLiteral("Read historical data failed: the store refused entries 400 to 500 (reply code 3)!")},
   };
@@ -383,7 +386,8 @@ TEST_F(HistoryWindowTest, ARefusedRangeOrBlocksThatDoNotFitSayWhatHappened) {
   EXPECT_TRUE(csvFiles(csvDir.path()).isEmpty());
 
   // A configuration whose PackLog entry is 2 bytes, where the store's are 9.
-  env.writeFile(QStringLiteral("History/Short.txt"), ";RTDS_APP_PackLog,0,0,\n@Voltage,TYPE_UINT16,2,0.01,0,0,\n@end\n");
+  env.writeFile(QStringLiteral("History/Short.txt"),
+                ";RTDS_APP_PackLog,0,0,\n@Voltage,TYPE_UINT16,2,0.01,0,0,\n@end\n");
   dialogAnswer = env.path(QStringLiteral("History/Short.txt"));
   w->But_HD_OpenCfgFileClick();
   runStoreInfo();
@@ -511,8 +515,7 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
 // own line, which the status line names; CR alone ends a line too.
 TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
   openWindow();
-  env.writeFile(QStringLiteral("edited.csv"),
-                "Time,A,B,\r\n1,ab\"cd,x,\r\n2,\"open,y,\r\n3,p,q,\r4,r,s,\n");
+  env.writeFile(QStringLiteral("edited.csv"), "Time,A,B,\r\n1,ab\"cd,x,\r\n2,\"open,y,\r\n3,p,q,\r4,r,s,\n");
   w->RBut_FromFile->setChecked(true);
   w->RBut_FromFileClick();
   dialogAnswer = env.path(QStringLiteral("edited.csv"));
@@ -522,8 +525,8 @@ TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
   EXPECT_EQ(gridCellText(g, 2, 1), QStringLiteral("ab\"cd"));
   EXPECT_EQ(gridCellText(g, 1, 2), QStringLiteral("2"));
   EXPECT_EQ(gridCellText(g, 0, 4), QStringLiteral("4"));
-  EXPECT_TRUE(w->Label_Hint->text().contains(
-      QStringLiteral("Malformed lines in the file, a quote is not closed: 3")))
+  EXPECT_TRUE(
+      w->Label_Hint->text().contains(QStringLiteral("Malformed lines in the file, a quote is not closed: 3")))
       << w->Label_Hint->text().toStdString();
 }
 
@@ -662,7 +665,8 @@ TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) 
   EXPECT_FALSE(w->History->reader.running());
   EXPECT_FALSE(w->History->Timer_HD_Coll->isActive());
   EXPECT_TRUE(log().contains(
-      QStringLiteral("Read stopped: a new configuration was opened, only %1 entries are received!").arg(received)));
+      QStringLiteral("Read stopped: a new configuration was opened, only %1 entries are received!")
+          .arg(received)));
   EXPECT_FALSE(log().join(QLatin1Char('\n')).contains(QStringLiteral("Manual stop")));
   expectPackLogFile(csvDir.path(), 1, received);
 }

@@ -225,7 +225,8 @@ TEST(PagesLater, BatteryPageChosenAfterItsPictureStepMatchesEarlyPage) {
   while (later.w->StandingPic.isNull() && clock.elapsed() < 10000)
     QCoreApplication::processEvents();
   ASSERT_FALSE(later.w->StandingPic.isNull());
-  ASSERT_EQ(later.w->SGrid_CellInfo, nullptr) << "the picture and the page were made in one pass of the event loop";
+  ASSERT_EQ(later.w->SGrid_CellInfo, nullptr)
+      << "the picture and the page were made in one pass of the event loop";
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_BatInfo);
   ASSERT_TRUE(later.w->BatInfoPageBuilt());
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_BatInfo);

@@ -6,9 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(WindowConnect, PortIndexIsTheNameNumberMinusOneAndOutOfRangeNamesNeverOpen)
     const char *name;
     bool opens;
     int index;
-  } cases[] = {{"COM1", true, 0}, {"COM10", true, 9}, {"COM256", true, 255}, {"COM257", false, -1},
+  } cases[] = {{"COM1", true, 0},     {"COM10", true, 9},  {"COM256", true, 255}, {"COM257", false, -1},
                {"COM300", false, -1}, {"COM0", false, -1}, {"PORT", false, -1}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

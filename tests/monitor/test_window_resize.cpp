@@ -27,7 +27,8 @@ TEST(WindowResize, PanesAndClockFollowTheWindowSize) {
     EXPECT_EQ(w->REdit_ParaOprInfo->height(), w->SBox_ParaConfig->height() - 430);
     EXPECT_EQ(w->REdit_HD_Info->width(), w->SBox_HistoricalData->width() - 757);
     EXPECT_EQ(w->Label_Time->x(), w->SBox_Info->width() - 250);
-    EXPECT_LE(w->Label_BmsVer->x() + w->Label_BmsVer->width(), w->Label_Time->x()) << "version left of the clock";
+    EXPECT_LE(w->Label_BmsVer->x() + w->Label_BmsVer->width(), w->Label_Time->x())
+        << "version left of the clock";
     EXPECT_GT(w->Label_BmsVer->width(), 400);
     const QTextEdit *upgradeLog = w->Page_Upgrade->REdit_ProUpgrade;
     EXPECT_EQ(upgradeLog->y() + upgradeLog->height() + 4, w->TabSheet_ProgramUpgrade->height());

@@ -51,16 +51,17 @@ void expectInsideParents(QWidget *root, const QString &where) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << name << " text cut";
       }
     } else if (auto *push = qobject_cast<QPushButton *>(c)) {
-      EXPECT_GE(push->width(), push->fontMetrics().horizontalAdvance(push->text()) + 12) << name << " text cut";
+      EXPECT_GE(push->width(), push->fontMetrics().horizontalAdvance(push->text()) + 12)
+          << name << " text cut";
     } else if (auto *button = qobject_cast<QAbstractButton *>(c)) {
       EXPECT_GE(button->width(), button->sizeHint().width()) << name << " text cut";
     }
     const QRect inParent = c->geometry();
     const QRect parentRect = c->parentWidget()->rect();
     EXPECT_TRUE(scrolls || parentRect.contains(inParent))
-        << where.toStdString() << ": " << c->objectName().toStdString() << " " << inParent.x() << "," << inParent.y()
-        << " " << inParent.width() << "x" << inParent.height() << " in " << parentRect.width() << "x"
-        << parentRect.height();
+        << where.toStdString() << ": " << c->objectName().toStdString() << " " << inParent.x() << ","
+        << inParent.y() << " " << inParent.width() << "x" << inParent.height() << " in " << parentRect.width()
+        << "x" << parentRect.height();
   }
 }
 
@@ -130,7 +131,8 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
     for (int page = 0; page < w->PageCtrl_Config->count(); ++page) {
       w->PageCtrl_Config->setCurrentIndex(page);
       QTest::qWait(30);
-      const QString name = QString::asprintf("page%d_%s%s", page, chinese ? "zh" : "en", frameLog ? "_log" : "");
+      const QString name =
+          QString::asprintf("page%d_%s%s", page, chinese ? "zh" : "en", frameLog ? "_log" : "");
       expectInsideParents(w->PageCtrl_Config->widget(page), name);
       if (!shots.isEmpty())
         w->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));

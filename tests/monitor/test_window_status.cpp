@@ -51,7 +51,8 @@ TEST_F(StatusFixture, MessageShowsPrefixTextStampAndKindColour) {
   EXPECT_GE(w->Label_Hint->width(), 10 * w->HintText.size()) << "10 px per byte";
 
   w->HintInfoDisp("", MsgKind::Green);
-  EXPECT_EQ(w->Label_Hint->text(), "Status:  [2026-03-04 10:20:30]") << "an empty message still shows the stamp";
+  EXPECT_EQ(w->Label_Hint->text(), "Status:  [2026-03-04 10:20:30]")
+      << "an empty message still shows the stamp";
 
   w->LanguageFlg = true;
   w->HintInfoDisp(QString::fromUtf8("端口打开成功!"), MsgKind::Green);
@@ -163,7 +164,8 @@ TEST_F(StatusFixture, FrameLogSwitchShowsHidesAndKeepsItsHeight) {
   EXPECT_EQ(w->SBox_CommDisp->height(), closedPanel);
   // The pages take the room back: the panel sits at the bottom with no gap above or below it.
   EXPECT_EQ(w->SBox_CommDisp->geometry().bottom(), w->Split_Main->height() - 1);
-  EXPECT_EQ(w->PageCtrl_Config->height() + w->Split_Main->handleWidth() + closedPanel, w->Split_Main->height());
+  EXPECT_EQ(w->PageCtrl_Config->height() + w->Split_Main->handleWidth() + closedPanel,
+            w->Split_Main->height());
   w->CBox_ShowCommFrame->click();
   QTest::qWait(20);
   EXPECT_NEAR(w->REdit_CommFrame->height(), dragged, 3) << "the height it had when switched off";
@@ -222,7 +224,8 @@ TEST_F(StatusFixture, LanguageSwitchChangesThePrefixAtOnce) {
   EXPECT_EQ(w->Label_Hint->text(), chinese);
   EXPECT_EQ(w->HintText, chinese);
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 128, 0));
-  EXPECT_GE(w->Label_Hint->width(), 10 * (chinese.size() + 2)) << "10 px per byte, two for each Chinese character";
+  EXPECT_GE(w->Label_Hint->width(), 10 * (chinese.size() + 2))
+      << "10 px per byte, two for each Chinese character";
 
   // Switched while the text blinks away: it stays blank and comes back with the new prefix.
   switchTo(false);

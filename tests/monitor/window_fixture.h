@@ -73,8 +73,8 @@ public:
   int closes = 0, forceExits = 0;
   QStringList calls;
 
-  bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx, uint8_t stopBitsIdx,
-                      int32_t byteInterval) override {
+  bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                      uint8_t stopBitsIdx, int32_t byteInterval) override {
     opens.push_back({portIdx, baud, dataBitsIdx, parityIdx, stopBitsIdx, byteInterval});
     calls << QStringLiteral("open");
     const size_t n = opens.size() - 1;

@@ -213,8 +213,8 @@ TEST_F(ProfileIniTest, RefusedWritesLeaveTheFileUntouched) {
       {false, "", "x", "1"},
       {false, "A", " ", "1"},
       {false, "A", "x", QString(QChar(0)) + "1"},
-      {true, "A", "x", u("中")},                       // no Windows-1252 code
-      {false, "A", "x", u("😀")},                       // no GBK code
+      {true, "A", "x", u("中")}, // no Windows-1252 code
+      {false, "A", "x", u("😀")}, // no GBK code
       // Lone surrogates are no characters; the converter drops a trailing high one silently.
       {false, "A", "x", "1" + QString(QChar(0xD800))},
       {true, "A", "x", QString(QChar(0xDBFF))},

@@ -37,7 +37,8 @@ TEST(ServiceExchange, StatusTextsInBothLanguages) {
     const char *en;
     const char *zh;
   } cases[] = {
-      {ServiceStatus::NoLibrary, "\"Comm.dll\" doesn't exist or has problems!", "\"Comm.dll\" 不存在或有问题!"},
+      {ServiceStatus::NoLibrary, "\"Comm.dll\" doesn't exist or has problems!",
+       "\"Comm.dll\" 不存在或有问题!"},
       {ServiceStatus::NotConnected, "Serial port not connected!", "串口未连接!"},
       {ServiceStatus::SendFailed, "Serial port sending data failed!", "串口发送数据失败!"},
       {ServiceStatus::Ok, "", ""},
@@ -59,7 +60,8 @@ TEST(ServiceExchange, StatusTextsInBothLanguages) {
 TEST(ServiceExchange, BinaryExchangeSendsTheFrameAndReturnsTheReply) {
   ScriptedComm line;
   FakeServiceHost host(&line);
-  line.replies.push_back(SimBms::binaryFrame(1, 0xDB, {0x04, 0x00, 0x20, 0x00, 0x6E})); // LEN, then the payload
+  line.replies.push_back(
+      SimBms::binaryFrame(1, 0xDB, {0x04, 0x00, 0x20, 0x00, 0x6E})); // LEN, then the payload
   BinaryReply reply;
   EXPECT_EQ(BinaryExchange(host.link, 1, 0xDB, {0x03, 0x20, 0x00, 0x00}, 1000, reply), ServiceStatus::Ok);
   ASSERT_EQ(line.writes.size(), 1u);

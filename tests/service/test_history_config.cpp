@@ -226,7 +226,8 @@ TEST(HistoryConfig, BoundsProtectMemoryAndTimeNotLegalFiles) {
   EXPECT_FALSE(fx.open(QByteArray(kHDMaxCfgFileBytes + 1, '\n'), cfg).ok);
   const QStringList texts = fx.host.texts();
   ASSERT_EQ(texts.size(), 3);
-  EXPECT_TRUE(texts[0].endsWith(QStringLiteral(" is larger than 4194304 bytes and is not read!"))) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].endsWith(QStringLiteral(" is larger than 4194304 bytes and is not read!")))
+      << texts[0].toStdString();
   EXPECT_EQ(texts[1], texts[0]);
   EXPECT_EQ(texts[2], QStringLiteral("Configuration file error: App number: 0  Data number: 0"));
 }

@@ -142,12 +142,20 @@ TEST(HistoryCsv, ViewerReadsRecordsFieldsAndSections) {
     QList<QList<QByteArray>> fields;
     QList<int> malformed;
   } lenient[] = {
-      {"a lone quote inside a field", "T,A,\r\n1,ab\"cd,\r\n2,x,\r\n", {{"T", "A"}, {"1", "ab\"cd"}, {"2", "x"}}, {}},
-      {"a quoted field left open", "T,A,\n1,\"ab,cd,\n2,x,\n3,\"y\",\n", {{"T", "A"}, {"1"}, {"2", "x"}, {"3", "y"}}, {2}},
+      {"a lone quote inside a field",
+       "T,A,\r\n1,ab\"cd,\r\n2,x,\r\n",
+       {{"T", "A"}, {"1", "ab\"cd"}, {"2", "x"}},
+       {}},
+      {"a quoted field left open",
+       "T,A,\n1,\"ab,cd,\n2,x,\n3,\"y\",\n",
+       {{"T", "A"}, {"1"}, {"2", "x"}, {"3", "y"}},
+       {2}},
       {"quotes after a closing quote", "\"a\"b\",c,\r", {{"ab\"", "c"}}, {}},
       {"CR alone and mixed line ends", "T,\r1,\n2,\r\n3,", {{"T"}, {"1"}, {"2"}, {"3"}}, {}},
-      {"a line break inside quotes counts for later line numbers", "\"a\r\nb\",\r\n\"open,\r\nz,\r\n",
-       {{"a\r\nb"}, {}, {"z"}}, {3}},
+      {"a line break inside quotes counts for later line numbers",
+       "\"a\r\nb\",\r\n\"open,\r\nz,\r\n",
+       {{"a\r\nb"}, {}, {"z"}},
+       {3}},
   };
   for (const Lenient &c : lenient) {
     SCOPED_TRACE(c.what);

@@ -167,9 +167,7 @@ struct ReadRig {
   HDConfig cfg = hdOneItemConfig();
   HDReadMachine m;
   uint32_t now = 5000;
-  ReadRig() {
-    m.timings.terminateWaitMs = 0;
-  }
+  ReadRig() { m.timings.terminateWaitMs = 0; }
   static Bytes block(uint8_t id, uint8_t seq, uint16_t v) {
     return reply(0xA5, {id, seq, 9, 0xFC, 0, 0, 0, 0, 0, 0, uint8_t(v >> 8), uint8_t(v)});
   }

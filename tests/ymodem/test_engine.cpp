@@ -44,9 +44,9 @@ void toTransferring(ScriptedEngine &e) {
   const size_t calls = e.statuses.size();
   const Bytes out = e.tx({C});
   if (!out.empty() || e.input.size() != 1 || e.statuses.size() != calls)
-    return ::testing::AssertionFailure() << "the step wrote " << out.size() << " bytes, left "
-                                         << e.input.size() << " queued and made "
-                                         << e.statuses.size() - calls << " callbacks";
+    return ::testing::AssertionFailure()
+           << "the step wrote " << out.size() << " bytes, left " << e.input.size() << " queued and made "
+           << e.statuses.size() - calls << " callbacks";
   return ::testing::AssertionSuccess();
 }
 
@@ -56,9 +56,9 @@ void toTransferring(ScriptedEngine &e) {
   const size_t calls = e.statuses.size();
   const Bytes out = e.rx({EOT});
   if (out != Bytes{C} || e.input.size() != 1 || e.statuses.size() != calls)
-    return ::testing::AssertionFailure() << "the step wrote " << out.size() << " bytes, left "
-                                         << e.input.size() << " queued and made "
-                                         << e.statuses.size() - calls << " callbacks";
+    return ::testing::AssertionFailure()
+           << "the step wrote " << out.size() << " bytes, left " << e.input.size() << " queued and made "
+           << e.statuses.size() - calls << " callbacks";
   return ::testing::AssertionSuccess();
 }
 
@@ -243,11 +243,13 @@ TEST_P(SenderIgnores, ByteIsASilentStep) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SenderIgnores,
     ::testing::Values(
-        IgnoredCase{"AckWhileEstablishing", 1, ACK, C, headerPacket("f.bin", "10"), {Ymodem::StatusEstablish}},
-        IgnoredCase{"NakWhileEstablishing", 1, NAK, C, headerPacket("f.bin", "10"), {Ymodem::StatusEstablish}},
+        IgnoredCase{
+            "AckWhileEstablishing", 1, ACK, C, headerPacket("f.bin", "10"), {Ymodem::StatusEstablish}},
+        IgnoredCase{
+            "NakWhileEstablishing", 1, NAK, C, headerPacket("f.bin", "10"), {Ymodem::StatusEstablish}},
         IgnoredCase{"CWhileTransferring", 2, C, ACK, Bytes{EOT}, {Ymodem::StatusTransmit}},
         IgnoredCase{"AckWhileFinishing", 3, ACK, C, packet(0, {}), {}}),
-                         [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
+    [](const auto &paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(YmodemSender, BlockNumbersWrapAfter255) {
   ScriptedEngine e;

@@ -134,7 +134,7 @@ std::vector<uint8_t> SimHistoryStore::block(size_t position) const {
   const App &a = apps_.at(transferApp_);
   const std::vector<uint8_t> &e = a.entries[position];
   const uint8_t rest = static_cast<uint8_t>(e.size() + 3); // marker, two unused bytes, the entry
-  std::vector<uint8_t> d(6 + e.size()); // sized once, as in entry()
+  std::vector<uint8_t> d(6 + e.size());                    // sized once, as in entry()
   d[0] = static_cast<uint8_t>(blockIndex_ + 1);
   d[2] = rest;
   d[3] = 0xFC;
