@@ -2,6 +2,7 @@
 
 #include "CommLink.h"
 #include "LinePath.h"
+#include "ZvFrame.h"
 
 #include <array>
 
@@ -97,22 +98,10 @@ std::vector<uint8_t> HDRequest(std::initializer_list<uint8_t> head) {
 }
 
 int HDReplyLength(const HDAddressing &adr, const uint8_t *bytes, int n) {
-  const int head = adr.withAddress ? 7 : 6; // magic, device type, [address], command, length
-  if (n < 1)
-    return 1;
-  if (bytes[0] != 'Z')
-    return -1;
-  if (n < head)
-    return head;
-  if (bytes[1] != 'V')
-    return -1;
-  const int whole = head + (bytes[head - 2] | bytes[head - 1] << 8) + 2;
-  if (whole > kCommRxBufferSize)
-    return -1;
-  if (n < whole)
-    return whole;
-  const uint16_t crc = Crc16Modbus(bytes, static_cast<uint16_t>(n - 2));
-  return n == whole && bytes[n - 2] == (crc & 0xFF) && bytes[n - 1] == (crc >> 8) ? whole : -1;
+  // magic, device type, [address], command, length
+  return ZvReplyLength(
+      adr.withAddress ? 7 : 6,
+      [](const uint8_t *b, int count) { return Crc16Modbus(b, static_cast<uint16_t>(count)); }, bytes, n);
 }
 
 bool HDFrameSend(HDLine &line, const uint8_t *data, uint16_t count) {

@@ -3,6 +3,7 @@
 #include "CommLink.h"
 #include "Crc16.h"
 #include "LinePath.h"
+#include "ZvFrame.h"
 
 #include <cstring>
 
@@ -58,22 +59,9 @@ int UpgradeFrameCheck(const UpgradeLine &line, uint8_t command, const uint8_t *b
 }
 
 int UpgradeReplyLength(bool withAdr, const uint8_t *bytes, int n) {
-  const int head = UpgradeFrameHead(withAdr);
-  if (n < 1)
-    return 1;
-  if (bytes[0] != 'Z')
-    return -1;
-  if (n < head)
-    return head;
-  if (bytes[1] != 'V')
-    return -1;
-  const int whole = head + (bytes[head - 2] | bytes[head - 1] << 8) + 2;
-  if (whole > kCommRxBufferSize)
-    return -1;
-  if (n < whole)
-    return whole;
-  const uint16_t crc = Crc16Xmodem(bytes, static_cast<uint32_t>(n - 2));
-  return n == whole && (bytes[n - 2] | bytes[n - 1] << 8) == crc ? whole : -1;
+  return ZvReplyLength(
+      UpgradeFrameHead(withAdr),
+      [](const uint8_t *b, int count) { return Crc16Xmodem(b, static_cast<uint32_t>(count)); }, bytes, n);
 }
 
 bool UpgradeFrameSend(UpgradeLine &line, uint8_t command, const uint8_t *data, uint32_t count) {
