@@ -14,6 +14,7 @@
 // Usage: bench_monitor [repeats]
 #include "../PrivateXvfb.h"
 #include "../ResidentMemory.h"
+#include "../RunUntil.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "PacedLine.h"
@@ -128,19 +129,6 @@ qint64 recordBytes(const QString &programDir) {
   while (it.hasNext())
     total += QFileInfo(it.next()).size();
   return total;
-}
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs)
-      return false;
-    QEventLoop loop;
-    QTimer::singleShot(1, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
 }
 
 SimPack benchPack(int address) {

@@ -5,6 +5,7 @@
 // reply by its length field, nothing else. The figure is the sender's time over the window's
 // (1 means the window is as fast as the line and the boot loader allow one exchange at a time).
 // Usage: bench_upgrade [bootBaud]
+#include "../RunUntil.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "PacedLine.h"
@@ -41,19 +42,6 @@ int64_t steadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs)
-      return false;
-    QEventLoop loop;
-    QTimer::singleShot(1, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
 }
 
 // Forwards to the real library and notes when the packet phase starts and ends.
