@@ -23,6 +23,28 @@ public:
   virtual bool CommRecForceExit() = 0;
 };
 
+// Passes every call on to another binding; a stand-in that watches some calls overrides those
+// and calls the base for the rest.
+class ForwardingCommApi : public ICommApi {
+public:
+  explicit ForwardingCommApi(ICommApi &next) : next_(next) {}
+  bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                      uint8_t stopBitsIdx, int32_t byteInterval) override {
+    return next_.OpenAndSetComm(portIdx, baud, dataBitsIdx, parityIdx, stopBitsIdx, byteInterval);
+  }
+  bool CloseComm() override { return next_.CloseComm(); }
+  int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    return next_.CommOutputByte(bytes, count);
+  }
+  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
+    return next_.CommInputByte(buffer, waitMs);
+  }
+  bool CommRecForceExit() override { return next_.CommRecForceExit(); }
+
+private:
+  ICommApi &next_;
+};
+
 // The wait of a CommInputByte that asks for exactly `count` bytes (1..4096): the library's
 // encoding, -(count * 65536 + waitMs). The first byte is awaited for waitMs, the rest for waitMs
 // plus their line time; no quiet gap ends such a read.

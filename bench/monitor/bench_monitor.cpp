@@ -84,32 +84,24 @@ public:
 };
 
 // Forwards to the real library and keeps each request and the length of its reply.
-class RecordingLine : public ICommApi {
+class RecordingLine : public ForwardingCommApi {
 public:
-  explicit RecordingLine(ICommApi &real) : real_(real) {}
-  bool OpenAndSetComm(uint8_t p, uint32_t b, uint8_t d, uint8_t pa, uint8_t s, int32_t i) override {
-    return real_.OpenAndSetComm(p, b, d, pa, s, i);
-  }
-  bool CloseComm() override { return real_.CloseComm(); }
+  explicit RecordingLine(ICommApi &real) : ForwardingCommApi(real) {}
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
     requests.emplace_back(bytes, bytes + std::max(count, 0));
     replyLengths.push_back(0);
-    return real_.CommOutputByte(bytes, count);
+    return ForwardingCommApi::CommOutputByte(bytes, count);
   }
   int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    const int32_t n = real_.CommInputByte(buffer, waitMs);
+    const int32_t n = ForwardingCommApi::CommInputByte(buffer, waitMs);
     // A reply may be read in pieces (its first byte, its fixed part, the rest): they add up.
     if (!replyLengths.empty())
       replyLengths.back() += std::max(n, 0);
     return n;
   }
-  bool CommRecForceExit() override { return real_.CommRecForceExit(); }
 
   std::vector<std::vector<uint8_t>> requests;
   std::vector<int> replyLengths;
-
-private:
-  ICommApi &real_;
 };
 
 using Clock = std::chrono::steady_clock;

@@ -45,31 +45,25 @@ int64_t steadyNs() {
 }
 
 // Forwards to the real library and notes when the packet phase starts and ends.
-class TimingLine : public ICommApi {
+class TimingLine : public ForwardingCommApi {
 public:
-  explicit TimingLine(ICommApi &real) : real_(real) {}
-  bool OpenAndSetComm(uint8_t p, uint32_t b, uint8_t d, uint8_t pa, uint8_t s, int32_t i) override {
-    return real_.OpenAndSetComm(p, b, d, pa, s, i);
-  }
-  bool CloseComm() override { return real_.CloseComm(); }
+  explicit TimingLine(ICommApi &real) : ForwardingCommApi(real) {}
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
     lastWasPacket_ = count > 4 && bytes[4] == 0xA2;
     if (lastWasPacket_ && firstPacketNs < 0)
       firstPacketNs = steadyNs();
-    return real_.CommOutputByte(bytes, count);
+    return ForwardingCommApi::CommOutputByte(bytes, count);
   }
   int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    const int32_t n = real_.CommInputByte(buffer, waitMs);
+    const int32_t n = ForwardingCommApi::CommInputByte(buffer, waitMs);
     if (lastWasPacket_)
       lastPacketReplyNs = steadyNs();
     return n;
   }
-  bool CommRecForceExit() override { return real_.CommRecForceExit(); }
 
   int64_t firstPacketNs = -1, lastPacketReplyNs = -1;
 
 private:
-  ICommApi &real_;
   bool lastWasPacket_ = false;
 };
 
@@ -188,10 +182,11 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
   PortMap::setPort(3, rig.productLine.slavePath());
   {
     QFile config(dir.filePath("Config.zvini"));
-    config.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    config.write(
+    const QByteArray text =
         QByteArray("[SystemPar]\r\nPortNum=COM3\r\nAppBaudrate=7\r\nBootBaudrate=7\r\nByteInterval=") +
-        QByteArray::number(byteIntervalMs - 2) + "\r\n");
+        QByteArray::number(byteIntervalMs - 2) + "\r\n";
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) || config.write(text) != text.size())
+      return -1;
   }
   TFormMainEnv env;
   env.programDir = dir.path();

@@ -10,19 +10,15 @@
 
 #include <gtest/gtest.h>
 
-class LockstepComm : public ICommApi {
+class LockstepComm : public ForwardingCommApi {
 public:
   static constexpr int kBusWaitMs = 10000;
 
-  LockstepComm(ICommApi &real, const SimBms &bus) : real_(real), bus_(bus), written_(bus.bytesHandled()) {}
+  LockstepComm(ICommApi &real, const SimBms &bus)
+      : ForwardingCommApi(real), bus_(bus), written_(bus.bytesHandled()) {}
 
-  bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
-                      uint8_t stopBitsIdx, int32_t byteInterval) override {
-    return real_.OpenAndSetComm(portIdx, baud, dataBitsIdx, parityIdx, stopBitsIdx, byteInterval);
-  }
-  bool CloseComm() override { return real_.CloseComm(); }
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
-    const int32_t sent = real_.CommOutputByte(bytes, count);
+    const int32_t sent = ForwardingCommApi::CommOutputByte(bytes, count);
     if (sent > 0) {
       written_ += static_cast<uint64_t>(sent);
       if (!bus_.waitForBytesHandled(written_, kBusWaitMs))
@@ -31,13 +27,8 @@ public:
     }
     return sent;
   }
-  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    return real_.CommInputByte(buffer, waitMs);
-  }
-  bool CommRecForceExit() override { return real_.CommRecForceExit(); }
 
 private:
-  ICommApi &real_;
   const SimBms &bus_;
   uint64_t written_; // bytes the bus has to have handled, counted as it counts them
 };

@@ -19,27 +19,18 @@ inline void queueClick(QWidget *widget, QPoint at = QPoint(-1, -1)) {
                                                       Qt::NoButton, Qt::NoModifier));
 }
 
-class InputDuringRunLine : public ICommApi {
+class InputDuringRunLine : public ForwardingCommApi {
 public:
   InputDuringRunLine(ICommApi &real, std::function<void()> queueInput)
-      : real_(real), queueInput_(std::move(queueInput)) {}
-  bool OpenAndSetComm(uint8_t p, uint32_t b, uint8_t d, uint8_t pa, uint8_t s, int32_t i) override {
-    return real_.OpenAndSetComm(p, b, d, pa, s, i);
-  }
-  bool CloseComm() override { return real_.CloseComm(); }
+      : ForwardingCommApi(real), queueInput_(std::move(queueInput)) {}
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
     if (queueInput_) {
       queueInput_();
       queueInput_ = nullptr;
     }
-    return real_.CommOutputByte(bytes, count);
+    return ForwardingCommApi::CommOutputByte(bytes, count);
   }
-  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    return real_.CommInputByte(buffer, waitMs);
-  }
-  bool CommRecForceExit() override { return real_.CommRecForceExit(); }
 
 private:
-  ICommApi &real_;
   std::function<void()> queueInput_;
 };

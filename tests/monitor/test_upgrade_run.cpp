@@ -17,14 +17,10 @@
 namespace {
 // Forwards to the real library and photographs the upgrade page at the nth packet written, while
 // the run holds the window.
-class PhotoLine : public ICommApi {
+class PhotoLine : public ForwardingCommApi {
 public:
   PhotoLine(ICommApi &real, TForm_Main &w, int atWrite, QString path)
-      : real_(real), w_(w), atWrite_(atWrite), path_(std::move(path)) {}
-  bool OpenAndSetComm(uint8_t p, uint32_t b, uint8_t d, uint8_t pa, uint8_t s, int32_t i) override {
-    return real_.OpenAndSetComm(p, b, d, pa, s, i);
-  }
-  bool CloseComm() override { return real_.CloseComm(); }
+      : ForwardingCommApi(real), w_(w), atWrite_(atWrite), path_(std::move(path)) {}
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
     if (++writes == atWrite_) {
       progressSeen = w_.Page_Upgrade->PrcBar_Update->value();
@@ -32,18 +28,13 @@ public:
       if (!path_.isEmpty())
         w_.grab().save(path_);
     }
-    return real_.CommOutputByte(bytes, count);
+    return ForwardingCommApi::CommOutputByte(bytes, count);
   }
-  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    return real_.CommInputByte(buffer, waitMs);
-  }
-  bool CommRecForceExit() override { return real_.CommRecForceExit(); }
   int writes = 0;
   int progressSeen = -1;
   bool butUpdateEnabled = true;
 
 private:
-  ICommApi &real_;
   TForm_Main &w_;
   int atWrite_;
   QString path_;
