@@ -3,7 +3,6 @@
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
-#include "LiveDecodeState.h"
 #include "MultiMonitor.h"
 #include "Shape.h"
 
@@ -97,7 +96,7 @@ void TForm_Main::PackSummaryDisp(int blank) {
     const SummaryLabelRow &row = kSummaryRows[i];
     QString value;
     if (!blank) {
-      const double v = SummaryValue[i];
+      const double v = Poll.pack.summary[i];
       value = row.decimals == 2   ? QString::asprintf("%.2f", v)
               : row.decimals == 3 ? QString::asprintf("%.3f", v)
                                   : QString::number(int(v));
@@ -141,11 +140,11 @@ void TForm_Main::REditProtectInfoDisp(const QString &text) {
 }
 
 void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
-  const int n = clear ? SavedRowCnt : PackRowCnt;
+  const int n = clear ? Poll.savedRowCnt : Poll.packRowCnt;
   SGrid_CellInfo->setRowCount(n + 1);
   SGrid_MultiPacks->setColumnCount(17);
   SGrid_MultiPacks->setRowCount(n + 6);
-  const QString address = QString::number(CurPackAdr);
+  const QString address = QString::number(Poll.pack.curPackAdr);
   if (Label_CurAdr->text() != address) {
     Label_CurAdr->setText(address);
     Label_CurAdr->adjustSize();
@@ -173,7 +172,7 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   SGrid_MultiPacks->setColumnWidth(0, 8 * widest);
 
   // Rows past the grids' ends are never written (a clear after a larger pack).
-  const int rows = qMin<int>(PackRowCnt, SGrid_SinglePackWork->rowCount());
+  const int rows = qMin<int>(Poll.packRowCnt, SGrid_SinglePackWork->rowCount());
   for (int r = 0; r < rows; ++r) {
     const QString value = clear ? QString() : gridCellText(SGrid_SinglePackWork, r, 2);
     if (r + 1 < SGrid_CellInfo->rowCount()) {
@@ -186,14 +185,14 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   // The highest and lowest cell move without their texts changing: redraw the rows they left and
   // the rows they reached.
   if (auto *cells = qobject_cast<GridCellDelegate *>(SGrid_CellInfo->itemDelegate()))
-    cells->markRows(SGrid_CellInfo, {MaxCellRow, MinCellRow});
+    cells->markRows(SGrid_CellInfo, {Poll.pack.maxCellRow, Poll.pack.minCellRow});
   else
     SGrid_CellInfo->viewport()->update();
   if (clear)
     return;
 
-  for (int j = 0; j < TestAdrCnt && j + 1 < SGrid_MultiPacks->columnCount(); ++j)
-    for (int r = 0; r <= PackRowCnt + 5 && r < SGrid_MultiPacks->rowCount(); ++r)
+  for (int j = 0; j < Poll.testAdrCnt && j + 1 < SGrid_MultiPacks->columnCount(); ++j)
+    for (int r = 0; r <= Poll.packRowCnt + 5 && r < SGrid_MultiPacks->rowCount(); ++r)
       setGridCellText(SGrid_MultiPacks, r, j + 1, gridCellText(SGrid_MultiPacksWork, r, j));
   LiveRecordWrite(index);
 }
