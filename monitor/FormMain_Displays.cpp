@@ -4,6 +4,7 @@
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "Shape.h"
 
 #include <QLabel>
@@ -142,34 +143,23 @@ void TForm_Main::REditProtectInfoDisp(const QString &text) {
 void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   const int n = clear ? Poll.savedRowCnt : Poll.packRowCnt;
   SGrid_CellInfo->setRowCount(n + 1);
-  SGrid_MultiPacks->setColumnCount(17);
-  SGrid_MultiPacks->setRowCount(n + 6);
   const QString address = QString::number(Poll.pack.curPackAdr);
   if (Label_CurAdr->text() != address) {
     Label_CurAdr->setText(address);
     Label_CurAdr->adjustSize();
   }
 
-  static const char *const kHeadCn[6] = {"序号", "地址", "通讯(Rx|Tx)", "PCB条码", "电池包条码", "时间"};
-  static const char *const kHeadEn[6] = {"SN",           "Addr",        "Comm(Rx|Tx)",
-                                         "PACK_BARCODE", "PCB_BARCODE", "DateTime"};
-  int widest = 0;
-  for (int r = 0; r < 6; ++r) {
-    const QString label = QString::fromUtf8(LanguageFlg ? kHeadCn[r] : kHeadEn[r]);
-    setGridCellText(SGrid_MultiPacks, r, 0, label);
-    if (r >= 1)
-      widest = qMax(widest, Codec().byteLength(label));
-  }
+  // The multi-pack page names the rows: the name in the language, then the unit.
   const int nameCol = LanguageFlg ? 0 : 1;
+  QStringList labels;
   for (int r = 0; r < n && r < SGrid_SinglePackWork->rowCount(); ++r) {
     QString label = gridCellText(SGrid_SinglePackWork, r, nameCol);
     const QString unit = gridCellText(SGrid_SinglePackWork, r, 3);
     if (!unit.isEmpty())
       label += QStringLiteral("(") + unit + QStringLiteral(")");
-    setGridCellText(SGrid_MultiPacks, r + 6, 0, label);
-    widest = qMax(widest, Codec().byteLength(label));
+    labels << label;
   }
-  SGrid_MultiPacks->setColumnWidth(0, 8 * widest);
+  Page_MultiPacks->HeadingsShow(n, labels, LanguageFlg, Codec());
 
   // Rows past the grids' ends are never written (a clear after a larger pack).
   const int rows = qMin<int>(Poll.packRowCnt, SGrid_SinglePackWork->rowCount());
@@ -191,8 +181,7 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   if (clear)
     return;
 
-  for (int j = 0; j < Poll.testAdrCnt && j + 1 < SGrid_MultiPacks->columnCount(); ++j)
-    for (int r = 0; r <= Poll.packRowCnt + 5 && r < SGrid_MultiPacks->rowCount(); ++r)
-      setGridCellText(SGrid_MultiPacks, r, j + 1, gridCellText(SGrid_MultiPacksWork, r, j));
+  Page_MultiPacks->PacksShow(Poll.testAdrCnt, Poll.packRowCnt + 5,
+                             [this](int r, int j) { return gridCellText(SGrid_MultiPacksWork, r, j); });
   LiveRecordWrite(index);
 }

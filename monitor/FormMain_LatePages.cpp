@@ -8,6 +8,7 @@
 // current language, locked.
 #include "BatteryPicture.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 
 #include "PageLayout.h"
 #include "UpgradePage.h"
@@ -81,6 +82,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
     connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
     BatInfoPageInit();
     CaptionsApplyWithin({TabSheet_BatInfo});
+    Page_MultiPacks->LanguageChange(LanguageFlg);
     CellGridsLayout();
     BatInfoCtrlPosAdj();
     PackSummaryDisp(1);

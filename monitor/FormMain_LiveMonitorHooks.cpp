@@ -4,6 +4,7 @@
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,8 +52,7 @@ void TForm_Main::TestSeqInit() {
 }
 
 void TForm_Main::LiveViewInit() {
-  CellInfoFocusFlg = MultiPacksFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg =
-      false;
+  CellInfoFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg = false;
   Poll.pack.maxCellRow = 1;
   Poll.pack.minCellRow = 3;
 
@@ -65,7 +65,6 @@ void TForm_Main::LiveViewInit() {
   } grids[] = {
       {SGrid_CellInfo, &CellInfoFocusFlg,
        GridCellDelegate::cellInfoRule(&Poll.pack.maxCellRow, &Poll.pack.minCellRow)},
-      {SGrid_MultiPacks, &MultiPacksFocusFlg, {}},
       {SGrid_Record, &RecordFocusFlg, {}},
       {SGrid_AlarmStatus, &AlarmStatusFocusFlg, GridCellDelegate::statusListRule()},
       {SGrid_ProtectStatus, &ProtectStatusFocusFlg, GridCellDelegate::statusListRule()},
@@ -75,6 +74,7 @@ void TForm_Main::LiveViewInit() {
     g.grid->setShowGrid(false);
     focusFilter->watch(g.grid, g.flag);
   }
+  Page_MultiPacks->ViewInit();
 
   // Only the standing picture shows at start; the charge and discharge pictures are decoded when
   // first shown (BatImageStatusDisp), which keeps them out of the start-up.

@@ -4,6 +4,7 @@
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "Tick.h"
 
 #include <QComboBox>
@@ -35,11 +36,12 @@ void TForm_Main::CkLBoxItemOpr(int index) {
 }
 
 void TForm_Main::MultiPacksGridClear() {
-  for (QTableWidget *g : {SGrid_MultiPacks, SGrid_MultiPacksWork})
-    for (int c = 1; c < g->columnCount(); ++c)
-      for (int r = 0; r < g->rowCount(); ++r)
-        if (QTableWidgetItem *item = g->item(r, c))
-          item->setText(QString());
+  Page_MultiPacks->GridClear();
+  QTableWidget *g = SGrid_MultiPacksWork;
+  for (int c = 1; c < g->columnCount(); ++c)
+    for (int r = 0; r < g->rowCount(); ++r)
+      if (QTableWidgetItem *item = g->item(r, c))
+        item->setText(QString());
 }
 
 void TForm_Main::But_ClearSeqClick() {

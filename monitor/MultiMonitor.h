@@ -67,6 +67,9 @@ struct DevCmdState;  // configuration page commands' state (FormMain_DevCmd.h)
 class UpgradePage;   // the upgrade page (pages/UpgradePage.h)
 struct HistoryState; // history page state (FormMain_HistoryState.h)
 
+// The battery page's multi-pack tab (pages/MultiPacksPage.h).
+class MultiPacksPage;
+
 enum class FileDialogKind { Open, Save };
 
 // What the live poll does next for an address of the test sequence.
@@ -238,7 +241,7 @@ public:
 
   // ---- controls: battery-information page ----
   QTabWidget *PageCtrl_BatInfo = nullptr;
-  QWidget *TabSheet_SinglePack = nullptr, *TabSheet_MultiPacks = nullptr, *TabSheet_Record = nullptr;
+  QWidget *TabSheet_SinglePack = nullptr, *TabSheet_Record = nullptr;
   QSplitter *Split_SetPar = nullptr, *Split_State = nullptr;
   QWidget *SBox_BatInfoSetPar = nullptr, *SBox_State = nullptr, *SBox_CellInfo = nullptr;
   QLabel *Label_PacksNumber = nullptr, *Label_StartAdr = nullptr, *Label_AdrTest = nullptr;
@@ -254,7 +257,7 @@ public:
          *Label_Run = nullptr;
   QLabel *Label_BmsSN = nullptr, *Label_CurAdrName = nullptr, *Label_CurAdr = nullptr;
   QTableWidget *SGrid_AlarmStatus = nullptr, *SGrid_ProtectStatus = nullptr, *SGrid_CellInfo = nullptr,
-               *SGrid_MultiPacks = nullptr, *SGrid_Record = nullptr;
+               *SGrid_Record = nullptr;
   // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
   QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
 
@@ -338,6 +341,8 @@ public:
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
+  // The battery page's multi-pack tab (TabSheet_MultiPacks) with its grid.
+  MultiPacksPage *Page_MultiPacks = nullptr;
 
   // ---- dialogs ----
   QString OpenDlg_HD_Cfg; // initial folder of the history configuration's open dialog
@@ -410,8 +415,8 @@ public:
   // being polled, the record chains and the poll's waits (tests shorten them).
   live::LivePoll Poll;
   int RecordsPerFile = 600;
-  bool CellInfoFocusFlg = false, MultiPacksFocusFlg = false, RecordFocusFlg = false,
-       AlarmStatusFocusFlg = false, ProtectStatusFocusFlg = false;
+  bool CellInfoFocusFlg = false, RecordFocusFlg = false, AlarmStatusFocusFlg = false,
+       ProtectStatusFocusFlg = false;
 
   void But_MultiAdditionClick();
   void But_ClearSeqClick();

@@ -17,6 +17,7 @@
 #include "../RunUntil.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "PacedLine.h"
 #include "PackModel.h"
 #include "PortMap.h"
@@ -378,8 +379,8 @@ int main(int argc, char **argv) {
       CycleShares shares;
     } cases[] = {{1, w.TabSheet_SinglePack, "single-pack page", {}},
                  {16, w.TabSheet_SinglePack, "single-pack page", {}},
-                 {1, w.TabSheet_MultiPacks, "multi-pack page", {}},
-                 {16, w.TabSheet_MultiPacks, "multi-pack page", {}}};
+                 {1, w.Page_MultiPacks, "multi-pack page", {}},
+                 {16, w.Page_MultiPacks, "multi-pack page", {}}};
     for (Case &c : cases) {
       pollPacks(w, c.packs, c.page);
       if (!measureCycles(w, repeats, c.shares)) {

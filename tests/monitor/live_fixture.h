@@ -5,6 +5,7 @@
 // step (LockstepComm), so the short poll waits never race the bus's thread.
 #include "window_fixture.h"
 
+#include "MultiPacksPage.h"
 #include "PackModel.h"
 #include "PtyPair.h"
 #include "SimBms.h"

@@ -66,21 +66,21 @@ TEST_F(LiveTest, MultiPackGridShowsEveryPackAndLabelsOfTheLast) {
   addSequence(1, 2);
   clickBatInfo();
   ticks(1 + 4 + 4);
-  EXPECT_EQ(w->SGrid_MultiPacks->columnCount(), 17);
-  EXPECT_EQ(w->SGrid_MultiPacks->rowCount(), w->Poll.packRowCnt + 6);
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 0), "Addr");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 1), "1");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 2), "2");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 7, 2), "3.210");
+  EXPECT_EQ(w->Page_MultiPacks->SGrid_MultiPacks->columnCount(), 17);
+  EXPECT_EQ(w->Page_MultiPacks->SGrid_MultiPacks->rowCount(), w->Poll.packRowCnt + 6);
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 0), "Addr");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 1), "1");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 2), "2");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 7, 2), "3.210");
   // Unit-less rows show the bare name.
   int alarmRow = -1;
-  for (int r = 0; r < w->SGrid_MultiPacks->rowCount(); ++r)
-    if (cell(w->SGrid_MultiPacks, r, 0) == "Alarm_status")
+  for (int r = 0; r < w->Page_MultiPacks->SGrid_MultiPacks->rowCount(); ++r)
+    if (cell(w->Page_MultiPacks->SGrid_MultiPacks, r, 0) == "Alarm_status")
       alarmRow = r;
   EXPECT_EQ(alarmRow, w->Poll.packRowCnt + 4);
-  EXPECT_GE(w->SGrid_MultiPacks->columnWidth(0), 8 * 12);
+  EXPECT_GE(w->Page_MultiPacks->SGrid_MultiPacks->columnWidth(0), 8 * 12);
 }
 
 // The page after a few packs, in both languages, as PNG files to look at.
@@ -111,7 +111,7 @@ TEST_F(LiveTest, BatteryPagesAsTheUserSeesThem) {
     EXPECT_EQ(cell(w->SGrid_CellInfo, 5, 1), "(Bal) 3.350");
     EXPECT_EQ(w->Label_Run->text(), chinese ? QString::fromUtf8("状态: 充电") : QString("State: Charging"));
     const QImage single = w->grab().toImage();
-    w->PageCtrl_BatInfo->setCurrentWidget(w->TabSheet_MultiPacks);
+    w->PageCtrl_BatInfo->setCurrentWidget(w->Page_MultiPacks);
     QCoreApplication::processEvents();
     const QImage multi = w->grab().toImage();
     // The picture shows the charge picture with a tinted bar.
@@ -217,7 +217,7 @@ TEST_F(LiveTest, GridFocusFlagsFollowTheFocus) {
     const bool *flag;
   } grids[] = {
       {w->SGrid_CellInfo, &w->CellInfoFocusFlg},
-      {w->SGrid_MultiPacks, &w->MultiPacksFocusFlg},
+      {w->Page_MultiPacks->SGrid_MultiPacks, &w->Page_MultiPacks->MultiPacksFocusFlg},
       {w->SGrid_Record, &w->RecordFocusFlg},
       {w->SGrid_AlarmStatus, &w->AlarmStatusFocusFlg},
       {w->SGrid_ProtectStatus, &w->ProtectStatusFocusFlg},

@@ -43,9 +43,9 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->Poll.testAdrIdx, 1);
   EXPECT_EQ(w->Poll.txCnt[0], 4u);
   EXPECT_EQ(w->Poll.rxCnt[0], 4u);
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 2, 1), "4/4");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 0, 1), "PACK_1");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "4/4");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 0, 1), "PACK_1");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
   EXPECT_TRUE(w->CkLBox_TestAdr->item(0)->checkState() == Qt::Checked);
 
   // The single-pack view shows the model's values.
@@ -66,8 +66,8 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->Label_CMOS->text(), "CMOS: On");
   EXPECT_EQ(w->Label_HMos->text(), "Heater: Off");
   EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 1), "3.301");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 1), "3.301");
 
   // Address 2 never answers: three analog requests, then the failure text and the next address.
   expectSilence();
@@ -93,7 +93,7 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   env.clock = env.clock.addSecs(1);
   ticks(4);
   EXPECT_EQ(w->Poll.testAdrIdx, 1);
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 2, 1), "7/7");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "7/7");
   const std::vector<uint8_t> order{1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 1, 1, 1};
   EXPECT_EQ(requestAddresses(), order);
 
@@ -170,7 +170,7 @@ TEST_F(LiveTest, TelemetryCustomRowsShownAndRecorded) {
   EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 0), "Cell_Diff");
   EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 1), "15");
   EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 2), "mV");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
   const QByteArray rec = readFile(env.path("Pack_1/Adr_1_20260304102030.csv"));
   EXPECT_TRUE(rec.contains(",SOC(%),Cell_Diff(mV),Alarm_status,Protection_status,\r"));
 }
