@@ -18,18 +18,9 @@ struct CaptionTable {
 extern const CaptionTable kCaptionTables[];
 extern const int kCaptionTableCount;
 
-// Headings of the record grid: Chinese, English, width in pixels (0: 10 px per character).
-struct RecordGridColumn {
-  const char *zh;
-  const char *en;
-  int width;
-};
-extern const RecordGridColumn kRecordGridColumns[47];
-
 // Battery types and history operation names, in list order.
 extern const CaptionRow kBatTypeNames[3];
 extern const CaptionRow HD_MOOCName[3];
 
-// Headings of the single-pack grid and the parameter grids.
-extern const CaptionRow kCellInfoHeadings[3];
+// Headings of the parameter grids.
 extern const CaptionRow kParaHeadings[4];

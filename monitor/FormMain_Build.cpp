@@ -46,7 +46,8 @@ void TForm_Main::BuildWindow() {
     return w;
   };
   TabSheet_Config = page("TabSheet_Config");
-  TabSheet_BatInfo = page("TabSheet_BatInfo");
+  TabSheet_BatInfo = BatInfoPageCreate();
+  PageCtrl_Config->addTab(TabSheet_BatInfo, QString());
   TabSheet_SetPar = page("TabSheet_SetPar");
   TabSheet_HistroyData = page("TabSheet_HistroyData");
   TabSheet_CalibrationData = DevicePageCreate();

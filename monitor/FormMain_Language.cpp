@@ -1,8 +1,9 @@
 // Language switch: every caption, list and grid heading in the chosen language, then the inputs
 // placed after their labels.
 #include "MultiMonitor.h"
-#include "MultiPacksPage.h"
 #include "QtOwnTranslation.h"
+
+#include "BatInfoPage.h"
 
 #include "Captions.h"
 #include "DevicePage.h"
@@ -71,22 +72,14 @@ void TForm_Main::IntfaceSwitchLanguage() {
   }
 
   // The pages' grids, lists and texts once built (a page built later takes the language it finds).
-  if (batInfoPageBuilt_) {
-    Page_MultiPacks->LanguageChange(LanguageFlg);
-    CellGridsLayout();
-    // The status lists keep their items; their headings and "None" row take the new language.
-    REditAlarmInfoDisp(alarmListText_);
-    REditProtectInfoDisp(protectListText_);
-  }
+  Page_BatInfo->LanguageChange();
   if (servicePagesBuilt_)
     ServicePagesLanguage();
   Page_Upgrade->LanguageChange();
   Page_Device->LanguageChange();
 
-  // Inputs placed after their labels, whose widths change with the language; summary labels without values.
+  // Inputs placed after their labels, whose widths change with the language.
   CtrlPosAdj();
-  if (batInfoPageBuilt_)
-    PackSummaryDisp(1);
 }
 
 void TForm_Main::ServicePagesLanguage() {
@@ -128,26 +121,6 @@ void TForm_Main::CBox_LanguageChange() {
 
 void TForm_Main::CBox_BatTypeChange() {
   TT_CID1 = TtCid1ForBatType(CBox_BatType->currentIndex());
-}
-
-void TForm_Main::CellGridsLayout() {
-  SGrid_CellInfo->setColumnCount(3);
-  SGrid_CellInfo->setRowCount(38);
-  for (int c = 0; c < 3; ++c)
-    setCell(SGrid_CellInfo, 0, c, Tr(kCellInfoHeadings[c].zh, kCellInfoHeadings[c].en));
-
-  Page_MultiPacks->GridLayout();
-
-  SGrid_Record->setColumnCount(47);
-  SGrid_Record->setRowCount(101);
-  for (int c = 0; c < 47; ++c) {
-    const RecordGridColumn &col = kRecordGridColumns[c];
-    const QString heading = Tr(col.zh, col.en);
-    setCell(SGrid_Record, 0, c, heading);
-    SGrid_Record->setColumnWidth(c, col.width ? col.width : 10 * heading.size());
-  }
-  for (int r = 1; r <= 100; ++r)
-    setCell(SGrid_Record, r, 0, QString::number(r));
 }
 
 void TForm_Main::ParaGridsFill() {

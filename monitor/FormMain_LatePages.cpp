@@ -6,10 +6,9 @@
 // loop, so the window answers clicks and repaints meanwhile; choosing a tab finishes its pages at
 // once. Built late or early, a page looks and behaves the same: FormCreate's settings, the
 // current language, locked.
-#include "BatteryPicture.h"
 #include "MultiMonitor.h"
-#include "MultiPacksPage.h"
 
+#include "BatInfoPage.h"
 #include "DevicePage.h"
 #include "PageLayout.h"
 #include "UpgradePage.h"
@@ -28,8 +27,6 @@
 #include <initializer_list>
 
 namespace {
-constexpr int kRecordTabIndex = 2;
-
 // Shows what pages built while they show would have shown; the frame log stays last in the tab
 // order, after the pages' controls, as when it was made last.
 void showLatePages(TForm_Main &w, std::initializer_list<QWidget *> sheets) {
@@ -72,21 +69,11 @@ bool TForm_Main::LatePageStep(bool batInfo) {
   if (batInfo && step == 0) {
     // First the standing battery picture is decoded, which touches no control: a short step, so
     // that what waits on the event loop right after the first frame waits little.
-    StandingPic = live::batteryPicture(0);
+    Page_BatInfo->StandingPicDecode();
   } else if (batInfo) {
     // The controls in one step: a page shown half-built (its tab chosen in between) would lay its
     // tab bar and labels out otherwise than one built whole.
-    batInfoPageBuilt_ = true;
-    BuildBatInfoPage();
-    connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
-    connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
-    connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
-    BatInfoPageInit();
-    CaptionsApplyWithin({TabSheet_BatInfo});
-    Page_MultiPacks->LanguageChange(LanguageFlg);
-    CellGridsLayout();
-    BatInfoCtrlPosAdj();
-    PackSummaryDisp(1);
+    Page_BatInfo->Build();
     showLatePages(*this, {TabSheet_BatInfo});
   } else {
     const std::initializer_list<QWidget *> sheets = {TabSheet_SetPar, TabSheet_HistroyData,
@@ -129,27 +116,14 @@ void TForm_Main::LatePagesBuildNext() {
     QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
 }
 
-void TForm_Main::BatInfoPageInit() {
-  // Address lists: the item index is the address.
-  PageNumberList(CBox_PacksNumber, 1, 16, 0);
-  PageNumberList(CBox_StartAdr, 0, 15, 1);
-  But_SingleAddition->hide();
-
-  // Test sequence; the battery pictures and the grids' cell drawing.
-  TestSeqInit();
-  LiveViewInit();
-
-  // The work grids come with the page; the record page starts hidden.
-  PageCtrl_BatInfo->setTabVisible(kRecordTabIndex, false);
-
-  // Summary labels beside the battery picture.
-  for (int i = 0; i < 9; ++i) {
-    Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
-    Label_Summary[i]->setStyleSheet(
-        QStringLiteral("color: %1").arg(KindColor(i % 2 ? MsgKind::Blue : MsgKind::Green).name()));
-    Label_Summary[i]->move(218, 7 + 22 * i);
-  }
-  PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);
+QWidget *TForm_Main::BatInfoPageCreate() {
+  BatInfoPageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.englishOs = [this] { return EnglishOSFlg; };
+  hooks.colour = [](MsgKind kind) { return KindColor(kind); };
+  hooks.pollStart = [this] { Timer_BatInfo->start(); };
+  Page_BatInfo = new BatInfoPage(*this, Poll, hooks, PageCtrl_Config);
+  return Page_BatInfo;
 }
 
 QWidget *TForm_Main::UpgradePageCreate() {

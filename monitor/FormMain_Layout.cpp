@@ -41,16 +41,8 @@ void TForm_Main::CtrlPosAdj() {
                               {Label_ByteInt, CBox_ByteInt},
                               {Label_NumOfRF, CBox_NumOfRF},
                           });
-  if (batInfoPageBuilt_)
-    BatInfoCtrlPosAdj();
   if (servicePagesBuilt_)
     ServiceCtrlPosAdj();
-}
-
-void TForm_Main::BatInfoCtrlPosAdj() {
-  placeAfterLabels(*this, {{Label_PacksNumber, CBox_PacksNumber}, {Label_StartAdr, CBox_StartAdr}});
-  Label_CurAdr->move(GetCtrlLeft(Label_CurAdrName) + 8, Label_CurAdr->y());
-  GrowToBoxEdge({Label_BmsSN, Label_CurAdr});
 }
 
 void TForm_Main::ServiceCtrlPosAdj() {

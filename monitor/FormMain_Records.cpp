@@ -1,5 +1,6 @@
 // The record of one publish: the pack's column of the pack grids appended to its CSV chain.
 #include "AnsiCodec.h"
+#include "BatInfoPage.h"
 #include "MultiMonitor.h"
 #include "MultiPacksPage.h"
 
@@ -12,11 +13,11 @@ void TForm_Main::LiveRecordWrite(uint16_t index) {
     return;
   // Rows 1 .. n + 5: the labels column 0 shows now, and the values of the index's work column.
   const int last = Poll.packRowCnt + 5;
-  const QStringList headers = Page_MultiPacks->Headings(last);
+  const QStringList headers = Page_BatInfo->Page_MultiPacks->Headings(last);
+  const QTableWidget *work = Page_BatInfo->SGrid_MultiPacksWork;
   QStringList values;
   for (int r = 1; r <= last; ++r) {
-    const QTableWidgetItem *d =
-        r < SGrid_MultiPacksWork->rowCount() ? SGrid_MultiPacksWork->item(r, index) : nullptr;
+    const QTableWidgetItem *d = r < work->rowCount() ? work->item(r, index) : nullptr;
     values << (d ? d->text() : QString());
   }
   const live::RecordResult result =

@@ -53,10 +53,6 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::Resize) {
     if (watched == SBox_Info || watched == SBox_CommDisp)
       SBox_InfoResize();
-    else if (watched == SBox_CellInfo)
-      SBox_CellInfoResize();
-    else if (watched == SBox_BatInfoSetPar || watched == SBox_State)
-      PageCtrl_BatInfoResize();
     else if (watched == SBox_ParaConfig || watched == SBox_HistoricalData)
       PageCtrl_ConfigResize();
   }

@@ -45,7 +45,6 @@ class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -58,7 +57,6 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class TDllLoad;
-class TShape; // Shape.h
 class AnsiCodec;
 class ProfileIni;
 struct SetParState;  // parameter page state (FormMain_SetParState.h)
@@ -66,8 +64,7 @@ class UpgradePage;   // the upgrade page (pages/UpgradePage.h)
 class DevicePage;    // the service configuration page (pages/DevicePage.h)
 struct HistoryState; // history page state (FormMain_HistoryState.h)
 
-// The battery page's multi-pack tab (pages/MultiPacksPage.h).
-class MultiPacksPage;
+class BatInfoPage; // the battery-information page (pages/BatInfoPage.h)
 
 enum class FileDialogKind { Open, Save };
 
@@ -150,10 +147,6 @@ public:
   int HDAppCnt = 0;
   int HDDataCnt = 0;
   bool HDCfgLoadFlg = false;
-  QImage StandingPic, ChargePic, DischargePic;
-  // What the battery picture shows (run state, SOC): drawn again only when that changes.
-  int BatImageShownState = -1;
-  double BatImageShownSoc = 0;
 
   // Values of "Config.zvini" as read at start (FormDestroy compares against the file again).
   struct SavedConfig {
@@ -203,7 +196,6 @@ public:
   void PageCtrl_ConfigResize();
   void SBox_InfoResize();
   void ParaGridsFill();
-  void CellGridsLayout();
   void ServiceControlsHide();
   // The battery-information page, and the parameter, history, service configuration and upgrade
   // pages: each built once, in the current language (the service pages locked), with FormCreate's
@@ -236,28 +228,6 @@ public:
             *CBox_BatType = nullptr;
   QPushButton *But_Refresh = nullptr, *But_Connect = nullptr;
   QCheckBox *ChBox_AutoSaveEn = nullptr;
-
-  // ---- controls: battery-information page ----
-  QTabWidget *PageCtrl_BatInfo = nullptr;
-  QWidget *TabSheet_SinglePack = nullptr, *TabSheet_Record = nullptr;
-  QSplitter *Split_SetPar = nullptr, *Split_State = nullptr;
-  QWidget *SBox_BatInfoSetPar = nullptr, *SBox_State = nullptr, *SBox_CellInfo = nullptr;
-  QLabel *Label_PacksNumber = nullptr, *Label_StartAdr = nullptr, *Label_AdrTest = nullptr;
-  QComboBox *CBox_PacksNumber = nullptr, *CBox_StartAdr = nullptr;
-  QPushButton *But_MultiAddition = nullptr, *But_SingleAddition = nullptr, *But_ClearSeq = nullptr;
-  QListWidget *CkLBox_TestAdr = nullptr;
-  QLabel *Ima_BatStatus = nullptr;
-  QLabel *Label_Summary[9] = {};
-  QGroupBox *GBox_MOSState = nullptr;
-  TShape *Shape_CMos = nullptr, *Shape_DMos = nullptr, *Shape_HMos = nullptr, *Shape_LCMos = nullptr,
-         *Shape_Run = nullptr;
-  QLabel *Label_CMOS = nullptr, *Label_DMOS = nullptr, *Label_HMos = nullptr, *Label_LCMos = nullptr,
-         *Label_Run = nullptr;
-  QLabel *Label_BmsSN = nullptr, *Label_CurAdrName = nullptr, *Label_CurAdr = nullptr;
-  QTableWidget *SGrid_AlarmStatus = nullptr, *SGrid_ProtectStatus = nullptr, *SGrid_CellInfo = nullptr,
-               *SGrid_Record = nullptr;
-  // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
-  QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
 
   // ---- controls: parameter page ----
   QGroupBox *GBox_ProPara = nullptr, *GBox_AlarmPara = nullptr, *GBox_ParOprSingle = nullptr,
@@ -305,8 +275,9 @@ public:
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
-  // The battery page's multi-pack tab (TabSheet_MultiPacks) with its grid.
-  MultiPacksPage *Page_MultiPacks = nullptr;
+  // The battery-information page is TabSheet_BatInfo; it owns its controls (the multi-pack tab
+  // included), the battery pictures and the displays of the live poll.
+  BatInfoPage *Page_BatInfo = nullptr;
   // The service configuration page is TabSheet_CalibrationData; it owns its controls, its state
   // (the PCS protocol list included) and its handlers.
   DevicePage *Page_Device = nullptr;
@@ -337,23 +308,20 @@ protected:
 private:
   void BuildWindow();
   void BuildConfigPage();
-  void BuildBatInfoPage();
   void BuildSetParPage();
   void BuildHistoryPage();
   void BuildBottomPanel();
+  QWidget *BatInfoPageCreate(); // the battery-information page, empty until BatInfoPageEnsure()
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
   QWidget *DevicePageCreate();  // the service configuration page, empty until ServicePagesEnsure()
   void ConnectSignals();
   void ServicePagesInit();     // FormCreate's settings of the service pages' controls
   void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
-  void BatInfoPageInit();      // FormCreate's settings of the battery-information page
-  void BatInfoCtrlPosAdj();    // CtrlPosAdj for the battery-information page
   void ServiceCtrlPosAdj();    // CtrlPosAdj for the service pages
   // The caption tables' rows of the controls within the given pages.
   void CaptionsApplyWithin(std::initializer_list<QWidget *> sheets);
   std::unique_ptr<AnsiCodec> codec_;
   bool destroyed_ = false;
-  bool batInfoPageBuilt_ = false;
   bool servicePagesBuilt_ = false;
   // The late pages are built in steps (FormMain_LatePages.cpp): how many of each group are done.
   static constexpr int kBatInfoPageSteps = 2, kServicePagesSteps = 6;
@@ -364,51 +332,24 @@ private:
 
 public:
   // ---- live monitor ----
-  // Members and methods of the live monitor (poll, decoding, displays, record files). The window
-  // calls the methods below at its fixed points; FormMain_LiveMonitorHooks.cpp holds their bodies.
-  void TestSeqInit();         // FormCreate: sequence holds address 1 ("Adr: 1"), MissCnt 0
-  void LiveViewInit();        // FormCreate: grid focus flags clear, MaxCellRow 1, MinCellRow 3, lists "None"
-  void RecordSlotsInit();     // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
-  void TelemetryCustomLoad(); // FormCreate: "TelemetryCustom.ini"
-  void PackSummaryDisp(int blank);
+  // Members and methods of the live monitor (poll, record files; the battery-information page
+  // shows what the poll publishes). The window calls the methods below at its fixed points;
+  // FormMain_LiveMonitorHooks.cpp and FormMain_Poll.cpp hold their bodies.
+  void RecordSlotsInit();        // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
+  void TelemetryCustomLoad();    // FormCreate: "TelemetryCustom.ini"
   void PageCtrl_ConfigMouseUp(); // a click on a page tab (after the page changed)
   void Timer_BatInfoTimer();
   void Timer_ClrBatInfoTimer();
   void CBox_NumOfRFChange();
-  void PageCtrl_BatInfoResize();
-  void SBox_CellInfoResize();
 
   // The poll (live/LivePoll.h): the test sequence, its counters, the decode results of the pack
   // being polled, the record chains and the poll's waits (tests shorten them).
   live::LivePoll Poll;
   int RecordsPerFile = 600;
-  bool CellInfoFocusFlg = false, RecordFocusFlg = false, AlarmStatusFocusFlg = false,
-       ProtectStatusFocusFlg = false;
-
-  void But_MultiAdditionClick();
-  void But_ClearSeqClick();
-  void But_SingleAdditionClick();
-  void CkLBoxAddItem(const QString &text);
-  void CkLBoxItemOpr(int index);
-  void MultiPacksGridClear();
-  void BatImageStatusDisp(uint8_t runState, double soc);
-  void RunState(uint8_t state);
-  void CMOS_State(uint8_t on);
-  void DMOS_State(uint8_t on);
-  void HMOS_State(uint8_t on);
-  void LCMOS_State(uint8_t on);
-  void REditAlarmInfoDisp(const QString &text);
-  void REditProtectInfoDisp(const QString &text);
-  void PackInfoDispAndRecord(uint16_t index, uint8_t clear);
 
 private:
   void LiveTickShow(const live::PollTick &tick);
-  void LivePublishShow(const live::PollTick &tick);
-  void LiveWorkGridSync();
-  void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);
-  QString alarmListText_, protectListText_; // what the two lists show, for a language switch
-  void LiveRecordWrite(uint16_t index);
-  void LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text);
+  void LiveRecordWrite(uint16_t index); // the published pack's column appended to its record file
 
 public:
   // ---- end live monitor ----

@@ -15,6 +15,7 @@
 #include "../PrivateXvfb.h"
 #include "../ResidentMemory.h"
 #include "../RunUntil.h"
+#include "BatInfoPage.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "MultiPacksPage.h"
@@ -141,11 +142,11 @@ SimPack benchPack(int address) {
 void pollPacks(TForm_Main &w, int packs, QWidget *page) {
   w.PageCtrl_Config->setCurrentWidget(w.TabSheet_BatInfo);
   w.PageCtrl_ConfigMouseUp();
-  w.CBox_StartAdr->setCurrentIndex(0);
-  w.CBox_PacksNumber->setCurrentIndex(packs - 1);
-  w.But_MultiAdditionClick();
+  w.Page_BatInfo->CBox_StartAdr->setCurrentIndex(0);
+  w.Page_BatInfo->CBox_PacksNumber->setCurrentIndex(packs - 1);
+  w.Page_BatInfo->But_MultiAdditionClick();
   if (page)
-    w.PageCtrl_BatInfo->setCurrentWidget(page);
+    w.Page_BatInfo->PageCtrl_BatInfo->setCurrentWidget(page);
   for (QTimer *t : w.findChildren<QTimer *>())
     t->stop();
 }
@@ -377,10 +378,10 @@ int main(int argc, char **argv) {
       QWidget *page;
       const char *pageName;
       CycleShares shares;
-    } cases[] = {{1, w.TabSheet_SinglePack, "single-pack page", {}},
-                 {16, w.TabSheet_SinglePack, "single-pack page", {}},
-                 {1, w.Page_MultiPacks, "multi-pack page", {}},
-                 {16, w.Page_MultiPacks, "multi-pack page", {}}};
+    } cases[] = {{1, w.Page_BatInfo->TabSheet_SinglePack, "single-pack page", {}},
+                 {16, w.Page_BatInfo->TabSheet_SinglePack, "single-pack page", {}},
+                 {1, w.Page_BatInfo->Page_MultiPacks, "multi-pack page", {}},
+                 {16, w.Page_BatInfo->Page_MultiPacks, "multi-pack page", {}}};
     for (Case &c : cases) {
       pollPacks(w, c.packs, c.page);
       if (!measureCycles(w, repeats, c.shares)) {
@@ -403,7 +404,7 @@ int main(int argc, char **argv) {
             c.pageName, c.shares.decodeAndPublish, c.shares.decodeAndPublish < 1 ? "met" : "NOT MET");
 
     // 3. Memory: records on with 300 records a file, so files are begun again and again.
-    pollPacks(w, 16, w.TabSheet_SinglePack);
+    pollPacks(w, 16, w.Page_BatInfo->TabSheet_SinglePack);
     w.CBox_NumOfRF->setCurrentIndex(4);
     w.CBox_NumOfRFChange();
     constexpr long kExchanges = 100000, kWarmUp = 10000;

@@ -5,6 +5,7 @@
 // step (LockstepComm), so the short poll waits never race the bus's thread.
 #include "window_fixture.h"
 
+#include "BatInfoPage.h"
 #include "MultiPacksPage.h"
 #include "PackModel.h"
 #include "PtyPair.h"
@@ -73,9 +74,9 @@ protected:
 
   // Sequence of n addresses from start, as the buttons make it.
   void addSequence(int start, int n) {
-    w->CBox_StartAdr->setCurrentIndex(start);
-    w->CBox_PacksNumber->setCurrentIndex(n - 1);
-    w->But_MultiAdditionClick();
+    w->Page_BatInfo->CBox_StartAdr->setCurrentIndex(start);
+    w->Page_BatInfo->CBox_PacksNumber->setCurrentIndex(n - 1);
+    w->Page_BatInfo->But_MultiAdditionClick();
   }
 
   // A click on the battery-information tab.

@@ -14,25 +14,25 @@
 
 TEST_F(LiveTest, AlarmListRowsAndNoStaleText) {
   openWindow();
-  EXPECT_EQ(w->SGrid_AlarmStatus->rowCount(), 2);
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 0, 0), "Num");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 0, 1), "Alarm Status");
-  EXPECT_EQ(cell(w->SGrid_ProtectStatus, 0, 1), "Protection Status");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
+  EXPECT_EQ(w->Page_BatInfo->SGrid_AlarmStatus->rowCount(), 2);
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 0, 0), "Num");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 0, 1), "Alarm Status");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_ProtectStatus, 0, 1), "Protection Status");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 1, 1), "None");
 
   const QString cr(QChar(0x0D));
-  w->REditAlarmInfoDisp("one" + cr + "two");
-  ASSERT_EQ(w->SGrid_AlarmStatus->rowCount(), 3);
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 0), "1");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "one");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 2, 0), "2");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 2, 1), "two");
+  w->Page_BatInfo->REditAlarmInfoDisp("one" + cr + "two");
+  ASSERT_EQ(w->Page_BatInfo->SGrid_AlarmStatus->rowCount(), 3);
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 1, 0), "1");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 1, 1), "one");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 2, 0), "2");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 2, 1), "two");
 
-  w->REditAlarmInfoDisp("a" + cr + "b" + cr + "c");
-  w->REditAlarmInfoDisp("x" + cr + cr + "y");
-  ASSERT_EQ(w->SGrid_AlarmStatus->rowCount(), 4);
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 2, 1), "y");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 3, 1), "") << "no text left from the list before";
+  w->Page_BatInfo->REditAlarmInfoDisp("a" + cr + "b" + cr + "c");
+  w->Page_BatInfo->REditAlarmInfoDisp("x" + cr + cr + "y");
+  ASSERT_EQ(w->Page_BatInfo->SGrid_AlarmStatus->rowCount(), 4);
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 2, 1), "y");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 3, 1), "") << "no text left from the list before";
 }
 
 TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
@@ -40,20 +40,20 @@ TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
   openWindow();
   w->Poll.pack.summary[5] = 25.7;
   w->Poll.pack.summary[2] = 3.3;
-  w->PackSummaryDisp(0);
-  EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromLatin1("  Max_Temp: 25 \xB0"
-                                                             "C"));
-  EXPECT_EQ(w->Label_Summary[2]->text(), "  Max_Volt: 3.300 V");
-  w->PackSummaryDisp(1);
-  EXPECT_EQ(w->Label_Summary[2]->text(), "  Max_Volt:  V");
+  w->Page_BatInfo->PackSummaryDisp(0);
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[5]->text(), QString::fromLatin1("  Max_Temp: 25 \xB0"
+                                                                           "C"));
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[2]->text(), "  Max_Volt: 3.300 V");
+  w->Page_BatInfo->PackSummaryDisp(1);
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[2]->text(), "  Max_Volt:  V");
   w.reset();
 
   env.englishOs = 0;
   openWindow(true);
   w->Poll.pack.summary[0] = 52.8;
-  w->PackSummaryDisp(0);
-  EXPECT_EQ(w->Label_Summary[0]->text(), QString::fromUtf8("总 电 压: 52.80 V"));
-  EXPECT_EQ(w->Label_Summary[8]->text(), QString::fromUtf8("环境温度: 0 ℃"));
+  w->Page_BatInfo->PackSummaryDisp(0);
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), QString::fromUtf8("总 电 压: 52.80 V"));
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[8]->text(), QString::fromUtf8("环境温度: 0 ℃"));
 }
 
 TEST_F(LiveTest, MultiPackGridShowsEveryPackAndLabelsOfTheLast) {
@@ -66,21 +66,21 @@ TEST_F(LiveTest, MultiPackGridShowsEveryPackAndLabelsOfTheLast) {
   addSequence(1, 2);
   clickBatInfo();
   ticks(1 + 4 + 4);
-  EXPECT_EQ(w->Page_MultiPacks->SGrid_MultiPacks->columnCount(), 17);
-  EXPECT_EQ(w->Page_MultiPacks->SGrid_MultiPacks->rowCount(), w->Poll.packRowCnt + 6);
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 0), "Addr");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 1), "1");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 2), "2");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 7, 2), "3.210");
+  EXPECT_EQ(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->columnCount(), 17);
+  EXPECT_EQ(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->rowCount(), w->Poll.packRowCnt + 6);
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 1, 0), "Addr");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 1, 1), "1");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 1, 2), "2");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 7, 2), "3.210");
   // Unit-less rows show the bare name.
   int alarmRow = -1;
-  for (int r = 0; r < w->Page_MultiPacks->SGrid_MultiPacks->rowCount(); ++r)
-    if (cell(w->Page_MultiPacks->SGrid_MultiPacks, r, 0) == "Alarm_status")
+  for (int r = 0; r < w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->rowCount(); ++r)
+    if (cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, r, 0) == "Alarm_status")
       alarmRow = r;
   EXPECT_EQ(alarmRow, w->Poll.packRowCnt + 4);
-  EXPECT_GE(w->Page_MultiPacks->SGrid_MultiPacks->columnWidth(0), 8 * 12);
+  EXPECT_GE(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->columnWidth(0), 8 * 12);
 }
 
 // The page after a few packs, in both languages, as PNG files to look at.
@@ -108,14 +108,15 @@ TEST_F(LiveTest, BatteryPagesAsTheUserSeesThem) {
     ASSERT_EQ(w->Poll.pack.curPackAdr, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->Poll.pack.maxCellRow, 5);
-    EXPECT_EQ(cell(w->SGrid_CellInfo, 5, 1), "(Bal) 3.350");
-    EXPECT_EQ(w->Label_Run->text(), chinese ? QString::fromUtf8("状态: 充电") : QString("State: Charging"));
+    EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 5, 1), "(Bal) 3.350");
+    EXPECT_EQ(w->Page_BatInfo->Label_Run->text(),
+              chinese ? QString::fromUtf8("状态: 充电") : QString("State: Charging"));
     const QImage single = w->grab().toImage();
-    w->PageCtrl_BatInfo->setCurrentWidget(w->Page_MultiPacks);
+    w->Page_BatInfo->PageCtrl_BatInfo->setCurrentWidget(w->Page_BatInfo->Page_MultiPacks);
     QCoreApplication::processEvents();
     const QImage multi = w->grab().toImage();
     // The picture shows the charge picture with a tinted bar.
-    const QImage pic = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
+    const QImage pic = w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
     EXPECT_EQ(pic.size(), QSize(200, 200));
     if (!dir.isEmpty()) {
       const QString lang = chinese ? "zh" : "en";
@@ -151,22 +152,22 @@ TEST_F(LiveTest, PageBuiltLateByAClickOnItsTabShowsThePoll) {
   pack.currentA = -3.5;
   model.setPack(1, pack);
   openWindow(false, true);
-  ASSERT_EQ(w->SGrid_CellInfo, nullptr);
+  ASSERT_EQ(w->Page_BatInfo->SGrid_CellInfo, nullptr);
   w->resize(1280, 800);
   w->show();
   QTabBar *tabs = w->PageCtrl_Config->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-  ASSERT_NE(w->SGrid_CellInfo, nullptr);
-  ASSERT_TRUE(w->TabSheet_SinglePack->isVisible());
+  ASSERT_NE(w->Page_BatInfo->SGrid_CellInfo, nullptr);
+  ASSERT_TRUE(w->Page_BatInfo->TabSheet_SinglePack->isVisible());
   QCoreApplication::processEvents(); // the click's queued handler starts the monitor
   ASSERT_TRUE(w->BatInfoActive);
   ASSERT_TRUE(w->Timer_BatInfo->isActive());
   w->Timer_BatInfo->stop(); // the test drives the ticks
   ticks(5);
   EXPECT_EQ(w->Poll.pack.curPackAdr, 1);
-  EXPECT_EQ(w->Label_Run->text(), "State: Discharging");
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 0, 0), "Name");
-  EXPECT_FALSE(cell(w->SGrid_CellInfo, 1, 1).isEmpty());
+  EXPECT_EQ(w->Page_BatInfo->Label_Run->text(), "State: Discharging");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 0, 0), "Name");
+  EXPECT_FALSE(cell(w->Page_BatInfo->SGrid_CellInfo, 1, 1).isEmpty());
 }
 
 TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
@@ -188,7 +189,7 @@ TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   ASSERT_EQ(w->Poll.pack.maxCellRow, 4);
 
   const auto rowRect = [&](int row) {
-    QTableWidget *g = w->SGrid_CellInfo;
+    QTableWidget *g = w->Page_BatInfo->SGrid_CellInfo;
     const QRect r = g->visualRect(g->model()->index(row, 0)).united(g->visualRect(g->model()->index(row, 2)));
     return QRect(g->viewport()->mapTo(w.get(), r.topLeft()), r.size()).adjusted(1, 1, -2, -2);
   };
@@ -216,11 +217,12 @@ TEST_F(LiveTest, GridFocusFlagsFollowTheFocus) {
     QTableWidget *grid;
     const bool *flag;
   } grids[] = {
-      {w->SGrid_CellInfo, &w->CellInfoFocusFlg},
-      {w->Page_MultiPacks->SGrid_MultiPacks, &w->Page_MultiPacks->MultiPacksFocusFlg},
-      {w->SGrid_Record, &w->RecordFocusFlg},
-      {w->SGrid_AlarmStatus, &w->AlarmStatusFocusFlg},
-      {w->SGrid_ProtectStatus, &w->ProtectStatusFocusFlg},
+      {w->Page_BatInfo->SGrid_CellInfo, &w->Page_BatInfo->CellInfoFocusFlg},
+      {w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks,
+       &w->Page_BatInfo->Page_MultiPacks->MultiPacksFocusFlg},
+      {w->Page_BatInfo->SGrid_Record, &w->Page_BatInfo->RecordFocusFlg},
+      {w->Page_BatInfo->SGrid_AlarmStatus, &w->Page_BatInfo->AlarmStatusFocusFlg},
+      {w->Page_BatInfo->SGrid_ProtectStatus, &w->Page_BatInfo->ProtectStatusFocusFlg},
   };
   for (const auto &g : grids) {
     SCOPED_TRACE(g.grid->objectName().toStdString());
@@ -228,7 +230,7 @@ TEST_F(LiveTest, GridFocusFlagsFollowTheFocus) {
     g.grid->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     EXPECT_TRUE(*g.flag);
-    w->CBox_PacksNumber->setFocus(Qt::OtherFocusReason);
+    w->Page_BatInfo->CBox_PacksNumber->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     EXPECT_FALSE(*g.flag);
   }
@@ -243,15 +245,15 @@ TEST_F(LiveTest, BatteryPageLayoutFollowsItsBoxes) {
     SCOPED_TRACE(size.width());
     w->resize(size);
     QTest::qWait(20);
-    EXPECT_EQ(w->CkLBox_TestAdr->height(), w->SBox_BatInfoSetPar->height() - 156);
-    const int listH = (w->SBox_State->height() - 340) / 2;
-    EXPECT_EQ(w->SGrid_AlarmStatus->height(), listH);
-    EXPECT_EQ(w->SGrid_ProtectStatus->height(), listH);
-    EXPECT_EQ(w->SGrid_AlarmStatus->width(), w->SGrid_ProtectStatus->width());
-    const int cw = w->SBox_CellInfo->width() - 4;
-    EXPECT_EQ(w->SGrid_CellInfo->columnWidth(0), cw / 2);
-    EXPECT_EQ(w->SGrid_CellInfo->columnWidth(1), cw / 4);
-    EXPECT_EQ(w->SGrid_CellInfo->columnWidth(2), cw / 4 - 30);
+    EXPECT_EQ(w->Page_BatInfo->CkLBox_TestAdr->height(), w->Page_BatInfo->SBox_BatInfoSetPar->height() - 156);
+    const int listH = (w->Page_BatInfo->SBox_State->height() - 340) / 2;
+    EXPECT_EQ(w->Page_BatInfo->SGrid_AlarmStatus->height(), listH);
+    EXPECT_EQ(w->Page_BatInfo->SGrid_ProtectStatus->height(), listH);
+    EXPECT_EQ(w->Page_BatInfo->SGrid_AlarmStatus->width(), w->Page_BatInfo->SGrid_ProtectStatus->width());
+    const int cw = w->Page_BatInfo->SBox_CellInfo->width() - 4;
+    EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->columnWidth(0), cw / 2);
+    EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->columnWidth(1), cw / 4);
+    EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->columnWidth(2), cw / 4 - 30);
   }
 }
 
@@ -284,20 +286,20 @@ TEST_F(LiveTest, APublishRedrawsOnlyWhatChanged) {
   // Whatever the ticks before left to draw is drawn now, before the counting starts.
   w->repaint();
   QCoreApplication::processEvents();
-  PaintCounter cells(w->SGrid_CellInfo->viewport());
-  const qint64 pictureKey = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey();
+  PaintCounter cells(w->Page_BatInfo->SGrid_CellInfo->viewport());
+  const qint64 pictureKey = w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey();
   ticks(1);
   QTest::qWait(50);
   EXPECT_EQ(cells.paints, 0) << "the cell grid was repainted with nothing changed";
-  EXPECT_EQ(w->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey(), pictureKey)
+  EXPECT_EQ(w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey(), pictureKey)
       << "the battery picture was drawn anew with nothing changed";
 
-  w->BatImageStatusDisp(1, 20.0);
-  const QImage red = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
-  w->BatImageStatusDisp(1, 20.0);
-  EXPECT_EQ(w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage(), red);
-  w->BatImageStatusDisp(1, 20.001);
-  const QImage orange = w->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
+  w->Page_BatInfo->BatImageStatusDisp(1, 20.0);
+  const QImage red = w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
+  w->Page_BatInfo->BatImageStatusDisp(1, 20.0);
+  EXPECT_EQ(w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage(), red);
+  w->Page_BatInfo->BatImageStatusDisp(1, 20.001);
+  const QImage orange = w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).toImage();
   EXPECT_EQ(orange.pixel(9, 175), live::renderBatteryStatus(live::batteryPicture(1), 20.001).pixel(9, 175));
   EXPECT_NE(orange.pixel(9, 175), red.pixel(9, 175));
 }

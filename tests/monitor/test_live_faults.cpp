@@ -10,7 +10,7 @@
 TEST_F(LiveTest, SequenceControlsAndStartStop) {
   openWindow();
   ASSERT_EQ(w->Poll.testAdrCnt, 1);
-  EXPECT_EQ(w->CkLBox_TestAdr->item(0)->text(), "Adr: 1");
+  EXPECT_EQ(w->Page_BatInfo->CkLBox_TestAdr->item(0)->text(), "Adr: 1");
 
   addSequence(10, 10); // addresses stop at 15
   EXPECT_EQ(w->Poll.testAdrCnt, 6);
@@ -19,17 +19,17 @@ TEST_F(LiveTest, SequenceControlsAndStartStop) {
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Some addresses are duplicate or illegal!");
   EXPECT_TRUE(w->Timer_BatInfo->isActive());
 
-  w->CBox_StartAdr->setCurrentIndex(12);
-  w->But_SingleAdditionClick();
+  w->Page_BatInfo->CBox_StartAdr->setCurrentIndex(12);
+  w->Page_BatInfo->But_SingleAdditionClick();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: The address already exists!");
-  w->CBox_StartAdr->setCurrentIndex(3);
-  w->But_SingleAdditionClick();
+  w->Page_BatInfo->CBox_StartAdr->setCurrentIndex(3);
+  w->Page_BatInfo->But_SingleAdditionClick();
   EXPECT_EQ(w->Poll.testAdrCnt, 7);
   EXPECT_EQ(w->Poll.testAdrStep[6], AdrStep::Alarm);
 
   // An empty sequence: the tick switches the timer off and sends nothing.
-  w->But_ClearSeqClick();
-  EXPECT_EQ(w->CkLBox_TestAdr->count(), 0);
+  w->Page_BatInfo->But_ClearSeqClick();
+  EXPECT_EQ(w->Page_BatInfo->CkLBox_TestAdr->count(), 0);
   w->Timer_BatInfo->start();
   ticks(1);
   EXPECT_FALSE(w->Timer_BatInfo->isActive());
@@ -127,13 +127,13 @@ TEST_F(LiveTest, TemperatureCountMismatchShowsNoStaleStates) {
   addSequence(1, 2);
   clickBatInfo();
   ticks(1 + 4);
-  EXPECT_EQ(w->Label_HMos->text(), "Heater: On");
-  EXPECT_EQ(cell(w->SGrid_ProtectStatus, 1, 1), "NTC fault");
+  EXPECT_EQ(w->Page_BatInfo->Label_HMos->text(), "Heater: On");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_ProtectStatus, 1, 1), "NTC fault");
   ticks(4);
   EXPECT_EQ(w->Poll.pack.curPackAdr, 2);
-  EXPECT_EQ(w->Label_HMos->text(), "Heater: Off");
-  EXPECT_EQ(w->Label_DMOS->text(), "DMOS: Off");
-  EXPECT_EQ(cell(w->SGrid_ProtectStatus, 1, 1), "None");
+  EXPECT_EQ(w->Page_BatInfo->Label_HMos->text(), "Heater: Off");
+  EXPECT_EQ(w->Page_BatInfo->Label_DMOS->text(), "DMOS: Off");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_ProtectStatus, 1, 1), "None");
 }
 
 // Ten seconds without a publish blank the view; the clearing writes within the grids.
@@ -149,23 +149,23 @@ TEST_F(LiveTest, StaleDataIsCleared) {
   ticks(1 + 4 + 4); // pack 1 (16 cells), then pack 2 (4 cells)
   ASSERT_EQ(w->Poll.pack.curPackAdr, 2);
   EXPECT_TRUE(w->Timer_ClrBatInfo->isActive());
-  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
   ticks(1); // pack 1's analog reply: more rows than were published
   ASSERT_GT(w->Poll.packRowCnt, w->Poll.savedRowCnt);
   const uint32_t lastGood = w->Poll.lastGoodTick;
 
   tick = lastGood + 9999;
   w->Timer_ClrBatInfoTimer();
-  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
   tick = lastGood + 10000;
   w->Timer_ClrBatInfoTimer();
-  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt:  V");
-  EXPECT_EQ(w->Label_Run->text(), "State: Idle");
-  EXPECT_EQ(w->Label_CMOS->text(), "CMOS: Off");
-  EXPECT_EQ(w->Label_LCMos->text(), "Limiter: Off");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
-  EXPECT_EQ(w->SGrid_CellInfo->rowCount(), w->Poll.savedRowCnt + 1);
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 1), "");
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt:  V");
+  EXPECT_EQ(w->Page_BatInfo->Label_Run->text(), "State: Idle");
+  EXPECT_EQ(w->Page_BatInfo->Label_CMOS->text(), "CMOS: Off");
+  EXPECT_EQ(w->Page_BatInfo->Label_LCMos->text(), "Limiter: Off");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 1, 1), "None");
+  EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->rowCount(), w->Poll.savedRowCnt + 1);
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 1, 1), "");
   EXPECT_FALSE(w->Timer_ClrBatInfo->isActive());
   EXPECT_EQ(w->Poll.lastGoodTick, lastGood + 10000);
 }

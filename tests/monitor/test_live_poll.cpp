@@ -22,8 +22,8 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   openWindow();
   addSequence(1, 3);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Address added successfully!");
-  ASSERT_EQ(w->CkLBox_TestAdr->count(), 3);
-  EXPECT_EQ(w->CkLBox_TestAdr->item(2)->text(), "Adr: 3");
+  ASSERT_EQ(w->Page_BatInfo->CkLBox_TestAdr->count(), 3);
+  EXPECT_EQ(w->Page_BatInfo->CkLBox_TestAdr->item(2)->text(), "Adr: 3");
   w->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   EXPECT_FALSE(w->CBox_Language->isEnabled());
@@ -43,31 +43,31 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->Poll.testAdrIdx, 1);
   EXPECT_EQ(w->Poll.txCnt[0], 4u);
   EXPECT_EQ(w->Poll.rxCnt[0], 4u);
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "4/4");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 0, 1), "PACK_1");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
-  EXPECT_TRUE(w->CkLBox_TestAdr->item(0)->checkState() == Qt::Checked);
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "4/4");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 0, 1), "PACK_1");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
+  EXPECT_TRUE(w->Page_BatInfo->CkLBox_TestAdr->item(0)->checkState() == Qt::Checked);
 
   // The single-pack view shows the model's values.
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 0), "Cell_1");
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 1), "3.301");
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 4, 1), "3.310");
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 4, 2), "V");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 1, 0), "Cell_1");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 1, 1), "3.301");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 4, 1), "3.310");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 4, 2), "V");
   EXPECT_EQ(w->Poll.pack.maxCellRow, 4);
   EXPECT_EQ(w->Poll.pack.minCellRow, 3);
-  EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
-  EXPECT_EQ(w->Label_Summary[1]->text(), "   Current: -1.50 A");
-  EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromUtf8("  Max_Temp: 26 ℃"));
-  EXPECT_EQ(w->Label_CurAdr->text(), "1");
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[1]->text(), "   Current: -1.50 A");
+  EXPECT_EQ(w->Page_BatInfo->Label_Summary[5]->text(), QString::fromUtf8("  Max_Temp: 26 ℃"));
+  EXPECT_EQ(w->Page_BatInfo->Label_CurAdr->text(), "1");
   EXPECT_EQ(w->Label_BmsVer->text(), "BMS: SIMPACK-V1.00");
   EXPECT_GE(w->Label_BmsVer->width(), w->Label_BmsVer->sizeHint().width()) << "the version is not cut";
-  EXPECT_EQ(w->Label_Run->text(), "State: Discharging");
-  EXPECT_EQ(w->Label_DMOS->text(), "DMOS: On");
-  EXPECT_EQ(w->Label_CMOS->text(), "CMOS: On");
-  EXPECT_EQ(w->Label_HMos->text(), "Heater: Off");
-  EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 1), "3.301");
+  EXPECT_EQ(w->Page_BatInfo->Label_Run->text(), "State: Discharging");
+  EXPECT_EQ(w->Page_BatInfo->Label_DMOS->text(), "DMOS: On");
+  EXPECT_EQ(w->Page_BatInfo->Label_CMOS->text(), "CMOS: On");
+  EXPECT_EQ(w->Page_BatInfo->Label_HMos->text(), "Heater: Off");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 1, 1), "None");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 6, 1), "3.301");
 
   // Address 2 never answers: three analog requests, then the failure text and the next address.
   expectSilence();
@@ -93,7 +93,7 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   env.clock = env.clock.addSecs(1);
   ticks(4);
   EXPECT_EQ(w->Poll.testAdrIdx, 1);
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "7/7");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "7/7");
   const std::vector<uint8_t> order{1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 1, 1, 1};
   EXPECT_EQ(requestAddresses(), order);
 
@@ -167,10 +167,10 @@ TEST_F(LiveTest, TelemetryCustomRowsShownAndRecorded) {
   ticks(1 + 4);
   // 4 cells, 4 summary rows, 2 temperatures, 8 rows, the extra row, the two status rows
   ASSERT_EQ(w->Poll.packRowCnt, 21);
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 0), "Cell_Diff");
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 1), "15");
-  EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 2), "mV");
-  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 19, 0), "Cell_Diff");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 19, 1), "15");
+  EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 19, 2), "mV");
+  EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
   const QByteArray rec = readFile(env.path("Pack_1/Adr_1_20260304102030.csv"));
   EXPECT_TRUE(rec.contains(",SOC(%),Cell_Diff(mV),Alarm_status,Protection_status,\r"));
 }

@@ -5,6 +5,7 @@
 // both windows when ORVANE_SCREENSHOT_DIR is set.
 #include "window_fixture.h"
 
+#include "BatInfoPage.h"
 #include "DevicePage.h"
 #include "UnlockPassword.h"
 #include "UpgradePage.h"
@@ -142,9 +143,9 @@ void expectSamePages(ShownWindow &early, ShownWindow &later, const char *when) {
 TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
   EXPECT_NE(early.w->Edit_SetParPwd, nullptr);
-  EXPECT_NE(early.w->SGrid_CellInfo, nullptr);
+  EXPECT_NE(early.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
-  EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
+  EXPECT_EQ(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")), nullptr);
   // The saved settings and the rest of the window do not wait for the pages.
   EXPECT_TRUE(later.w->LanguageFlg);
@@ -158,7 +159,7 @@ TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   later.w->show();
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_ProgramUpgrade);
   ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
-  EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
+  EXPECT_EQ(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_ProgramUpgrade);
   for (ShownWindow *s : {&early, &later})
     s->show();
@@ -166,7 +167,7 @@ TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   // The battery-information tab builds its page, in the language of the moment.
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_BatInfo);
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_BatInfo);
-  ASSERT_NE(later.w->SGrid_CellInfo, nullptr);
+  ASSERT_NE(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   expectSameShownPage(early, later, "english_batinfo_first");
   expectSamePages(early, later, "english");
 
@@ -186,7 +187,7 @@ TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   for (int i = 0; i < 200 && !later.w->Edit_SetParPwd; ++i)
     QTest::qWait(10);
   ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
-  ASSERT_NE(later.w->SGrid_CellInfo, nullptr);
+  ASSERT_NE(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   EXPECT_TRUE(later.w->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
   expectSamePages(early, later, "chinese");
@@ -223,14 +224,14 @@ TEST(PagesLater, BatteryPageChosenAfterItsPictureStepMatchesEarlyPage) {
   later.w->show();
   QElapsedTimer clock;
   clock.start();
-  while (later.w->StandingPic.isNull() && clock.elapsed() < 10000)
+  while (later.w->Page_BatInfo->StandingPic.isNull() && clock.elapsed() < 10000)
     QCoreApplication::processEvents();
-  ASSERT_FALSE(later.w->StandingPic.isNull());
-  ASSERT_EQ(later.w->SGrid_CellInfo, nullptr)
+  ASSERT_FALSE(later.w->Page_BatInfo->StandingPic.isNull());
+  ASSERT_EQ(later.w->Page_BatInfo->SGrid_CellInfo, nullptr)
       << "the picture and the page were made in one pass of the event loop";
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_BatInfo);
   ASSERT_TRUE(later.w->BatInfoPageBuilt());
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_BatInfo);
   expectSameShownPage(early, later, "batinfo_after_picture");
-  EXPECT_TRUE(later.w->StandingPic == early.w->StandingPic);
+  EXPECT_TRUE(later.w->Page_BatInfo->StandingPic == early.w->Page_BatInfo->StandingPic);
 }

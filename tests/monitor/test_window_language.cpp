@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "AnsiCodec.h"
+#include "BatInfoPage.h"
 #include "DevicePage.h"
 #include "ParTables.h"
 #include "UpgradePage.h"
@@ -252,8 +253,8 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   EXPECT_EQ(w->Page_Device->Label_ShuntScale->toolTip(), QString::fromUtf8("单位: A"));
   EXPECT_EQ(w->CBox_BatType->itemText(1), QString::fromUtf8("钛酸锂电池 (锰系)"));
   EXPECT_EQ(w->CBox_HD_MOOC->itemText(1), QString::fromUtf8("芯片数据擦除(全片)"));
-  EXPECT_EQ(w->SGrid_CellInfo->item(0, 1)->text(), QString::fromUtf8("数值"));
-  EXPECT_EQ(w->SGrid_Record->item(0, 5)->text(), QString::fromUtf8("时间"));
+  EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->item(0, 1)->text(), QString::fromUtf8("数值"));
+  EXPECT_EQ(w->Page_BatInfo->SGrid_Record->item(0, 5)->text(), QString::fromUtf8("时间"));
   switchTo(*w, false);
   expectAllCaptions(*w, false);
   EXPECT_EQ(w->windowTitle(), "Orvane_V2.7.3");
@@ -261,10 +262,10 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   EXPECT_EQ(w->Page_Device->Label_ShuntVoltage->toolTip(), "Unit: mV");
   EXPECT_EQ(w->CBox_HD_MOOC->itemText(2), "Selected App");
   EXPECT_EQ(w->SGrid_ProPara->item(0, 1)->text(), "Param");
-  EXPECT_EQ(w->SGrid_Record->item(0, 0)->text(), "SN");
-  EXPECT_EQ(w->SGrid_Record->columnWidth(0), 58);
-  EXPECT_EQ(w->SGrid_Record->columnWidth(1), 40) << "width 0: 10 px per character";
-  EXPECT_EQ(w->SGrid_Record->item(100, 0)->text(), "100");
+  EXPECT_EQ(w->Page_BatInfo->SGrid_Record->item(0, 0)->text(), "SN");
+  EXPECT_EQ(w->Page_BatInfo->SGrid_Record->columnWidth(0), 58);
+  EXPECT_EQ(w->Page_BatInfo->SGrid_Record->columnWidth(1), 40) << "width 0: 10 px per character";
+  EXPECT_EQ(w->Page_BatInfo->SGrid_Record->item(100, 0)->text(), "100");
 }
 
 TEST(WindowLanguage, StateTextsFollowTheirStateAcrossSwitches) {
@@ -290,22 +291,22 @@ TEST(WindowLanguage, StateTextsFollowTheirStateAcrossSwitches) {
 TEST(WindowLanguage, StatusListsKeepTheirItemsAndTakeTheNewHeadings) {
   WindowEnv env;
   auto w = env.window();
-  w->REditAlarmInfoDisp(QStringLiteral("Cell over voltage\rPack over voltage"));
+  w->Page_BatInfo->REditAlarmInfoDisp(QStringLiteral("Cell over voltage\rPack over voltage"));
   switchTo(*w, true);
   const auto row = [](QTableWidget *g, int r) {
     return QStringList{g->item(r, 0)->text(), g->item(r, 1)->text()}.join(QLatin1Char('|'));
   };
-  ASSERT_EQ(w->SGrid_AlarmStatus->rowCount(), 3);
-  EXPECT_EQ(row(w->SGrid_AlarmStatus, 0), QString::fromUtf8("序号|报警状态"));
-  EXPECT_EQ(row(w->SGrid_AlarmStatus, 1), "1|Cell over voltage");
-  EXPECT_EQ(row(w->SGrid_AlarmStatus, 2), "2|Pack over voltage");
-  ASSERT_EQ(w->SGrid_ProtectStatus->rowCount(), 2);
-  EXPECT_EQ(row(w->SGrid_ProtectStatus, 0), QString::fromUtf8("序号|保护状态"));
-  EXPECT_EQ(row(w->SGrid_ProtectStatus, 1), QString::fromUtf8("1|无"));
+  ASSERT_EQ(w->Page_BatInfo->SGrid_AlarmStatus->rowCount(), 3);
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_AlarmStatus, 0), QString::fromUtf8("序号|报警状态"));
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_AlarmStatus, 1), "1|Cell over voltage");
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_AlarmStatus, 2), "2|Pack over voltage");
+  ASSERT_EQ(w->Page_BatInfo->SGrid_ProtectStatus->rowCount(), 2);
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_ProtectStatus, 0), QString::fromUtf8("序号|保护状态"));
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_ProtectStatus, 1), QString::fromUtf8("1|无"));
   switchTo(*w, false);
-  EXPECT_EQ(row(w->SGrid_ProtectStatus, 0), "Num|Protection Status");
-  EXPECT_EQ(row(w->SGrid_ProtectStatus, 1), "1|None");
-  EXPECT_EQ(row(w->SGrid_AlarmStatus, 2), "2|Pack over voltage");
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_ProtectStatus, 0), "Num|Protection Status");
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_ProtectStatus, 1), "1|None");
+  EXPECT_EQ(row(w->Page_BatInfo->SGrid_AlarmStatus, 2), "2|Pack over voltage");
 }
 
 TEST(WindowLanguage, ParameterGridsShowTablesAndASwitchResetsTheValues) {
@@ -366,10 +367,10 @@ TEST(WindowLanguage, InputsStartAfterTheirLabelsInBothLanguages) {
   QFont small = w->Label_Port->font();
   small.setPixelSize(6);
   w->Label_Port->setFont(small);
-  w->Label_CurAdrName->setFont(small);
+  w->Page_BatInfo->Label_CurAdrName->setFont(small);
   w->CtrlPosAdj();
   EXPECT_EQ(w->CBox_Port->x(), w->Label_Port->x() + 7 * 12 + 6);
-  EXPECT_EQ(w->Label_CurAdr->x(), w->Label_CurAdrName->x() + 7 * 31 + 6 + 8);
+  EXPECT_EQ(w->Page_BatInfo->Label_CurAdr->x(), w->Page_BatInfo->Label_CurAdrName->x() + 7 * 31 + 6 + 8);
 
   // A label drawn wider than its byte count: the input moves past its real right edge.
   QFont big = w->Label_Baud->font();

@@ -3,6 +3,7 @@
 // visible input overlaps its label and every visible control of a page lies inside the page.
 #include "window_fixture.h"
 
+#include "BatInfoPage.h"
 #include "DevicePage.h"
 #include "UpgradePage.h"
 
@@ -101,7 +102,7 @@ TEST(WindowScreens, DegreeUnitIsDrawnWithAChineseDesktopFont) {
     auto w = env.window();
     const QString degree = QString::fromUtf8("℃");
     EXPECT_GT(inkOf(degree, w->font()), 0) << "form font";
-    EXPECT_GT(inkOf(degree, w->Label_Summary[5]->font()), 0) << "summary labels";
+    EXPECT_GT(inkOf(degree, w->Page_BatInfo->Label_Summary[5]->font()), 0) << "summary labels";
     EXPECT_GT(inkOf(degree, QFont(QString::fromUtf8("宋体"), 10)), 0) << "grid cells";
     EXPECT_GT(inkOf(QString::fromUtf8("温度"), w->font()), 0) << "Chinese text still drawn";
   }
@@ -141,11 +142,11 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
         w->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     w->PageCtrl_Config->setCurrentIndex(1);
-    w->PageCtrl_BatInfo->setCurrentIndex(1);
+    w->Page_BatInfo->PageCtrl_BatInfo->setCurrentIndex(1);
     QTest::qWait(30);
     if (!shots.isEmpty())
       w->grab().save(shots + QString::asprintf("/page1_multi_%s.png", chinese ? "zh" : "en"));
-    w->PageCtrl_BatInfo->setCurrentIndex(0);
+    w->Page_BatInfo->PageCtrl_BatInfo->setCurrentIndex(0);
   }
 }
 

@@ -1,0 +1,141 @@
+#pragma once
+// The battery-information page: the single-pack view (the test sequence, the battery picture, the
+// summary labels, the MOS lamps, the alarm and protection lists, the cell grid), the multi-pack
+// tab and the record view, with the hidden work grids that carry the live values between the
+// poll's steps. The page is the tab's own widget; its controls are built on Build(), in one step.
+// It shows what the live poll publishes and reaches the rest of the program only through the
+// service host, the poll and the hooks below.
+#include "LivePoll.h"
+#include "MsgKind.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class AnsiCodec;
+class QDateTime;
+class QEvent;
+class MultiPacksPage;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class ServiceHost;
+class TShape;
+
+// What the page needs of the window beyond the service host.
+struct BatInfoPageHooks {
+  const AnsiCodec *codec = nullptr;      // the window's ANSI code page
+  std::function<bool()> englishOs;       // the system runs in English (the summary's degree sign)
+  std::function<QColor(MsgKind)> colour; // the colour of a message kind
+  std::function<void()> pollStart;       // (re)starts the poll's timer after a sequence change
+};
+
+class BatInfoPage : public QWidget {
+public:
+  BatInfoPage(ServiceHost &host, live::LivePoll &poll, const BatInfoPageHooks &hooks,
+              QWidget *parent = nullptr);
+
+  // Decodes the standing battery picture, touching no control (the short first build step).
+  void StandingPicDecode();
+  // Builds the controls in the current language, with FormCreate's settings.
+  void Build();
+  bool Built() const { return built_; }
+  // Captions, grid headings, lists and placement in the host's language (nothing before Build()).
+  void LanguageChange();
+
+  // ---- what the poll's ticks show ----
+  // A polled index marked in the sequence list, its name and address in the work grid, the
+  // decoded rows copied into the single-pack work grid.
+  void TickShow(const live::PollTick &tick);
+  // A published pack: its time and counters, picture, summary, lists, lamps and grids.
+  void PublishShow(const live::PollTick &tick, const QDateTime &now);
+  // The stale pack's values cleared.
+  void StaleClear();
+
+  // ---- sequence handlers ----
+  void But_MultiAdditionClick();
+  void But_ClearSeqClick();
+  void But_SingleAdditionClick();
+  void CkLBoxAddItem(const QString &text);
+  void CkLBoxItemOpr(int index);
+  void MultiPacksGridClear();
+
+  // ---- displays ----
+  void PackSummaryDisp(int blank);
+  void BatImageStatusDisp(uint8_t runState, double soc);
+  void RunState(uint8_t state);
+  void CMOS_State(uint8_t on);
+  void DMOS_State(uint8_t on);
+  void HMOS_State(uint8_t on);
+  void LCMOS_State(uint8_t on);
+  void REditAlarmInfoDisp(const QString &text);
+  void REditProtectInfoDisp(const QString &text);
+  // The cell grid, the current address and the multi-pack grid for one index of the sequence
+  // (clear: the values emptied).
+  void PackInfoDisp(uint16_t index, uint8_t clear);
+  void CellGridsLayout();
+  void PageCtrl_BatInfoResize();
+  void SBox_CellInfoResize();
+
+  // The battery pictures, decoded when first shown; what the picture shows (run state, SOC):
+  // drawn again only when that changes.
+  QImage StandingPic, ChargePic, DischargePic;
+  int BatImageShownState = -1;
+  double BatImageShownSoc = 0;
+  bool CellInfoFocusFlg = false, RecordFocusFlg = false, AlarmStatusFocusFlg = false,
+       ProtectStatusFocusFlg = false;
+
+  // ---- controls ----
+  QTabWidget *PageCtrl_BatInfo = nullptr;
+  QWidget *TabSheet_SinglePack = nullptr, *TabSheet_Record = nullptr;
+  MultiPacksPage *Page_MultiPacks = nullptr; // the multi-pack tab
+  QSplitter *Split_SetPar = nullptr, *Split_State = nullptr;
+  QWidget *SBox_BatInfoSetPar = nullptr, *SBox_State = nullptr, *SBox_CellInfo = nullptr;
+  QLabel *Label_PacksNumber = nullptr, *Label_StartAdr = nullptr, *Label_AdrTest = nullptr;
+  QComboBox *CBox_PacksNumber = nullptr, *CBox_StartAdr = nullptr;
+  QPushButton *But_MultiAddition = nullptr, *But_SingleAddition = nullptr, *But_ClearSeq = nullptr;
+  QListWidget *CkLBox_TestAdr = nullptr;
+  QLabel *Ima_BatStatus = nullptr;
+  QLabel *Label_Summary[9] = {};
+  QGroupBox *GBox_MOSState = nullptr;
+  TShape *Shape_CMos = nullptr, *Shape_DMos = nullptr, *Shape_HMos = nullptr, *Shape_LCMos = nullptr,
+         *Shape_Run = nullptr;
+  QLabel *Label_CMOS = nullptr, *Label_DMOS = nullptr, *Label_HMos = nullptr, *Label_LCMos = nullptr,
+         *Label_Run = nullptr;
+  QLabel *Label_BmsSN = nullptr, *Label_CurAdrName = nullptr, *Label_CurAdr = nullptr;
+  QTableWidget *SGrid_AlarmStatus = nullptr, *SGrid_ProtectStatus = nullptr, *SGrid_CellInfo = nullptr,
+               *SGrid_Record = nullptr;
+  // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
+  QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  QString Tr(const char *zh, const char *en) const;
+  const AnsiCodec &Codec() const { return *hooks_.codec; }
+  void BuildControls(); // BatInfoPageBuild.cpp
+  void SignalsConnect();
+  void PageInit();     // FormCreate's settings: lists, sequence, cell drawing, pictures
+  void TestSeqInit();  // the sequence holds address 1 ("Adr: 1")
+  void LiveViewInit(); // grid focus flags clear, MaxCellRow 1, MinCellRow 3, lists "None"
+  void CaptionsApply();
+  void CtrlPosAdj(); // inputs after their labels, the address after its name, value labels to the edge
+  void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);
+  void LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text);
+  void LiveWorkGridSync();
+
+  ServiceHost &host_;
+  live::LivePoll &poll_;
+  BatInfoPageHooks hooks_;
+  bool built_ = false;
+  QString alarmListText_, protectListText_; // what the two lists show, for a language switch
+};
