@@ -3,6 +3,8 @@
 
 #include "MultiMonitor.h"
 
+#include "ConfigPage.h"
+
 #include <QIcon>
 #include <QSplitter>
 #include <QTabWidget>
@@ -45,7 +47,10 @@ void TForm_Main::BuildWindow() {
     PageCtrl_Config->addTab(w, QString());
     return w;
   };
-  TabSheet_Config = page("TabSheet_Config");
+  Page_Config = new ConfigPage(*Context, PageCtrl_Config);
+  Page_Config->setObjectName(QStringLiteral("TabSheet_Config"));
+  PageCtrl_Config->addTab(Page_Config, QString());
+  TabSheet_Config = Page_Config;
   TabSheet_BatInfo = page("TabSheet_BatInfo");
   TabSheet_SetPar = page("TabSheet_SetPar");
   TabSheet_HistroyData = page("TabSheet_HistroyData");
@@ -56,7 +61,6 @@ void TForm_Main::BuildWindow() {
   Split_Main->addWidget(PageCtrl_Config);
 
   // The other pages' controls come later (BatInfoPageEnsure, ServicePagesEnsure).
-  BuildConfigPage();
   BuildBottomPanel();
 
   Split_Main->setStretchFactor(0, 1);

@@ -91,5 +91,5 @@ void DevCmdClick(TForm_Main &w, DevCmd cmd) {
   page.clearDevMaInfo = [&w] { w.REdit_DevMaInfo->clear(); };
   page.codec = &w.Codec();
   page.waitCapMs = w.DevCmds->waitCapMs;
-  DevCmdRun(w, cmd, page);
+  DevCmdRun(*w.Context, cmd, page);
 }

@@ -103,9 +103,10 @@ void TForm_Main::PackSummaryDisp(int blank) {
                                   : QString::number(int(v));
     }
     QString unit = QString::fromUtf8(row.unit);
-    if (EnglishOSFlg && row.decimals == 0)
+    if (Context->EnglishOSFlg && row.decimals == 0)
       unit = QStringLiteral(" ") + live::degreeUnit(true); // blank, Western degree sign, "C"
-    const QString text = (LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value + unit;
+    const QString text =
+        (Context->LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value + unit;
     if (Label_Summary[i]->text() != text)
       Label_Summary[i]->setText(text);
   }
@@ -156,12 +157,12 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
                                          "PACK_BARCODE", "PCB_BARCODE", "DateTime"};
   int widest = 0;
   for (int r = 0; r < 6; ++r) {
-    const QString label = QString::fromUtf8(LanguageFlg ? kHeadCn[r] : kHeadEn[r]);
+    const QString label = QString::fromUtf8(Context->LanguageFlg ? kHeadCn[r] : kHeadEn[r]);
     setGridCellText(SGrid_MultiPacks, r, 0, label);
     if (r >= 1)
       widest = qMax(widest, Codec().byteLength(label));
   }
-  const int nameCol = LanguageFlg ? 0 : 1;
+  const int nameCol = Context->LanguageFlg ? 0 : 1;
   for (int r = 0; r < n && r < SGrid_SinglePackWork->rowCount(); ++r) {
     QString label = gridCellText(SGrid_SinglePackWork, r, nameCol);
     const QString unit = gridCellText(SGrid_SinglePackWork, r, 3);
@@ -177,7 +178,8 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   for (int r = 0; r < rows; ++r) {
     const QString value = clear ? QString() : gridCellText(SGrid_SinglePackWork, r, 2);
     if (r + 1 < SGrid_CellInfo->rowCount()) {
-      setGridCellText(SGrid_CellInfo, r + 1, 0, gridCellText(SGrid_SinglePackWork, r, LanguageFlg ? 0 : 1));
+      setGridCellText(SGrid_CellInfo, r + 1, 0,
+                      gridCellText(SGrid_SinglePackWork, r, Context->LanguageFlg ? 0 : 1));
       setGridCellText(SGrid_CellInfo, r + 1, 1, value);
       setGridCellText(SGrid_CellInfo, r + 1, 2, gridCellText(SGrid_SinglePackWork, r, 3));
     }

@@ -4,6 +4,7 @@
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
+#include "ConfigPage.h"
 #include "PageLayout.h"
 #include "ParTables.h"
 #include "UpgradePage.h"
@@ -40,7 +41,7 @@ void setCell(QTableWidget *grid, int row, int col, const QString &text) {
 } // namespace
 
 void TForm_Main::IntfaceSwitchLanguage() {
-  useQtOwnTranslation(LanguageFlg); // Qt's own buttons and dialogs in the same language
+  useQtOwnTranslation(Context->LanguageFlg); // Qt's own buttons and dialogs in the same language
   // Captions, state-dependent texts, hints (controls not built yet are skipped).
   setWindowTitle(QStringLiteral("Orvane_V2.7.3"));
   for (int t = 0; t < kCaptionTableCount; ++t) {
@@ -51,22 +52,8 @@ void TForm_Main::IntfaceSwitchLanguage() {
       CaptionSet(w, Tr(row.zh, row.en));
     }
   }
-  CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
-  But_ConnectStateDisp();
   HintLanguageSwitch();
-
-  // Battery types: the type in use stays selected (and so does its CID1).
-  if (CBox_BatType->currentIndex() >= 0)
-    BatTypeIdx = CBox_BatType->currentIndex();
-  {
-    const QSignalBlocker block(CBox_BatType);
-    CBox_BatType->clear();
-    for (const CaptionRow &row : kBatTypeNames)
-      CBox_BatType->addItem(Tr(row.zh, row.en));
-    if (BatTypeIdx < 0 || BatTypeIdx >= CBox_BatType->count())
-      BatTypeIdx = 0;
-    CBox_BatType->setCurrentIndex(BatTypeIdx);
-  }
+  Page_Config->LanguageChange();
 
   // The pages' grids, lists and texts once built (a page built later takes the language it finds).
   if (batInfoPageBuilt_) {
@@ -128,15 +115,6 @@ void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
   }
 }
 
-void TForm_Main::CBox_LanguageChange() {
-  LanguageFlg = CBox_Language->currentIndex() != 0;
-  IntfaceSwitchLanguage();
-}
-
-void TForm_Main::CBox_BatTypeChange() {
-  TT_CID1 = TtCid1ForBatType(CBox_BatType->currentIndex());
-}
-
 void TForm_Main::CellGridsLayout() {
   SGrid_CellInfo->setColumnCount(3);
   SGrid_CellInfo->setRowCount(38);
@@ -176,10 +154,10 @@ void TForm_Main::ParaGridsFill() {
       const ParDescriptor &row = *ParRow(g.table, t);
       QString unit = ParUnit(row);
       // The Western code page has no "℃": an English system shows the degree sign and "C".
-      if (!LanguageFlg && EnglishOSFlg)
+      if (!Context->LanguageFlg && Context->EnglishOSFlg)
         unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
       setCell(g.grid, t + 1, 0, row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
-      setCell(g.grid, t + 1, 1, ParName(row, LanguageFlg));
+      setCell(g.grid, t + 1, 1, ParName(row, Context->LanguageFlg));
       setCell(g.grid, t + 1, 2, g.values->value(t));
       setCell(g.grid, t + 1, 3, unit);
     }

@@ -151,7 +151,7 @@ void TForm_Main::BatInfoPageInit() {
 
 QWidget *TForm_Main::UpgradePageCreate() {
   UpgradePageHooks hooks;
-  hooks.codec = codec_.get();
+  hooks.codec = &Codec();
   hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
     return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
   };
@@ -159,8 +159,8 @@ QWidget *TForm_Main::UpgradePageCreate() {
     ShowMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
   };
   hooks.frameLog = [this](const QString &text, MsgKind kind) { REditCommFrameDisp(text, kind); };
-  hooks.connectionChanged = [this] { But_ConnectStateDisp(); };
-  Page_Upgrade = new UpgradePage(*this, hooks, PageCtrl_Config);
+  hooks.connectionChanged = [this] { emit Context->connectionChanged(); };
+  Page_Upgrade = new UpgradePage(*Context, hooks, PageCtrl_Config);
   return Page_Upgrade;
 }
 
@@ -205,7 +205,7 @@ void TForm_Main::ServicePagesInit() {
 bool TForm_Main::event(QEvent *event) {
   const bool handled = QMainWindow::event(event);
   // Deferred pages: built once the first frame is painted, from the event loop.
-  if (event->type() == QEvent::Paint && Env.deferHiddenPages && !latePagesQueued_) {
+  if (event->type() == QEvent::Paint && Context->Env.deferHiddenPages && !latePagesQueued_) {
     latePagesQueued_ = true;
     QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
   }

@@ -2,12 +2,14 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "ConfigPage.h"
 #include "PageLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -30,16 +32,7 @@ void placeAfterLabels(const TForm_Main &w, std::initializer_list<LabelledInput> 
 } // namespace
 
 void TForm_Main::CtrlPosAdj() {
-  placeAfterLabels(*this, {
-                              {Label_Port, CBox_Port},
-                              {Label_Baud, CBox_Baud},
-                              {Label_BootBaud, CBox_BootBaud},
-                              {Label_DataBit, CBox_DataBit},
-                              {Label_Verify, CBox_Verify},
-                              {Label_StopBit, CBox_StopBit},
-                              {Label_ByteInt, CBox_ByteInt},
-                              {Label_NumOfRF, CBox_NumOfRF},
-                          });
+  Page_Config->CtrlPosAdj();
   if (batInfoPageBuilt_)
     BatInfoCtrlPosAdj();
   if (servicePagesBuilt_)

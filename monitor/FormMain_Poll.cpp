@@ -110,13 +110,13 @@ void TForm_Main::Timer_BatInfoTimer() {
     Timer_BatInfo->stop();
     return;
   }
-  if (!CommDllOk) {
-    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), MsgKind::Red);
+  if (!Context->Link.commApiOk) {
+    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, Context->LanguageFlg), MsgKind::Red);
     Timer_BatInfo->stop();
     return;
   }
-  if (!CommConnected) {
-    HintInfoDisp(LineStatusText(LineStatus::NotConnected, LanguageFlg), MsgKind::Red);
+  if (!Context->Link.portConnected) {
+    HintInfoDisp(LineStatusText(LineStatus::NotConnected, Context->LanguageFlg), MsgKind::Red);
     Timer_BatInfo->stop();
     return;
   }
@@ -160,12 +160,13 @@ void TForm_Main::LiveNextAddress() {
 void TForm_Main::LiveReadFailed(uint8_t adr, AdrStep step, bool thirdMiss) {
   const QString a = QString::number(adr);
   if (step == AdrStep::Analog)
-    HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + a + QString::fromUtf8(" 读取遥测量信息失败!")
-                             : QStringLiteral("Address ") + a +
-                                   QStringLiteral(" read remote measurement information failed!"),
+    HintInfoDisp(Context->LanguageFlg
+                     ? QString::fromUtf8("地址 ") + a + QString::fromUtf8(" 读取遥测量信息失败!")
+                     : QStringLiteral("Address ") + a +
+                           QStringLiteral(" read remote measurement information failed!"),
                  MsgKind::Red);
   else
-    HintInfoDisp(LanguageFlg
+    HintInfoDisp(Context->LanguageFlg
                      ? QString::fromUtf8("地址 ") + a +
                            QString::fromUtf8(thirdMiss ? " 读取遥信量信息失败!" : "读取遥信量信息失败!")
                      : QStringLiteral("Address ") + a +
@@ -179,14 +180,14 @@ void TForm_Main::LivePollStep01(uint8_t a) {
   const AdrStep step = TestAdrStep[idx];
   setGridCellText(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
   setGridCellText(SGrid_MultiPacksWork, 1, idx, QString::number(a));
-  if (!TtFrameSend(Link, a, step == AdrStep::Analog ? 0x42 : 0x44, 0, nullptr)) {
-    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Black);
+  if (!TtFrameSend(Context->Link, a, step == AdrStep::Analog ? 0x42 : 0x44, 0, nullptr)) {
+    HintInfoDisp(LineStatusText(LineStatus::SendFailed, Context->LanguageFlg), MsgKind::Black);
     return; // the timer stays off: the poll halts until restarted
   }
   ++TxCnt[idx];
   static uint8_t info[kCommRxBufferSize];
   uint8_t adr = 0, rtn = 0;
-  const uint16_t got = TtReplyRead(Link, adr, rtn, PollTtWaitMs, info, kCommRxBufferSize);
+  const uint16_t got = TtReplyRead(Context->Link, adr, rtn, PollTtWaitMs, info, kCommRxBufferSize);
   Timer_BatInfo->start();
   if (!(got & 0x8000) || adr != a) {
     if (++MissCnt >= 3)
@@ -201,7 +202,7 @@ void TForm_Main::LivePollStep01(uint8_t a) {
   const int len = got & 0x7FFF;
   live::PackDecode &pack = Live->pack;
   if (step == AdrStep::Analog) {
-    const live::DecodeStatus st = live::decodeAnalog(info, len, a, Live->custom, EnglishOSFlg, pack);
+    const live::DecodeStatus st = live::decodeAnalog(info, len, a, Live->custom, Context->EnglishOSFlg, pack);
     if (st != live::DecodeStatus::Ok) {
       LiveReadFailed(a, AdrStep::Analog,
                      false); // a reply that cannot be decoded whole counts as a failed read
@@ -212,7 +213,7 @@ void TForm_Main::LivePollStep01(uint8_t a) {
     TestAdrStep[idx] = AdrStep::Alarm;
     return;
   }
-  const live::DecodeStatus st = live::decodeAlarm(info, len, LanguageFlg, pack);
+  const live::DecodeStatus st = live::decodeAlarm(info, len, Context->LanguageFlg, pack);
   LiveWorkGridSync();
   switch (st) {
   case live::DecodeStatus::Ok:
@@ -232,19 +233,19 @@ void TForm_Main::LivePollStep01(uint8_t a) {
 void TForm_Main::LivePollStep2(uint8_t a) {
   const int idx = TestAdrIdx;
   const uint8_t zero = 0;
-  if (!Rs485FrameSend(Link, a, 0x33, 1, &zero)) {
-    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Red);
+  if (!Rs485FrameSend(Context->Link, a, 0x33, 1, &zero)) {
+    HintInfoDisp(LineStatusText(LineStatus::SendFailed, Context->LanguageFlg), MsgKind::Red);
     return;
   }
   ++TxCnt[idx];
   uint8_t payload[kCommRxBufferSize];
   uint8_t adr = 0, cmd = 0;
-  const uint16_t got = Rs485ReplyRead(Link, adr, cmd, PollVersionWaitMs, payload);
+  const uint16_t got = Rs485ReplyRead(Context->Link, adr, cmd, PollVersionWaitMs, payload);
   Timer_BatInfo->start();
   const QString as = QString::number(a);
   if (!(got & 0x8000) || adr != a) {
     if (++MissCnt >= 3) {
-      HintInfoDisp(LanguageFlg
+      HintInfoDisp(Context->LanguageFlg
                        ? QString::fromUtf8("地址 ") + as + QString::fromUtf8("读取版本号失败!")
                        : QStringLiteral("Address ") + as + QStringLiteral(" read version number failed!"),
                    MsgKind::Red);
@@ -254,9 +255,10 @@ void TForm_Main::LivePollStep2(uint8_t a) {
   }
   ++RxCnt[idx];
   if (cmd != 0x33) {
-    HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + as + QString::fromUtf8(" 读取版本号失败!")
-                             : QStringLiteral("Failed to read version number for address ") + as +
-                                   QStringLiteral(" !"),
+    HintInfoDisp(Context->LanguageFlg
+                     ? QString::fromUtf8("地址 ") + as + QString::fromUtf8(" 读取版本号失败!")
+                     : QStringLiteral("Failed to read version number for address ") + as +
+                           QStringLiteral(" !"),
                  MsgKind::Red);
     LiveNextAddress();
     return;

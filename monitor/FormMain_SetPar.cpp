@@ -47,7 +47,7 @@ void ParaSelectRow(TForm_Main &w, ParTable page, int column, int row) {
     w.Edit_SetValue->setText(gridCellText(grid, row, 2));
   w.SGrid_ProPara->viewport()->update();
   w.SGrid_AlarmPara->viewport()->update();
-  w.Label_SetItem->setText(w.Tr("设置项: ", "Set Item: ") + ParName(*def, w.LanguageFlg));
+  w.Label_SetItem->setText(w.Tr("设置项: ", "Set Item: ") + ParName(*def, w.Context->LanguageFlg));
   w.Label_SetItem->adjustSize();
 }
 

@@ -21,36 +21,36 @@ uint8_t ParaTargetAddress(const TForm_Main &w) {
 void TForm_Main::But_ParOprSingleReadClick() {
   // The text goes into the edit, and from there into the grid.
   if (const std::optional<QString> text =
-          ParSingleRead(*this, ParaTargetAddress(*this), SetPar->selection, SetPar->replyWaitMs))
+          ParSingleRead(*Context, ParaTargetAddress(*this), SetPar->selection, SetPar->replyWaitMs))
     Edit_SetValue->setText(*text);
 }
 
 void TForm_Main::But_ParOprSingleWriteClick() {
-  ParSingleWrite(*this, ParaTargetAddress(*this), SetPar->selection, Edit_SetValue->text(),
+  ParSingleWrite(*Context, ParaTargetAddress(*this), SetPar->selection, Edit_SetValue->text(),
                  SetPar->replyWaitMs);
 }
 
 void TForm_Main::But_ProtectParWholeReadClick() {
   ParWholeRead(
-      *this, ParTable::Protect, ParaTargetAddress(*this), SetPar->replyWaitMs,
+      *Context, ParTable::Protect, ParaTargetAddress(*this), SetPar->replyWaitMs,
       [this](int tableRow, const QString &text) { setGridCellText(SGrid_ProPara, tableRow + 1, 2, text); });
 }
 
 void TForm_Main::But_AlarmParWholeReadClick() {
   ParWholeRead(
-      *this, ParTable::Alarm, ParaTargetAddress(*this), SetPar->replyWaitMs,
+      *Context, ParTable::Alarm, ParaTargetAddress(*this), SetPar->replyWaitMs,
       [this](int tableRow, const QString &text) { setGridCellText(SGrid_AlarmPara, tableRow + 1, 2, text); });
 }
 
 void TForm_Main::But_ProtectParWholeWriteClick() {
-  ParWholeWrite(*this, ParTable::Protect, ParaTargetAddress(*this), SetPar->replyWaitMs,
+  ParWholeWrite(*Context, ParTable::Protect, ParaTargetAddress(*this), SetPar->replyWaitMs,
                 [this](int tableRow) { return gridCellText(SGrid_ProPara, tableRow + 1, 2); });
   // The write held the window for up to rows x 5 tries: clicks queued meanwhile are not replayed.
   DiscardQueuedInput();
 }
 
 void TForm_Main::But_AlarmParWholeWriteClick() {
-  ParWholeWrite(*this, ParTable::Alarm, ParaTargetAddress(*this), SetPar->replyWaitMs,
+  ParWholeWrite(*Context, ParTable::Alarm, ParaTargetAddress(*this), SetPar->replyWaitMs,
                 [this](int tableRow) { return gridCellText(SGrid_AlarmPara, tableRow + 1, 2); });
   DiscardQueuedInput();
 }

@@ -32,7 +32,7 @@ void TForm_Main::But_ParImportClick() {
       HintInfoDisp(Tr("配置参数文件不存在!", "The configuration parameter file does not exist!"),
                    MsgKind::Red);
     else
-      HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), MsgKind::Red);
+      HintInfoDisp(SafeFileStatusText(status, path, Context->LanguageFlg, kProfileIniMaxBytes), MsgKind::Red);
     return;
   }
   IntfaceSwitchLanguage();
@@ -52,7 +52,7 @@ void TForm_Main::But_ParExportClick() {
   if (written)
     return;
   if (status == SafeFileStatus::TargetNotRegular || status == SafeFileStatus::TooLarge)
-    HintInfoDisp(SafeFileStatusText(status, path, LanguageFlg, kProfileIniMaxBytes), MsgKind::Red);
+    HintInfoDisp(SafeFileStatusText(status, path, Context->LanguageFlg, kProfileIniMaxBytes), MsgKind::Red);
   else
     HintInfoDisp(Tr("参数文件导出失败!", "Parameter file export failed!"), MsgKind::Red);
 }

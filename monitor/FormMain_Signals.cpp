@@ -2,20 +2,16 @@
 // closing.
 #include "MultiMonitor.h"
 
-#include <QCheckBox>
+#include "ConfigPage.h"
+
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 void TForm_Main::ConnectSignals() {
-  connect(But_Refresh, &QPushButton::clicked, this, [this] { But_RefreshClick(); });
-  connect(But_Connect, &QPushButton::clicked, this, [this] { But_ConnectClick(); });
-  connect(CBox_ShowCommFrame, &QCheckBox::clicked, this, [this] { CBox_ShowCommFrameClick(); });
-  connect(CBox_Language, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_LanguageChange(); });
-  connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
-  connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
+  connect(Context.get(), &AppContext::languageChanged, this, [this] { IntfaceSwitchLanguage(); });
+  connect(Page_Config, &ConfigPage::frameLogShown, this, [this](bool on) { FrameLogShow(on); });
+  connect(Page_Config, &ConfigPage::recordFilesChosen, this, [this] { CBox_NumOfRFChange(); });
   // The page is already the current one when a click on its tab is handled.
   connect(
       PageCtrl_Config, &QTabWidget::tabBarClicked, this, [this] { PageCtrl_ConfigMouseUp(); },
@@ -35,6 +31,12 @@ void TForm_Main::ConnectSignals() {
     else if (sheet && sheet != TabSheet_Config)
       ServicePagesEnsure();
   });
+}
+
+// The automatic connect shortly after start, with the saved settings.
+void TForm_Main::Timer_StartTimer() {
+  Timer_Start->stop();
+  Page_Config->But_ConnectClick();
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event) {

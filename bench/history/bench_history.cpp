@@ -6,6 +6,7 @@
 // need at baud/10 bytes a second, over the time the read took), its time over the floor that the
 // line and the read's own wait (the quiet second after the terminate request) impose, and the
 // plain reader's time over Orvane's.
+#include "ConfigPage.h"
 #include "FormMain_HistoryState.h"
 #include "MultiMonitor.h"
 #include "PacedLine.h"
@@ -208,11 +209,11 @@ int runAt(int baud, int entries) {
     return cfgFile.fileName();
   };
   TForm_Main w(env);
-  w.CBox_Port->setCurrentIndex(w.CBox_Port->findText(QStringLiteral("COM3")));
-  w.CBox_Baud->setCurrentIndex(w.CBox_Baud->findText(QString::number(baud)));
-  w.CBox_ByteInt->setCurrentIndex(8); // 10 ms of quiet end a reply, as in the demo
-  w.But_ConnectClick();
-  if (!w.CommConnected || w.CBox_Baud->currentText().toInt() != baud) {
+  w.Page_Config->CBox_Port->setCurrentIndex(w.Page_Config->CBox_Port->findText(QStringLiteral("COM3")));
+  w.Page_Config->CBox_Baud->setCurrentIndex(w.Page_Config->CBox_Baud->findText(QString::number(baud)));
+  w.Page_Config->CBox_ByteInt->setCurrentIndex(8); // 10 ms of quiet end a reply, as in the demo
+  w.Page_Config->But_ConnectClick();
+  if (!w.Context->Link.portConnected || w.Page_Config->CBox_Baud->currentText().toInt() != baud) {
     std::fprintf(stderr, "bench_history: the port did not open at %d baud (libComm.so beside the program?)\n",
                  baud);
     return finish(1);

@@ -53,7 +53,7 @@ protected:
       return dialogAnswer;
     };
     w = std::make_unique<TForm_Main>(e);
-    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    ASSERT_TRUE(w->Context->Link.commApiOk) << "libComm.so beside the test program";
     if (chinese)
       chooseChinese(*w);
     w->SetPar->replyWaitMs = kParTestWaitMs;
@@ -61,8 +61,8 @@ protected:
     if (!connect)
       return;
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
   }
 
   void unlock() {
