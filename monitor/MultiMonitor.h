@@ -78,9 +78,6 @@ public:
                          const QString &filter) {
     return Context->ShowFileDialog(kind, title, folder, filter);
   }
-  bool BatInfoStopFlg = false;
-  bool BatInfoBusy = false;
-  bool BatInfoActive = false;
 
   // ---- window state ----
   bool RtdsWithAdrFlg = false;
@@ -324,6 +321,9 @@ public:
   void PageCtrl_BatInfoResize();
   void SBox_CellInfoResize();
 
+  bool BatInfoStopFlg = false; // set by the command gate: the poll stops at its next tick
+  bool BatInfoBusy = false;
+  bool BatInfoActive = false;
   // Test sequence (poll order) and per-index counters.
   uint8_t TestAdrSeq[16] = {};
   uint16_t TestAdrCnt = 0;
