@@ -2,6 +2,7 @@
 #include "MultiMonitor.h"
 
 #include "ConfigPage.h"
+#include "DevicePage.h"
 #include "DllLoad.h"
 
 #include <QTimer>
@@ -36,5 +37,5 @@ void TForm_Main::FormDestroy() {
   Context->ConfigFileWrite(choices);
   Context->CommRelease();
   ServiceStateFree();
-  PcsCommProtList.clear();
+  Page_Device->DevCmdStateFree();
 }

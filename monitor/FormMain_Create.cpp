@@ -3,6 +3,7 @@
 
 #include "AnsiCodec.h"
 #include "ConfigPage.h"
+#include "DevicePage.h"
 #include "FormMain_Build.h"
 #include "LiveDecodeState.h"
 #include "ProfileIni.h"
@@ -31,7 +32,7 @@ void TForm_Main::FormCreate() {
   {
     const ProfileIni config(Context->ConfigFilePath(), Codec());
     Context->ConfigFileRead(config);
-    PcsCommProtList = PcsCommProtListRead(config);
+    Page_Device->PcsCommProtList = PcsCommProtListRead(config);
   }
   RtdsWithAdrFlg = Context->Saved.RtdsWithAdrFlg != 0;
   // The saved language, English on an English system.
