@@ -40,11 +40,8 @@ void TForm_Main::FormCreate() {
 
   // The configuration page's lists and saved settings; with the saved port present, connect by
   // itself 100 ms after start.
-  Timer_Start->stop();
-  if (Page_Config->SettingsApply()) {
-    Timer_Start->setInterval(100);
+  if (Page_Config->SettingsApply())
     Timer_Start->start();
-  }
 
   // Run-time labels of the status and information boxes.
   const QFont labelFont(QString::fromUtf8("宋体"), 11);
