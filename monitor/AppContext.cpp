@@ -91,6 +91,36 @@ void AppContext::CommRelease() {
     CommDll->freeDll();
 }
 
+namespace {
+// Stores the chosen settings; true when the name has a port index (the index is kept otherwise).
+bool SettingsTake(CommLink &link, const QString &portName, const SerialSettings &chosen) {
+  link.portChosen = true;
+  const uint8_t comIndex = link.serialSettings.comIndex;
+  link.serialSettings = chosen;
+  int portIndex = -1;
+  const bool known = PortMap::portIndexOf(portName.toStdString(), portIndex);
+  link.serialSettings.comIndex = known ? static_cast<uint8_t>(portIndex) : comIndex;
+  return known;
+}
+} // namespace
+
+bool AppContext::PortOpen(const QString &portName, const SerialSettings &chosen) {
+  const bool known = SettingsTake(Link, portName, chosen);
+  Link.portConnected = known && LineReopen(Link, Link.serialSettings.appBaudRate);
+  if (Link.portConnected)
+    PortNum = portName;
+  emit connectionChanged();
+  return Link.portConnected;
+}
+
+void AppContext::PortClose(const QString &portName, const SerialSettings &chosen) {
+  SettingsTake(Link, portName, chosen);
+  if (Link.portConnected)
+    Link.commApi->CloseComm();
+  Link.portConnected = false;
+  emit connectionChanged();
+}
+
 void AppContext::StopBatInfoReopenComm() {
   if (Hooks.pollStop && Hooks.pollStop() && Link.commApiOk)
     Link.commApi->CommRecForceExit();

@@ -121,6 +121,11 @@ public:
   void CommLibraryLoad();
   // Closes an open port and releases the library (FormDestroy).
   void CommRelease();
+  // Connect and Disconnect: the chosen settings are stored (the port's index only when the name,
+  // "COMn", has one: another name would reach another port), then the port is opened at the
+  // application rate or closed. PortOpen is true when the port opened; PortNum then names it.
+  bool PortOpen(const QString &portName, const SerialSettings &chosen);
+  void PortClose(const QString &portName, const SerialSettings &chosen);
   // The command gate: stops the live poll, ends its pending receive, reopens an open port.
   void StopBatInfoReopenComm();
 

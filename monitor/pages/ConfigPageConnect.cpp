@@ -1,7 +1,6 @@
 // Configuration page: the port list and Connect/Disconnect.
 #include "ConfigPage.h"
 
-#include "DllLoad.h"
 #include "LinePath.h"
 #include "PortMap.h"
 
@@ -36,36 +35,21 @@ void ConfigPage::But_ConnectClick() {
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  link.portChosen = true;
-
-  SerialSettings &s = link.serialSettings;
-  int portIndex = -1;
-  const bool portKnown = PortMap::portIndexOf(CBox_Port->currentText().toStdString(), portIndex);
-  if (portKnown)
-    s.comIndex = static_cast<uint8_t>(portIndex);
-  s.appBaudRate = kBaudTable[qBound(0, CBox_Baud->currentIndex(), 7)];
-  s.bootBaudRate = kBaudTable[qBound(0, CBox_BootBaud->currentIndex(), 7)];
-  s.dataBitsIndex = static_cast<uint8_t>(qMax(0, CBox_DataBit->currentIndex()));
-  s.parityIndex = static_cast<uint8_t>(qMax(0, CBox_Verify->currentIndex()));
-  s.stopBitsIndex = static_cast<uint8_t>(qMax(0, CBox_StopBit->currentIndex()));
-  s.byteGapMs = qMax(0, CBox_ByteInt->currentIndex()) + 2;
-
+  SerialSettings chosen;
+  chosen.appBaudRate = kBaudTable[qBound(0, CBox_Baud->currentIndex(), 7)];
+  chosen.bootBaudRate = kBaudTable[qBound(0, CBox_BootBaud->currentIndex(), 7)];
+  chosen.dataBitsIndex = static_cast<uint8_t>(qMax(0, CBox_DataBit->currentIndex()));
+  chosen.parityIndex = static_cast<uint8_t>(qMax(0, CBox_Verify->currentIndex()));
+  chosen.stopBitsIndex = static_cast<uint8_t>(qMax(0, CBox_StopBit->currentIndex()));
+  chosen.byteGapMs = qMax(0, CBox_ByteInt->currentIndex()) + 2;
   if (wasConnected) {
-    if (link.portConnected)
-      link.commApi->CloseComm();
-    link.portConnected = false;
+    context_.PortClose(CBox_Port->currentText(), chosen);
     Hint(Tr("端口关闭!", "Port disconnected!"), MsgKind::Red);
+  } else if (context_.PortOpen(CBox_Port->currentText(), chosen)) {
+    Hint(Tr("端口打开成功!", "Port opened successfully!"), MsgKind::Green);
   } else {
-    // A name whose number is outside 1..256 has no port index: opening it would reach another port.
-    link.portConnected = portKnown && LineReopen(link, s.appBaudRate);
-    if (link.portConnected) {
-      context_.PortNum = CBox_Port->currentText();
-      Hint(Tr("端口打开成功!", "Port opened successfully!"), MsgKind::Green);
-    } else {
-      Hint(Tr("端口打开失败!", "Port opened failed!"), MsgKind::Red);
-    }
+    Hint(Tr("端口打开失败!", "Port opened failed!"), MsgKind::Red);
   }
-  emit context_.connectionChanged();
   QApplication::restoreOverrideCursor();
 }
 
