@@ -75,7 +75,6 @@ void TForm_Main::BuildWindow() {
     t->setSingleShot(singleShot);
     return t;
   };
-  Timer_Start = timer("Timer_Start", 100, true);
   Timer_Hint = timer("Timer_Hint", 500, false);
   Timer_HintStamp = timer("Timer_HintStamp", 100, false);
   Timer_Time = timer("Timer_Time", 500, false);

@@ -30,7 +30,8 @@ void TForm_Main::FormDestroy() {
   if (destroyed_)
     return;
   destroyed_ = true;
-  for (QTimer *t : {Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time, Timer_BatInfo, Timer_ClrBatInfo})
+  for (QTimer *t :
+       {Page_Config->Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time, Timer_BatInfo, Timer_ClrBatInfo})
     t->stop();
   ConfigChoices choices = Page_Config->Choices();
   choices.RtdsWithAdrFlg = RtdsWithAdrFlg;

@@ -38,10 +38,9 @@ void TForm_Main::FormCreate() {
   // The saved language, English on an English system.
   Context->LanguageFlg = Context->Saved.Language && !Context->EnglishOSFlg;
 
-  // The configuration page's lists and saved settings; with the saved port present, connect by
-  // itself 100 ms after start.
-  if (Page_Config->SettingsApply())
-    Timer_Start->start();
+  // The configuration page's lists and saved settings; with the saved port present, it connects
+  // by itself 100 ms after start.
+  Page_Config->SettingsApply();
 
   // Run-time labels of the status and information boxes.
   const QFont labelFont(QString::fromUtf8("宋体"), 11);

@@ -16,7 +16,6 @@ void TForm_Main::ConnectSignals() {
   connect(
       PageCtrl_Config, &QTabWidget::tabBarClicked, this, [this] { PageCtrl_ConfigMouseUp(); },
       Qt::QueuedConnection);
-  connect(Timer_Start, &QTimer::timeout, this, &TForm_Main::Timer_StartTimer);
   connect(Timer_Hint, &QTimer::timeout, this, &TForm_Main::Timer_HintTimer);
   connect(Timer_HintStamp, &QTimer::timeout, this, &TForm_Main::Timer_HintStampTimer);
   connect(Timer_Time, &QTimer::timeout, this, &TForm_Main::Timer_TimeTimer);
@@ -31,12 +30,6 @@ void TForm_Main::ConnectSignals() {
     else if (sheet && sheet != TabSheet_Config)
       ServicePagesEnsure();
   });
-}
-
-// The automatic connect shortly after start, with the saved settings.
-void TForm_Main::Timer_StartTimer() {
-  Timer_Start->stop();
-  Page_Config->But_ConnectClick();
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event) {

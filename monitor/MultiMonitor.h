@@ -5,8 +5,8 @@
 // The program's context (AppContext.h) owns the line, the settings, the language and the
 // environment seams; the window makes one and hands it to its pages.
 //
-// Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer, Timer_StartTimer, ...) are
-// public and may be called directly; the QTimer members can be stopped to keep them quiet.
+// Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer) are public and may be
+// called directly; the QTimer members can be stopped to keep them quiet.
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
@@ -226,7 +226,6 @@ public:
   QString OpenDlg_HD_Cfg; // initial folder of the history configuration's open dialog
 
   // ---- timers ----
-  QTimer *Timer_Start = nullptr;      // one shot, 100 ms: automatic connect
   QTimer *Timer_Hint = nullptr;       // 500 ms: status blink
   QTimer *Timer_HintStamp = nullptr;  // 100 ms: status expiry
   QTimer *Timer_Time = nullptr;       // 500 ms: clock
@@ -234,7 +233,6 @@ public:
   QTimer *Timer_ClrBatInfo = nullptr; // stale-data clearing
 
 public slots:
-  void Timer_StartTimer();
   void Timer_HintTimer();
   void Timer_HintStampTimer();
   void Timer_TimeTimer();

@@ -11,9 +11,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 
 ConfigPage::ConfigPage(AppContext &context, QWidget *parent) : QWidget(parent), context_(context) {
   BuildControls();
+  Timer_Start = new QTimer(this);
+  Timer_Start->setObjectName(QStringLiteral("Timer_Start"));
+  Timer_Start->setInterval(100);
+  Timer_Start->setSingleShot(true);
   SignalsConnect();
   // The button's text follows every open and close of the port, wherever it happens.
   connect(&context_, &AppContext::connectionChanged, this, [this] { But_ConnectStateDisp(); });
@@ -26,9 +31,10 @@ void ConfigPage::SignalsConnect() {
   connect(CBox_Language, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_LanguageChange(); });
   connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
   connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
+  connect(Timer_Start, &QTimer::timeout, this, [this] { Timer_StartTimer(); });
 }
 
-bool ConfigPage::SettingsApply() {
+void ConfigPage::SettingsApply() {
   // Serial lists and the port list. Long lists go in at once: one model insertion instead of one
   // per item.
   QStringList byteIntervals;
@@ -58,12 +64,12 @@ bool ConfigPage::SettingsApply() {
     }
   }
 
-  // Saved port: the saved settings.
+  // Saved port: the saved settings, and connect by itself shortly after start.
   if (saved.PortNum.isEmpty())
-    return false;
+    return;
   const int portItem = CBox_Port->findText(saved.PortNum, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (portItem < 0)
-    return false;
+    return;
   CBox_Baud->setCurrentIndex(saved.AppBaudrate);
   CBox_BootBaud->setCurrentIndex(saved.BootBaudrate);
   CBox_DataBit->setCurrentIndex(saved.DataBits);
@@ -71,7 +77,7 @@ bool ConfigPage::SettingsApply() {
   CBox_StopBit->setCurrentIndex(saved.StopBits);
   CBox_ByteInt->setCurrentIndex(saved.ByteInterval);
   CBox_Port->setCurrentIndex(portItem);
-  return true;
+  Timer_Start->start();
 }
 
 void ConfigPage::LanguageChange() {

@@ -12,6 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 class ConfigPage : public QWidget {
   Q_OBJECT
@@ -19,9 +20,8 @@ public:
   explicit ConfigPage(AppContext &context, QWidget *parent = nullptr);
 
   // FormCreate's settings: the serial lists, the port list, the saved language and, when the
-  // saved port is present, the saved serial settings; true when the saved port was found (the
-  // window then connects by itself shortly after start).
-  bool SettingsApply();
+  // saved port is present, the saved serial settings and the automatic connect 100 ms later.
+  void SettingsApply();
   // Captions, the state-dependent texts, the battery types and the placement in the context's
   // language; the battery type in use stays selected.
   void LanguageChange();
@@ -37,6 +37,7 @@ public:
   void CBox_BatTypeChange();
   void CBox_ShowCommFrameClick();
   void CBox_NumOfRFChange();
+  void Timer_StartTimer(); // the automatic connect with the saved settings
 
   int BatTypeIdx = 0;
 
@@ -53,6 +54,7 @@ public:
             *CBox_BatType = nullptr;
   QPushButton *But_Refresh = nullptr, *But_Connect = nullptr;
   QCheckBox *ChBox_AutoSaveEn = nullptr;
+  QTimer *Timer_Start = nullptr; // one shot, 100 ms: automatic connect
 
 signals:
   void frameLogShown(bool on); // the frame log is to show or hide

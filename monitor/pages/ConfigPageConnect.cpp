@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 
 // Lists the COM names the port map yields, in COM-number order, and selects the last. With no
 // port at all the list keeps what it holds.
@@ -18,6 +19,11 @@ void ConfigPage::But_RefreshClick() {
   for (const PortMap::Entry &e : ports)
     CBox_Port->addItem(QString::fromStdString(PortMap::comName(e.comNumber)));
   CBox_Port->setCurrentIndex(CBox_Port->count() - 1);
+}
+
+void ConfigPage::Timer_StartTimer() {
+  Timer_Start->stop();
+  But_ConnectClick();
 }
 
 void ConfigPage::But_ConnectClick() {

@@ -57,7 +57,7 @@ protected:
     if (chinese)
       chooseChinese(*w);
     w->SetPar->replyWaitMs = kParTestWaitMs;
-    w->Timer_Start->stop(); // connected below, not by a saved port
+    w->Page_Config->Timer_Start->stop(); // connected below, not by a saved port
     if (!connect)
       return;
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));

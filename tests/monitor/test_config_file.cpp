@@ -28,7 +28,7 @@ TEST(ConfigFile, FirstStartUsesDefaultsAndWritesSerialKeysAtExit) {
     EXPECT_EQ(w->Page_Config->CBox_ByteInt->count(), 999);
     EXPECT_EQ(w->Page_Config->CBox_BatType->currentText(), "LiFePO4 battery");
     EXPECT_EQ(w->Context->Link.ttCid1, 0x4A);
-    EXPECT_FALSE(w->Timer_Start->isActive()) << "no saved port, no automatic connect";
+    EXPECT_FALSE(w->Page_Config->Timer_Start->isActive()) << "no saved port, no automatic connect";
     EXPECT_EQ(w->Page_Device->PcsCommProtList.size(), 22);
   }
   // Absent integers count as -1, so the serial keys and the battery type are written; the
@@ -97,7 +97,7 @@ TEST(ConfigFile, SavedIndexOutsideItsListFallsBackToTheKeyDefault) {
     env.writeFile("Config.zvini", QByteArray("[SystemPar]\nPortNum=COM2\n") + c.key + "=" + c.value + "\n");
     {
       auto w = env.window();
-      w->Timer_Start->stop();
+      w->Page_Config->Timer_Start->stop();
       EXPECT_EQ(((*w->Page_Config).*(c.list))->currentIndex(), c.expectedIndex);
       if (QString(c.key) == "AppBaudrate") {
         EXPECT_EQ(w->Page_Config->CBox_Baud->currentText(), "9600");

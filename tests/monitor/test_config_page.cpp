@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +51,8 @@ TEST(ConfigPage, ConnectsThroughTheContextAndFollowsEveryOpenAndClose) {
   LoneConfigPage lone;
   PortMap::setPort(3, "/dev/null-not-opened");
   PortMap::setPort(7, "/dev/null-not-opened");
-  EXPECT_FALSE(lone.page->SettingsApply()) << "no saved port";
+  lone.page->SettingsApply();
+  EXPECT_FALSE(lone.page->Timer_Start->isActive()) << "no saved port, no automatic connect";
   ASSERT_EQ(lone.page->CBox_Port->currentText(), "COM7") << "the last port is chosen";
   lone.page->LanguageChange();
   EXPECT_EQ(lone.page->But_Connect->text(), "Connect");

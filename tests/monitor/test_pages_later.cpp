@@ -75,7 +75,7 @@ struct ShownWindow {
     e.deferHiddenPages = later;
     w = std::make_unique<TForm_Main>(e);
     w->Timer_Time->stop();
-    w->Timer_Start->stop();
+    w->Page_Config->Timer_Start->stop();
     w->resize(w->minimumSize());
   }
   // Saved settings the service pages take: the history address option, the Chinese language.

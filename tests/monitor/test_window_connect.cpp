@@ -27,12 +27,12 @@ TEST(WindowConnect, SavedPortOnPseudoTerminalConnectsByItselfAfterStart) {
   EXPECT_EQ(w->Page_Config->CBox_Port->currentText(), "COM3");
   EXPECT_EQ(w->Page_Config->CBox_Baud->currentText(), "19200");
   EXPECT_FALSE(w->Context->Link.portConnected) << "nothing opens before the window runs";
-  EXPECT_TRUE(w->Timer_Start->isActive());
-  EXPECT_EQ(w->Timer_Start->interval(), 100);
+  EXPECT_TRUE(w->Page_Config->Timer_Start->isActive());
+  EXPECT_EQ(w->Page_Config->Timer_Start->interval(), 100);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->Context->Link.portConnected; }, 3000));
   EXPECT_GE(t.elapsed(), 95) << "about 100 ms after start";
-  EXPECT_FALSE(w->Timer_Start->isActive());
+  EXPECT_FALSE(w->Page_Config->Timer_Start->isActive());
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Port opened successfully!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 128, 0));
   EXPECT_EQ(w->Page_Config->But_Connect->text(), "Disconnect");
@@ -81,7 +81,7 @@ TEST(WindowConnect, SavedPortThatIsNotListedDoesNotConnect) {
   PortMap::setPort(4, "/dev/null");
   env.writeFile("Config.zvini", "[SystemPar]\nPortNum=COM3\nAppBaudrate=5\n");
   auto w = env.window();
-  EXPECT_FALSE(w->Timer_Start->isActive());
+  EXPECT_FALSE(w->Page_Config->Timer_Start->isActive());
   EXPECT_EQ(w->Page_Config->CBox_Baud->currentIndex(), 2) << "saved settings apply only with the saved port";
   EXPECT_EQ(w->Page_Config->CBox_Port->currentText(), "COM4");
 }
