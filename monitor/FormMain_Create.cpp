@@ -5,7 +5,6 @@
 #include "ConfigPage.h"
 #include "DevicePage.h"
 #include "FormMain_Build.h"
-#include "LiveDecodeState.h"
 #include "ProfileIni.h"
 
 #include <QListWidget>
@@ -16,7 +15,6 @@
 
 TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent)
     : QMainWindow(parent), Context(std::make_unique<AppContext>(env)) {
-  Live.reset(new live::LiveMonitorState); // the live monitor's state, for the window's whole life
   ContextHooksSet();
   BuildWindow();
   ConnectSignals();
