@@ -15,6 +15,7 @@
 #include "../PrivateXvfb.h"
 #include "../ResidentMemory.h"
 #include "../RunUntil.h"
+#include "ConfigPage.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "MultiPacksPage.h"
