@@ -4,6 +4,7 @@
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
+#include "DevicePage.h"
 #include "PageLayout.h"
 #include "ParTables.h"
 #include "UpgradePage.h"
@@ -78,6 +79,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
   if (servicePagesBuilt_)
     ServicePagesLanguage();
   Page_Upgrade->LanguageChange();
+  Page_Device->LanguageChange();
 
   // Inputs placed after their labels, whose widths change with the language; summary labels without values.
   CtrlPosAdj();
@@ -86,27 +88,16 @@ void TForm_Main::IntfaceSwitchLanguage() {
 }
 
 void TForm_Main::ServicePagesLanguage() {
-  Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
-  Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
-
   // The parameter grids from the working values.
   ParaGridsFill();
 
-  // PCS protocol and history operation lists.
-  CSEdit_PcsProt->setValue(0);
+  // History operation list.
   {
     const QSignalBlocker blockOp(CBox_HD_MOOC);
     CBox_HD_MOOC->clear();
     for (const CaptionRow &row : HD_MOOCName)
       CBox_HD_MOOC->addItem(Tr(row.zh, row.en));
     CBox_HD_MOOC->setCurrentIndex(0);
-  }
-  {
-    const QSignalBlocker blockPcs(CBox_PcsCommProt);
-    CBox_PcsCommProt->clear();
-    for (const PcsCommProtRow &row : PcsCommProtList)
-      CBox_PcsCommProt->addItem(row.name);
-    CBox_PcsCommProt->setCurrentIndex(CBox_PcsCommProt->count() ? 0 : -1);
   }
 
   // Manual-operation entry range hidden.
@@ -190,26 +181,8 @@ void TForm_Main::ParaGridsFill() {
 }
 
 void TForm_Main::ServiceControlsHide() {
-  for (QWidget *w : std::initializer_list<QWidget *>{GBox_ParImpExp,
-                                                     GBox_ParOprSingle,
-                                                     But_ProtectParWholeWrite,
-                                                     But_AlarmParWholeWrite,
-                                                     GBox_CfgCap,
-                                                     GBox_SnCode,
-                                                     GBox_PcbBarCode,
-                                                     GBox_MosCtrl,
-                                                     GBox_Buzz,
-                                                     But_Sleep,
-                                                     GBox_CurSampCoeff,
-                                                     GBox_CellCntSet,
-                                                     GBox_ShuntParCfg,
-                                                     GBox_HeatTempCtrl,
-                                                     But_ResFacSet,
-                                                     GBox_HeaterControl,
-                                                     GBox_ZeroStatistics,
-                                                     GBox_SaveData,
-                                                     GBox_PcsCommPro,
-                                                     GBox_DevMaInfo,
-                                                     But_SysReboot})
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite,
+                                        But_AlarmParWholeWrite, But_ResFacSet})
     w->hide();
 }

@@ -9,6 +9,7 @@
 #include "BatteryPicture.h"
 #include "MultiMonitor.h"
 
+#include "DevicePage.h"
 #include "PageLayout.h"
 #include "UpgradePage.h"
 
@@ -96,7 +97,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       BuildHistoryPage();
       break;
     case 2:
-      BuildCalibrationPage();
+      Page_Device->Build();
       break;
     case 3:
       Page_Upgrade->Build();
@@ -104,12 +105,12 @@ bool TForm_Main::LatePageStep(bool batInfo) {
     case 4:
       servicePagesBuilt_ = true;
       SetParSignalsConnect();
-      DevCmdSignalsConnect();
+      ResFacSetSignalConnect();
       HistorySignalsConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData});
+      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -164,6 +165,16 @@ QWidget *TForm_Main::UpgradePageCreate() {
   return Page_Upgrade;
 }
 
+QWidget *TForm_Main::DevicePageCreate() {
+  DevicePageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.warningBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  };
+  Page_Device = new DevicePage(*this, hooks, PageCtrl_Config);
+  return Page_Device;
+}
+
 void TForm_Main::ServicePagesInit() {
   // History address option.
   {
@@ -177,9 +188,8 @@ void TForm_Main::ServicePagesInit() {
   HDCsvMemo->hide();
 
   // Address lists: the item index is the address.
-  for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH})
+  for (QComboBox *list : {CBox_TgtAdrPar, CBox_TargetAdrH})
     PageNumberList(list, 0, 15, 1);
-  PageNumberList(CBox_CellCnt, 12, 24, 0);
 
   // Parameter page: single-parameter inputs hidden until a row is chosen.
   Label_SetValue->hide();
