@@ -5,6 +5,7 @@
 #include "ConfigPage.h"
 #include "DevicePage.h"
 #include "FormMain_Build.h"
+#include "LabelColor.h"
 #include "ProfileIni.h"
 
 #include <QListWidget>
@@ -48,7 +49,7 @@ void TForm_Main::FormCreate() {
     label = formbuild::named<QLabel>(parent, name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(labelFont);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+    SetLabelTextColor(label, color);
     label->setText(text);
     label->adjustSize();
     label->move(left, labelTop);
