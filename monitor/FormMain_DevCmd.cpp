@@ -44,7 +44,6 @@ void TForm_Main::DevCmdSignalsConnect() {
       {But_SetHeatOnTemp, &TForm_Main::But_SetHeatOnTempClick},
       {But_ReadHeatOffTemp, &TForm_Main::But_ReadHeatOffTempClick},
       {But_SetHeatOffTemp, &TForm_Main::But_SetHeatOffTempClick},
-      {But_ResFacSet, &TForm_Main::But_ResFacSetClick},
       {But_ReadDevMaInfo, &TForm_Main::But_ReadDevMaInfoClick},
       {But_HeaterOn, &TForm_Main::But_HeaterOnClick},
       {But_HeaterOff, &TForm_Main::But_HeaterOffClick},
@@ -87,7 +86,6 @@ void TForm_Main::But_ReadHeadOnTempClick() { DevCmdClick(*this, DevCmd::ReadHeat
 void TForm_Main::But_SetHeatOnTempClick() { DevCmdClick(*this, DevCmd::SetHeatOnTemp); }
 void TForm_Main::But_ReadHeatOffTempClick() { DevCmdClick(*this, DevCmd::ReadHeatOffTemp); }
 void TForm_Main::But_SetHeatOffTempClick() { DevCmdClick(*this, DevCmd::SetHeatOffTemp); }
-void TForm_Main::But_ResFacSetClick() { DevCmdClick(*this, DevCmd::ResFacSet); }
 void TForm_Main::But_ReadDevMaInfoClick() { DevCmdClick(*this, DevCmd::ReadDevMaInfo); }
 void TForm_Main::But_HeaterOnClick() { DevCmdClick(*this, DevCmd::HeaterOn); }
 void TForm_Main::But_HeaterOffClick() { DevCmdClick(*this, DevCmd::HeaterOff); }

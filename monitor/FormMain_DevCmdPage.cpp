@@ -24,8 +24,8 @@ FieldControl controlOf(TForm_Main &w, DevField f) {
   switch (f) {
   case DevField::TargetAdr:
     return {nullptr, nullptr, w.CBox_TargetAdrC, nullptr};
-  case DevField::ParTargetAdr:
-    return {nullptr, nullptr, w.CBox_TgtAdrPar, nullptr};
+  case DevField::ParTargetAdr: // the parameter page's list; that page runs its own command
+    return {};
   case DevField::FullCap:
     return {w.CSEdit_FullCap, nullptr, nullptr, nullptr};
   case DevField::RemainCap:

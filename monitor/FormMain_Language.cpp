@@ -5,7 +5,7 @@
 
 #include "Captions.h"
 #include "PageLayout.h"
-#include "ParTables.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -77,6 +77,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
   }
   if (servicePagesBuilt_)
     ServicePagesLanguage();
+  Page_Param->LanguageChange();
   Page_Upgrade->LanguageChange();
 
   // Inputs placed after their labels, whose widths change with the language; summary labels without values.
@@ -88,9 +89,6 @@ void TForm_Main::IntfaceSwitchLanguage() {
 void TForm_Main::ServicePagesLanguage() {
   Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
   Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
-
-  // The parameter grids from the working values.
-  ParaGridsFill();
 
   // PCS protocol and history operation lists.
   CSEdit_PcsProt->setValue(0);
@@ -159,57 +157,10 @@ void TForm_Main::CellGridsLayout() {
     setCell(SGrid_Record, r, 0, QString::number(r));
 }
 
-void TForm_Main::ParaGridsFill() {
-  struct Grid {
-    QTableWidget *grid;
-    ParTable table;
-    const QStringList *values;
-  } grids[] = {{SGrid_ProPara, ParTable::Protect, &ProParaValue},
-               {SGrid_AlarmPara, ParTable::Alarm, &AlarmParaValue}};
-  for (const Grid &g : grids) {
-    const int rows = ParRowCount(g.table);
-    g.grid->setColumnCount(4);
-    g.grid->setRowCount(rows + 1);
-    for (int c = 0; c < 4; ++c)
-      setCell(g.grid, 0, c, Tr(kParaHeadings[c].zh, kParaHeadings[c].en));
-    for (int t = 0; t < rows; ++t) {
-      const ParDescriptor &row = *ParRow(g.table, t);
-      QString unit = ParUnit(row);
-      // The Western code page has no "℃": an English system shows the degree sign and "C".
-      if (!LanguageFlg && EnglishOSFlg)
-        unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
-      setCell(g.grid, t + 1, 0, row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
-      setCell(g.grid, t + 1, 1, ParName(row, LanguageFlg));
-      setCell(g.grid, t + 1, 2, g.values->value(t));
-      setCell(g.grid, t + 1, 3, unit);
-    }
-    const int widths[4] = {32, 131, 85, 45};
-    for (int c = 0; c < 4; ++c)
-      g.grid->setColumnWidth(c, widths[c]);
-  }
-}
-
 void TForm_Main::ServiceControlsHide() {
-  for (QWidget *w : std::initializer_list<QWidget *>{GBox_ParImpExp,
-                                                     GBox_ParOprSingle,
-                                                     But_ProtectParWholeWrite,
-                                                     But_AlarmParWholeWrite,
-                                                     GBox_CfgCap,
-                                                     GBox_SnCode,
-                                                     GBox_PcbBarCode,
-                                                     GBox_MosCtrl,
-                                                     GBox_Buzz,
-                                                     But_Sleep,
-                                                     GBox_CurSampCoeff,
-                                                     GBox_CellCntSet,
-                                                     GBox_ShuntParCfg,
-                                                     GBox_HeatTempCtrl,
-                                                     But_ResFacSet,
-                                                     GBox_HeaterControl,
-                                                     GBox_ZeroStatistics,
-                                                     GBox_SaveData,
-                                                     GBox_PcsCommPro,
-                                                     GBox_DevMaInfo,
-                                                     But_SysReboot})
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           GBox_CfgCap, GBox_SnCode, GBox_PcbBarCode, GBox_MosCtrl, GBox_Buzz, But_Sleep, GBox_CurSampCoeff,
+           GBox_CellCntSet, GBox_ShuntParCfg, GBox_HeatTempCtrl, GBox_HeaterControl, GBox_ZeroStatistics,
+           GBox_SaveData, GBox_PcsCommPro, GBox_DevMaInfo, But_SysReboot})
     w->hide();
 }

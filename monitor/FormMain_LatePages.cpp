@@ -10,6 +10,7 @@
 #include "MultiMonitor.h"
 
 #include "PageLayout.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QCheckBox>
@@ -90,7 +91,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
                                                      TabSheet_CalibrationData, TabSheet_ProgramUpgrade};
     switch (step) {
     case 0:
-      BuildSetParPage();
+      Page_Param->Build();
       break;
     case 1:
       BuildHistoryPage();
@@ -103,13 +104,12 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       break;
     case 4:
       servicePagesBuilt_ = true;
-      SetParSignalsConnect();
       DevCmdSignalsConnect();
       HistorySignalsConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData});
+      CaptionsApplyWithin({TabSheet_HistroyData, TabSheet_CalibrationData});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -164,6 +164,25 @@ QWidget *TForm_Main::UpgradePageCreate() {
   return Page_Upgrade;
 }
 
+QWidget *TForm_Main::ParamPageCreate() {
+  ParamPageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.englishOs = [this] { return EnglishOSFlg; };
+  hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  hooks.saveFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Save, title, folder, filter);
+  };
+  hooks.warningBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  };
+  hooks.languageRefresh = [this] { IntfaceSwitchLanguage(); };
+  Page_Param = new ParamPage(*this, hooks, PageCtrl_Config);
+  return Page_Param;
+}
+
 void TForm_Main::ServicePagesInit() {
   // History address option.
   {
@@ -177,15 +196,9 @@ void TForm_Main::ServicePagesInit() {
   HDCsvMemo->hide();
 
   // Address lists: the item index is the address.
-  for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH})
+  for (QComboBox *list : {CBox_TargetAdrC, CBox_TargetAdrH})
     PageNumberList(list, 0, 15, 1);
   PageNumberList(CBox_CellCnt, 12, 24, 0);
-
-  // Parameter page: single-parameter inputs hidden until a row is chosen.
-  Label_SetValue->hide();
-  Edit_SetValue->hide();
-  But_ParOprSingleRead->hide();
-  But_ParOprSingleWrite->hide();
 
   // History file controls hidden until "From file" is chosen.
   But_HD_OpenHDFile->hide();
@@ -194,12 +207,6 @@ void TForm_Main::ServicePagesInit() {
 
   // Service controls hidden until the unlock password is typed.
   ServiceControlsHide();
-
-  // Caption colours of the parameter groups.
-  GBox_AlarmPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Orange).name()));
-  GBox_ProPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Red).name()));
 }
 
 bool TForm_Main::event(QEvent *event) {

@@ -64,9 +64,9 @@ class ProfileIni;
 namespace live {
 struct LiveMonitorState;
 } // namespace live
-struct SetParState;  // parameter page state (FormMain_SetParState.h)
 struct DevCmdState;  // configuration page commands' state (FormMain_DevCmd.h)
 class UpgradePage;   // the upgrade page (pages/UpgradePage.h)
+class ParamPage;     // the parameter page (pages/ParamPage.h)
 struct HistoryState; // history page state (FormMain_HistoryState.h)
 
 enum class FileDialogKind { Open, Save };
@@ -142,11 +142,6 @@ public:
   uint32_t HintTime = 0;
   int FrameLogHeight = 120;
   QVector<PcsCommProtRow> PcsCommProtList;
-  QStringList ProParaValue;   // working values of the protection table
-  QStringList AlarmParaValue; // working values of the alarm table
-  int ProParaSelRow = 0;
-  int AlarmParaSelRow = 0;
-  bool SetParUnlockFlg = false;
   bool HDGridFocusFlg = false;
   int HDAppCnt = 0;
   int HDDataCnt = 0;
@@ -171,7 +166,6 @@ public:
   void FormDestroy();
   void ConfigFileRead(const ProfileIni &ini);
   void ConfigFileWrite();
-  void ParaValuesDefault(); // working values = the tables' default texts
 
   // ---- connection and command gate ----
   void But_RefreshClick();
@@ -203,7 +197,6 @@ public:
   void CtrlPosAdj();
   void PageCtrl_ConfigResize();
   void SBox_InfoResize();
-  void ParaGridsFill();
   void CellGridsLayout();
   void ServiceControlsHide();
   // The battery-information page, and the parameter, history, service configuration and upgrade
@@ -259,23 +252,6 @@ public:
                *SGrid_MultiPacks = nullptr, *SGrid_Record = nullptr;
   // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
   QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
-
-  // ---- controls: parameter page ----
-  QGroupBox *GBox_ProPara = nullptr, *GBox_AlarmPara = nullptr, *GBox_ParOprSingle = nullptr,
-            *GBox_ProtectPar = nullptr, *GBox_AlarmPar = nullptr, *GBox_ParImpExp = nullptr;
-  QTableWidget *SGrid_ProPara = nullptr, *SGrid_AlarmPara = nullptr;
-  QWidget *SBox_ParaConfig = nullptr;
-  QLabel *Label_SetParPassword = nullptr, *Label_TgtAdrPar = nullptr, *Label_SetItem = nullptr,
-         *Label_SetValue = nullptr;
-  QLineEdit *Edit_SetParPwd = nullptr, *Edit_SetValue = nullptr;
-  QComboBox *CBox_TgtAdrPar = nullptr;
-  QPushButton *But_ParOprSingleRead = nullptr, *But_ParOprSingleWrite = nullptr,
-              *But_ProtectParWholeRead = nullptr, *But_ProtectParWholeWrite = nullptr,
-              *But_AlarmParWholeRead = nullptr, *But_AlarmParWholeWrite = nullptr, *But_ParImport = nullptr,
-              *But_ParExport = nullptr, *But_ResFacSet = nullptr;
-  QTextEdit *REdit_ParaOprInfo = nullptr;
-  QMenu *PMenu_ParSet = nullptr;
-  QAction *PMenu_ParSetClear = nullptr;
 
   // ---- controls: history page ----
   QWidget *SBox_HistoricalData = nullptr, *SBox_HisDataCtrl = nullptr;
@@ -340,6 +316,8 @@ public:
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
+  // The parameter page is TabSheet_SetPar, likewise.
+  ParamPage *Page_Param = nullptr;
 
   // ---- dialogs ----
   QString OpenDlg_HD_Cfg; // initial folder of the history configuration's open dialog
@@ -368,11 +346,11 @@ private:
   void BuildWindow();
   void BuildConfigPage();
   void BuildBatInfoPage();
-  void BuildSetParPage();
   void BuildHistoryPage();
   void BuildCalibrationPage();
   void BuildBottomPanel();
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
+  QWidget *ParamPageCreate();   // the parameter page, empty until ServicePagesEnsure()
   void ConnectSignals();
   void ServicePagesInit();     // FormCreate's settings of the service pages' controls
   void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
@@ -486,35 +464,7 @@ public:
   QDateTime serviceNow() const override;
   QString serviceFolder() const override;
 
-  bool ParCfgFileLoad();   // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
   void ServiceStateFree(); // FormDestroy: upgrade image and history tables
-
-  // ---- parameter page (FormMain_SetPar*.cpp; state in FormMain_SetParState.h) ----
-  void SetParSignalsConnect();
-  void SetParStateFree(); // FormDestroy: the page's event filter goes before the controls
-  void SGrid_ProParaSelectCell(int column, int row);
-  void SGrid_AlarmParaSelectCell(int column, int row);
-  void SGrid_ProParaEnter();
-  void SGrid_ProParaExit();
-  void SGrid_AlarmParaEnter();
-  void SGrid_AlarmParaExit();
-  void Edit_SetValueChange();
-  bool Edit_SetValueKeyDown(const QString &typed); // false: the key's character is dropped
-  void But_ParOprSingleReadClick();
-  void But_ParOprSingleWriteClick();
-  void But_ProtectParWholeReadClick();
-  void But_AlarmParWholeReadClick();
-  void But_ProtectParWholeWriteClick();
-  void But_AlarmParWholeWriteClick();
-  void Edit_SetParPwdKeyUp();
-  void PMenu_ParSetClearClick();
-  void But_ParImportClick();
-  void But_ParExportClick();
-  struct SetParStateDeleter {
-    void operator()(SetParState *s) const;
-  };
-  std::unique_ptr<SetParState, SetParStateDeleter> SetPar;
-  // ---- end parameter page ----
 
   // ---- configuration page commands (FormMain_DevCmd*.cpp; state in FormMain_DevCmd.h) ----
   void DevCmdSignalsConnect();
@@ -545,8 +495,7 @@ public:
   void But_SetHeatOnTempClick();
   void But_ReadHeatOffTempClick();
   void But_SetHeatOffTempClick();
-  // ASCII-hex frame (the factory reset's button is on the parameter page).
-  void But_ResFacSetClick();
+  // ASCII-hex frame.
   void But_ReadDevMaInfoClick();
   void But_HeaterOnClick();
   void But_HeaterOffClick();

@@ -3,6 +3,7 @@
 // visible input overlaps its label and every visible control of a page lies inside the page.
 #include "window_fixture.h"
 
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -25,12 +26,14 @@ namespace {
 // checked.
 void unlockAll(TForm_Main &w) {
   for (QWidget *c : std::initializer_list<QWidget *>{
-           w.GBox_ParImpExp, w.GBox_ParOprSingle, w.GBox_CfgCap, w.GBox_SnCode, w.GBox_PcbBarCode,
-           w.GBox_MosCtrl, w.Page_Upgrade->GBox_FileCreate, w.GBox_Buzz, w.But_Sleep, w.GBox_CurSampCoeff,
-           w.GBox_CellCntSet, w.GBox_ShuntParCfg, w.GBox_HeatTempCtrl, w.But_ResFacSet, w.GBox_HeaterControl,
-           w.GBox_ZeroStatistics, w.GBox_SaveData, w.GBox_PcsCommPro, w.GBox_DevMaInfo, w.But_SysReboot,
-           w.Label_SetValue, w.Edit_SetValue, w.But_ParOprSingleRead, w.But_ParOprSingleWrite,
-           w.But_ProtectParWholeWrite, w.But_AlarmParWholeWrite,
+           w.Page_Param->GBox_ParImpExp, w.Page_Param->GBox_ParOprSingle, w.GBox_CfgCap, w.GBox_SnCode,
+           w.GBox_PcbBarCode, w.GBox_MosCtrl, w.Page_Upgrade->GBox_FileCreate, w.GBox_Buzz, w.But_Sleep,
+           w.GBox_CurSampCoeff, w.GBox_CellCntSet, w.GBox_ShuntParCfg, w.GBox_HeatTempCtrl,
+           w.Page_Param->But_ResFacSet, w.GBox_HeaterControl, w.GBox_ZeroStatistics, w.GBox_SaveData,
+           w.GBox_PcsCommPro, w.GBox_DevMaInfo, w.But_SysReboot, w.Page_Param->Label_SetValue,
+           w.Page_Param->Edit_SetValue, w.Page_Param->But_ParOprSingleRead,
+           w.Page_Param->But_ParOprSingleWrite, w.Page_Param->But_ProtectParWholeWrite,
+           w.Page_Param->But_AlarmParWholeWrite,
            // Shown by the history page's own switches.
            w.Label_TargetAdrH, w.CBox_TargetAdrH, w.But_HD_OpenHDFile, w.Label_HD_DispSection,
            w.CBox_DispSeciton, w.Edit_HD_MO_StartEntry, w.Label_HD_MO_TO, w.Edit_HD_MO_EndEntry})
