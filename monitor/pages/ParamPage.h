@@ -37,7 +37,7 @@ struct SetParState {
   int32_t devCmdWaitCapMs = 0;           // > 0: the factory reset waits no longer than this
 };
 
-// What the page needs of the window beyond the service host.
+// What the page needs of the window beyond the service host; every member must be set.
 struct ParamPageHooks {
   const AnsiCodec *codec = nullptr;         // the window's ANSI code page
   std::function<bool()> englishOs;          // the system runs in English
