@@ -4,6 +4,7 @@
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
+#include "DevicePage.h"
 #include "PageLayout.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
@@ -79,6 +80,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
     ServicePagesLanguage();
   Page_Param->LanguageChange();
   Page_Upgrade->LanguageChange();
+  Page_Device->LanguageChange();
 
   // Inputs placed after their labels, whose widths change with the language; summary labels without values.
   CtrlPosAdj();
@@ -87,24 +89,13 @@ void TForm_Main::IntfaceSwitchLanguage() {
 }
 
 void TForm_Main::ServicePagesLanguage() {
-  Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
-  Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
-
-  // PCS protocol and history operation lists.
-  CSEdit_PcsProt->setValue(0);
+  // History operation list.
   {
     const QSignalBlocker blockOp(CBox_HD_MOOC);
     CBox_HD_MOOC->clear();
     for (const CaptionRow &row : HD_MOOCName)
       CBox_HD_MOOC->addItem(Tr(row.zh, row.en));
     CBox_HD_MOOC->setCurrentIndex(0);
-  }
-  {
-    const QSignalBlocker blockPcs(CBox_PcsCommProt);
-    CBox_PcsCommProt->clear();
-    for (const PcsCommProtRow &row : PcsCommProtList)
-      CBox_PcsCommProt->addItem(row.name);
-    CBox_PcsCommProt->setCurrentIndex(CBox_PcsCommProt->count() ? 0 : -1);
   }
 
   // Manual-operation entry range hidden.
@@ -155,12 +146,4 @@ void TForm_Main::CellGridsLayout() {
   }
   for (int r = 1; r <= 100; ++r)
     setCell(SGrid_Record, r, 0, QString::number(r));
-}
-
-void TForm_Main::ServiceControlsHide() {
-  for (QWidget *w : std::initializer_list<QWidget *>{
-           GBox_CfgCap, GBox_SnCode, GBox_PcbBarCode, GBox_MosCtrl, GBox_Buzz, But_Sleep, GBox_CurSampCoeff,
-           GBox_CellCntSet, GBox_ShuntParCfg, GBox_HeatTempCtrl, GBox_HeaterControl, GBox_ZeroStatistics,
-           GBox_SaveData, GBox_PcsCommPro, GBox_DevMaInfo, But_SysReboot})
-    w->hide();
 }

@@ -9,6 +9,7 @@
 #include "BatteryPicture.h"
 #include "MultiMonitor.h"
 
+#include "DevicePage.h"
 #include "PageLayout.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
@@ -97,19 +98,18 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       BuildHistoryPage();
       break;
     case 2:
-      BuildCalibrationPage();
+      Page_Device->Build();
       break;
     case 3:
       Page_Upgrade->Build();
       break;
     case 4:
       servicePagesBuilt_ = true;
-      DevCmdSignalsConnect();
       HistorySignalsConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_HistroyData, TabSheet_CalibrationData});
+      CaptionsApplyWithin({TabSheet_HistroyData});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -183,6 +183,16 @@ QWidget *TForm_Main::ParamPageCreate() {
   return Page_Param;
 }
 
+QWidget *TForm_Main::DevicePageCreate() {
+  DevicePageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.warningBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  };
+  Page_Device = new DevicePage(*this, hooks, PageCtrl_Config);
+  return Page_Device;
+}
+
 void TForm_Main::ServicePagesInit() {
   // History address option.
   {
@@ -195,18 +205,13 @@ void TForm_Main::ServicePagesInit() {
   // Hidden history CSV store.
   HDCsvMemo->hide();
 
-  // Address lists: the item index is the address.
-  for (QComboBox *list : {CBox_TargetAdrC, CBox_TargetAdrH})
-    PageNumberList(list, 0, 15, 1);
-  PageNumberList(CBox_CellCnt, 12, 24, 0);
+  // History address list: the item index is the address.
+  PageNumberList(CBox_TargetAdrH, 0, 15, 1);
 
   // History file controls hidden until "From file" is chosen.
   But_HD_OpenHDFile->hide();
   Label_HD_DispSection->hide();
   CBox_DispSeciton->hide();
-
-  // Service controls hidden until the unlock password is typed.
-  ServiceControlsHide();
 }
 
 bool TForm_Main::event(QEvent *event) {

@@ -72,22 +72,8 @@ void TForm_Main::ServiceCtrlPosAdj() {
                               {Label_HD_NOECR, Edit_HD_NOECR},
                               {Label_HD_ERP, PBar_HD_ERP},
                               {Label_HD_MOOC, CBox_HD_MOOC},
-                              {Label_CalDataPwd, Edit_CalDataPwd},
-                              {Label_TargetIDC, CBox_TargetAdrC},
-                              {Label_FullCapacity, CSEdit_FullCap},
-                              {Label_RemainCapacity, CSEdit_RemainCapacity},
-                              {Label_NominalCapacity, CSEdit_NominalCapacity},
-                              {Label_SnCode, Edit_SnCode},
-                              {Label_PcbBarCode, Edit_PcbBarCode},
-                              {Label_CellCnt, CBox_CellCnt},
-                              {Label_ShuntScale, CSEdit_ShuntScale},
-                              {Label_ShuntVoltage, CSEdit_ShuntVolt},
-                              {Label_CurSampCoeff, Edit_CurSampCoeff},
-                              {Label_HeatOnTemp, Edit_HeatOnTemp},
-                              {Label_HeatOffTemp, Edit_HeatOffTemp},
-                              {Label_PcsCommProt, CBox_PcsCommProt},
                           });
-  GrowToBoxEdge({Label_BmsTime, Label_HD_ConsumeTime});
+  GrowToBoxEdge({Label_HD_ConsumeTime});
   // The store-information boxes use the rest of their group's width, so whole values show (status
   // texts, 24-bit counts).
   for (QLineEdit *box : {Edit_HD_AppTQ, Edit_HD_CSApp, Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES, Edit_HD_NOVE,

@@ -3,6 +3,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "DevicePage.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
 
@@ -46,7 +47,7 @@ void TForm_Main::REditHDInfoDisp(const QString &text, MsgKind kind) {
 }
 
 void TForm_Main::REditDevMaInfoDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(REdit_DevMaInfo, text, kind);
+  PaneLineAdd(Page_Device->REdit_DevMaInfo, text, kind);
 }
 
 void TForm_Main::REditProUpgradeDisp(const QString &text, MsgKind kind) {

@@ -3,6 +3,7 @@
 // visible input overlaps its label and every visible control of a page lies inside the page.
 #include "window_fixture.h"
 
+#include "DevicePage.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
 
@@ -26,11 +27,13 @@ namespace {
 // checked.
 void unlockAll(TForm_Main &w) {
   for (QWidget *c : std::initializer_list<QWidget *>{
-           w.Page_Param->GBox_ParImpExp, w.Page_Param->GBox_ParOprSingle, w.GBox_CfgCap, w.GBox_SnCode,
-           w.GBox_PcbBarCode, w.GBox_MosCtrl, w.Page_Upgrade->GBox_FileCreate, w.GBox_Buzz, w.But_Sleep,
-           w.GBox_CurSampCoeff, w.GBox_CellCntSet, w.GBox_ShuntParCfg, w.GBox_HeatTempCtrl,
-           w.Page_Param->But_ResFacSet, w.GBox_HeaterControl, w.GBox_ZeroStatistics, w.GBox_SaveData,
-           w.GBox_PcsCommPro, w.GBox_DevMaInfo, w.But_SysReboot, w.Page_Param->Label_SetValue,
+           w.Page_Param->GBox_ParImpExp, w.Page_Param->GBox_ParOprSingle, w.Page_Device->GBox_CfgCap,
+           w.Page_Device->GBox_SnCode, w.Page_Device->GBox_PcbBarCode, w.Page_Device->GBox_MosCtrl,
+           w.Page_Upgrade->GBox_FileCreate, w.Page_Device->GBox_Buzz, w.Page_Device->But_Sleep,
+           w.Page_Device->GBox_CurSampCoeff, w.Page_Device->GBox_CellCntSet, w.Page_Device->GBox_ShuntParCfg,
+           w.Page_Device->GBox_HeatTempCtrl, w.Page_Param->But_ResFacSet, w.Page_Device->GBox_HeaterControl,
+           w.Page_Device->GBox_ZeroStatistics, w.Page_Device->GBox_SaveData, w.Page_Device->GBox_PcsCommPro,
+           w.Page_Device->GBox_DevMaInfo, w.Page_Device->But_SysReboot, w.Page_Param->Label_SetValue,
            w.Page_Param->Edit_SetValue, w.Page_Param->But_ParOprSingleRead,
            w.Page_Param->But_ParOprSingleWrite, w.Page_Param->But_ProtectParWholeWrite,
            w.Page_Param->But_AlarmParWholeWrite,
