@@ -179,7 +179,7 @@ void TForm_Main::But_HD_RBEStartClick() {
               leadingInt(Edit_HD_TO->text()), LanguageFlg, GetTickCnt(), History->csvFolder);
   PBar_HD_ERP->setValue(0);
   HD_ConsumeTimeDisp(*this, 0);
-  History->Timer_HD_Coll->start(History->collIntervalMs);
+  History->Timer_HD_Coll->start(static_cast<int>(m.nextTickMs(GetTickCnt(), History->collIntervalMs)));
 }
 
 void TForm_Main::Timer_HD_CollTimer() {
@@ -204,7 +204,7 @@ void TForm_Main::Timer_HD_CollTimer() {
   if (!m.running())
     HDReadFinish(*this);
   else if (m.timerOn())
-    History->Timer_HD_Coll->start(m.exchanging() ? 0 : History->collIntervalMs);
+    History->Timer_HD_Coll->start(static_cast<int>(m.nextTickMs(GetTickCnt(), History->collIntervalMs)));
 }
 
 void TForm_Main::But_HD_OCExecuteClick() {
