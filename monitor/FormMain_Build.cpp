@@ -52,7 +52,9 @@ void TForm_Main::BuildWindow() {
   PageCtrl_Config->addTab(Page_Config, QString());
   TabSheet_Config = Page_Config;
   TabSheet_BatInfo = page("TabSheet_BatInfo");
-  TabSheet_SetPar = page("TabSheet_SetPar");
+  TabSheet_SetPar = ParamPageCreate();
+  TabSheet_SetPar->setObjectName(QStringLiteral("TabSheet_SetPar"));
+  PageCtrl_Config->addTab(TabSheet_SetPar, QString());
   TabSheet_HistroyData = page("TabSheet_HistroyData");
   TabSheet_CalibrationData = DevicePageCreate();
   TabSheet_CalibrationData->setObjectName(QStringLiteral("TabSheet_CalibrationData"));

@@ -6,6 +6,7 @@
 #include "DevicePage.h"
 #include "FormMain_Build.h"
 #include "LabelColor.h"
+#include "ParamPage.h"
 #include "ProfileIni.h"
 
 #include <QListWidget>
@@ -74,11 +75,11 @@ void TForm_Main::FormCreate() {
   RecordSlotsInit();
 
   // Working parameter values start as the tables' defaults.
-  ParaValuesDefault();
+  Page_Param->ParaValuesDefault();
 
   // Optional configuration files.
   TelemetryCustomLoad();
-  ParCfgFileLoad();
+  Page_Param->ParCfgFileLoad();
 
   // First pages.
   PageCtrl_Config->setCurrentWidget(TabSheet_Config);

@@ -12,6 +12,7 @@
 
 #include "DevicePage.h"
 #include "PageLayout.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QCheckBox>
@@ -93,7 +94,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
                                                      TabSheet_CalibrationData, TabSheet_ProgramUpgrade};
     switch (step) {
     case 0:
-      BuildSetParPage();
+      Page_Param->Build();
       break;
     case 1:
       BuildHistoryPage();
@@ -106,13 +107,11 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       break;
     case 4:
       servicePagesBuilt_ = true;
-      SetParSignalsConnect();
-      ResFacSetSignalConnect();
       HistorySignalsConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData});
+      CaptionsApplyWithin({TabSheet_HistroyData});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -167,6 +166,25 @@ QWidget *TForm_Main::UpgradePageCreate() {
   return Page_Upgrade;
 }
 
+QWidget *TForm_Main::ParamPageCreate() {
+  ParamPageHooks hooks;
+  hooks.codec = &Codec();
+  hooks.englishOs = [this] { return Context->EnglishOSFlg; };
+  hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  hooks.saveFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Save, title, folder, filter);
+  };
+  hooks.warningBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  };
+  hooks.languageRefresh = [this] { IntfaceSwitchLanguage(); };
+  Page_Param = new ParamPage(*Context, hooks, PageCtrl_Config);
+  return Page_Param;
+}
+
 QWidget *TForm_Main::DevicePageCreate() {
   DevicePageHooks hooks;
   hooks.codec = &Codec();
@@ -189,29 +207,13 @@ void TForm_Main::ServicePagesInit() {
   // Hidden history CSV store.
   HDCsvMemo->hide();
 
-  // Address lists: the item index is the address.
-  for (QComboBox *list : {CBox_TgtAdrPar, CBox_TargetAdrH})
-    PageNumberList(list, 0, 15, 1);
-
-  // Parameter page: single-parameter inputs hidden until a row is chosen.
-  Label_SetValue->hide();
-  Edit_SetValue->hide();
-  But_ParOprSingleRead->hide();
-  But_ParOprSingleWrite->hide();
+  // History address list: the item index is the address.
+  PageNumberList(CBox_TargetAdrH, 0, 15, 1);
 
   // History file controls hidden until "From file" is chosen.
   But_HD_OpenHDFile->hide();
   Label_HD_DispSection->hide();
   CBox_DispSeciton->hide();
-
-  // Service controls hidden until the unlock password is typed.
-  ServiceControlsHide();
-
-  // Caption colours of the parameter groups.
-  GBox_AlarmPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Orange).name()));
-  GBox_ProPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Red).name()));
 }
 
 bool TForm_Main::event(QEvent *event) {

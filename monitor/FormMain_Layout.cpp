@@ -47,9 +47,6 @@ void TForm_Main::BatInfoCtrlPosAdj() {
 
 void TForm_Main::ServiceCtrlPosAdj() {
   placeAfterLabels(*this, {
-                              {Label_SetParPassword, Edit_SetParPwd},
-                              {Label_TgtAdrPar, CBox_TgtAdrPar},
-                              {Label_SetValue, Edit_SetValue},
                               {Label_HisDataPwd, Edit_HisDataPwd},
                               {Label_TargetAdrH, CBox_TargetAdrH},
                               {Label_HD_CfgFile, Edit_HD_CfgFile},
@@ -68,7 +65,7 @@ void TForm_Main::ServiceCtrlPosAdj() {
                               {Label_HD_ERP, PBar_HD_ERP},
                               {Label_HD_MOOC, CBox_HD_MOOC},
                           });
-  GrowToBoxEdge({Label_SetItem, Label_HD_ConsumeTime});
+  GrowToBoxEdge({Label_HD_ConsumeTime});
   // The store-information boxes use the rest of their group's width, so whole values show (status
   // texts, 24-bit counts).
   for (QLineEdit *box : {Edit_HD_AppTQ, Edit_HD_CSApp, Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES, Edit_HD_NOVE,
@@ -79,11 +76,6 @@ void TForm_Main::ServiceCtrlPosAdj() {
 void TForm_Main::PageCtrl_ConfigResize() {
   if (!servicePagesBuilt_) // the pages are built a step at a time: wait for all of them
     return;
-  // Parameter page: the log fills the operation column below its 430 px of controls.
-  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430,
-                                 SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,
-                                 qMax(40, SBox_ParaConfig->height() - 430));
-
   // History page: the view chosen by its source buttons.
   HistoryLayout();
 }

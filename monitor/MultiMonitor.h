@@ -44,9 +44,9 @@ class QTextEdit;
 class QTimer;
 class TShape; // Shape.h
 class AnsiCodec;
-struct SetParState;  // parameter page state (FormMain_SetParState.h)
 class UpgradePage;   // the upgrade page (pages/UpgradePage.h)
 class ConfigPage;    // the configuration page (pages/ConfigPage.h)
+class ParamPage;     // the parameter page (pages/ParamPage.h)
 class DevicePage;    // the service configuration page (pages/DevicePage.h)
 struct HistoryState; // history page state (FormMain_HistoryState.h)
 
@@ -86,11 +86,6 @@ public:
   int HintBlinkCnt = 0;
   uint32_t HintTime = 0;
   int FrameLogHeight = 120;
-  QStringList ProParaValue;   // working values of the protection table
-  QStringList AlarmParaValue; // working values of the alarm table
-  int ProParaSelRow = 0;
-  int AlarmParaSelRow = 0;
-  bool SetParUnlockFlg = false;
   bool HDGridFocusFlg = false;
   int HDAppCnt = 0;
   int HDDataCnt = 0;
@@ -104,7 +99,6 @@ public:
   void FormCreate();
   bool FormClose(); // false: the window stays open
   void FormDestroy();
-  void ParaValuesDefault(); // working values = the tables' default texts
 
   // ---- status line, panes, frame log, clock ----
   void HintInfoDisp(const QString &text, MsgKind kind);
@@ -128,9 +122,7 @@ public:
   void CtrlPosAdj();
   void PageCtrl_ConfigResize();
   void SBox_InfoResize();
-  void ParaGridsFill();
   void CellGridsLayout();
-  void ServiceControlsHide();
   // The battery-information page, and the parameter, history, service configuration and upgrade
   // pages: each built once, in the current language (the service pages locked), with FormCreate's
   // settings; code that reaches their controls from outside the pages calls these first.
@@ -171,23 +163,6 @@ public:
   // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
   QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
 
-  // ---- controls: parameter page ----
-  QGroupBox *GBox_ProPara = nullptr, *GBox_AlarmPara = nullptr, *GBox_ParOprSingle = nullptr,
-            *GBox_ProtectPar = nullptr, *GBox_AlarmPar = nullptr, *GBox_ParImpExp = nullptr;
-  QTableWidget *SGrid_ProPara = nullptr, *SGrid_AlarmPara = nullptr;
-  QWidget *SBox_ParaConfig = nullptr;
-  QLabel *Label_SetParPassword = nullptr, *Label_TgtAdrPar = nullptr, *Label_SetItem = nullptr,
-         *Label_SetValue = nullptr;
-  QLineEdit *Edit_SetParPwd = nullptr, *Edit_SetValue = nullptr;
-  QComboBox *CBox_TgtAdrPar = nullptr;
-  QPushButton *But_ParOprSingleRead = nullptr, *But_ParOprSingleWrite = nullptr,
-              *But_ProtectParWholeRead = nullptr, *But_ProtectParWholeWrite = nullptr,
-              *But_AlarmParWholeRead = nullptr, *But_AlarmParWholeWrite = nullptr, *But_ParImport = nullptr,
-              *But_ParExport = nullptr, *But_ResFacSet = nullptr;
-  QTextEdit *REdit_ParaOprInfo = nullptr;
-  QMenu *PMenu_ParSet = nullptr;
-  QAction *PMenu_ParSetClear = nullptr;
-
   // ---- controls: history page ----
   QWidget *SBox_HistoricalData = nullptr, *SBox_HisDataCtrl = nullptr;
   QLabel *Label_HisDataPwd = nullptr, *Label_HD_DispSection = nullptr, *Label_TargetAdrH = nullptr;
@@ -219,6 +194,8 @@ public:
   UpgradePage *Page_Upgrade = nullptr;
   // The configuration page is TabSheet_Config: language, frame log switch, port, records, battery.
   ConfigPage *Page_Config = nullptr;
+  // The parameter page is TabSheet_SetPar, likewise.
+  ParamPage *Page_Param = nullptr;
   // The battery page's multi-pack tab (TabSheet_MultiPacks) with its grid.
   MultiPacksPage *Page_MultiPacks = nullptr;
   // The service configuration page is TabSheet_CalibrationData; it owns its controls, its state
@@ -249,10 +226,10 @@ protected:
 private:
   void BuildWindow();
   void BuildBatInfoPage();
-  void BuildSetParPage();
   void BuildHistoryPage();
   void BuildBottomPanel();
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
+  QWidget *ParamPageCreate();   // the parameter page, empty until ServicePagesEnsure()
   QWidget *DevicePageCreate();  // the service configuration page, empty until ServicePagesEnsure()
   void ConnectSignals();
   void ContextHooksSet();      // what the window does for the context (FormMain_ContextHooks.cpp)
@@ -336,39 +313,7 @@ public:
   // A line of the status line or of a pane (the context's report hook).
   void PaneReport(MsgPane pane, const QString &text, MsgKind kind);
 
-  bool ParCfgFileLoad();   // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
   void ServiceStateFree(); // FormDestroy: upgrade image and history tables
-
-  // ---- parameter page (FormMain_SetPar*.cpp; state in FormMain_SetParState.h) ----
-  void SetParSignalsConnect();
-  void SetParStateFree(); // FormDestroy: the page's event filter goes before the controls
-  void SGrid_ProParaSelectCell(int column, int row);
-  void SGrid_AlarmParaSelectCell(int column, int row);
-  void SGrid_ProParaEnter();
-  void SGrid_ProParaExit();
-  void SGrid_AlarmParaEnter();
-  void SGrid_AlarmParaExit();
-  void Edit_SetValueChange();
-  bool Edit_SetValueKeyDown(const QString &typed); // false: the key's character is dropped
-  void But_ParOprSingleReadClick();
-  void But_ParOprSingleWriteClick();
-  void But_ProtectParWholeReadClick();
-  void But_AlarmParWholeReadClick();
-  void But_ProtectParWholeWriteClick();
-  void But_AlarmParWholeWriteClick();
-  void Edit_SetParPwdKeyUp();
-  void PMenu_ParSetClearClick();
-  void But_ParImportClick();
-  void But_ParExportClick();
-  struct SetParStateDeleter {
-    void operator()(SetParState *s) const;
-  };
-  std::unique_ptr<SetParState, SetParStateDeleter> SetPar;
-  // ---- end parameter page ----
-
-  // ---- factory reset (FormMain_DevCmd.cpp): its button is on the parameter page ----
-  void ResFacSetSignalConnect();
-  void But_ResFacSetClick();
 
   // ---- history page (FormMain_History*.cpp; state in FormMain_HistoryState.h) ----
   void HistorySignalsConnect();
