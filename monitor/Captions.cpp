@@ -12,45 +12,6 @@ const CaptionRow kTabs[] = {
     {"TabSheet_ProgramUpgrade", "程序升级", "ProgramUpgrade"},
 };
 
-const CaptionRow kConfigPage[] = {
-    {"GBox_ShowCommFrame", "显示通讯帧", "Show communication frame"},
-    {"GBox_Comm", "端口设置", "Port Settings"},
-    {"Label_Port", "端口号:", "Port Number:"},
-    {"Label_Baud", "App 波特率:", "App BaudRate:"},
-    {"Label_BootBaud", "Boot 波特率:", "Boot BaudRate:"},
-    {"Label_DataBit", "数据位:", "Data Bits:"},
-    {"Label_Verify", "校验:", "Parity:"},
-    {"Label_StopBit", "停止位:", "Stop Bits:"},
-    {"Label_ByteInt", "字节间隔:", "Byte Interval:"},
-    {"But_Refresh", "端口刷新", "PortRefresh"},
-    {"GBox_SRC", "保存记录配置", "Save record configuration"},
-    {"ChBox_AutoSaveEn", "自动保存", "Auto save"},
-    {"Label_NumOfRF", "重新创建文件条数:", "Number of recreated files:"},
-    {"GBox_BatType", "选择电池类型", "Select battery type"},
-};
-
-const CaptionRow kSetParPage[] = {
-    {"GBox_ProPara", "保护参数", "Protection parameters"},
-    {"GBox_AlarmPara", "报警参数", "Alarm parameters"},
-    {"Label_SetParPassword", "密码:", "Password:"},
-    {"Label_TgtAdrPar", "目标地址:", "Target Adr:"},
-    {"GBox_ParOprSingle", "参数操作(单个)", "Param Operation(Single)"},
-    {"Label_SetItem", "设置项:", "Set Item:"},
-    {"Label_SetValue", "设置值:", "Set Value:"},
-    {"But_ParOprSingleRead", "读", "Read"},
-    {"But_ParOprSingleWrite", "写", "Write"},
-    {"GBox_ProtectPar", "保护参数操作(全部)", "Protect Params Operation(Whole)"},
-    {"But_ProtectParWholeRead", "读", "Read"},
-    {"But_ProtectParWholeWrite", "写", "Write"},
-    {"GBox_AlarmPar", "报警参数操作(全部)", "Alarm Params Operation(Whole)"},
-    {"But_AlarmParWholeRead", "读", "Read"},
-    {"But_AlarmParWholeWrite", "写", "Write"},
-    {"GBox_ParImpExp", "参数文件导入/导出", "Parameters file import / export"},
-    {"But_ParImport", "导入", "Import"},
-    {"But_ParExport", "导出", "Export"},
-    {"But_ResFacSet", "恢复出厂设置", "Restore factory settings"},
-};
-
 const CaptionRow kHistoryPage[] = {
     {"Label_HisDataPwd", "密码:", "Password:"},
     {"RBut_FromDev", "来自设备", "From device"},
@@ -92,8 +53,6 @@ template <int N> constexpr int countOf(const CaptionRow (&)[N]) {
 
 const CaptionTable kCaptionTables[] = {
     {"tabs", kTabs, countOf(kTabs)},
-    {"configuration page", kConfigPage, countOf(kConfigPage)},
-    {"parameter page", kSetParPage, countOf(kSetParPage)},
     {"history page", kHistoryPage, countOf(kHistoryPage)},
 };
 const int kCaptionTableCount = sizeof(kCaptionTables) / sizeof(kCaptionTables[0]);
@@ -108,11 +67,4 @@ const CaptionRow HD_MOOCName[3] = {
     {"CBox_HD_MOOC", "芯片数据擦除(App)", "Chip data erasure(App)"},
     {"CBox_HD_MOOC", "芯片数据擦除(全片)", "Chip data erasure(Chip)"},
     {"CBox_HD_MOOC", "选定APP", "Selected App"},
-};
-
-const CaptionRow kParaHeadings[4] = {
-    {"SGrid_ProPara", "Y/N", "Y/N"},
-    {"SGrid_ProPara", "参数", "Param"},
-    {"SGrid_ProPara", "数值", "Value"},
-    {"SGrid_ProPara", "单位", "Unit"},
 };

@@ -21,6 +21,3 @@ extern const int kCaptionTableCount;
 // Battery types and history operation names, in list order.
 extern const CaptionRow kBatTypeNames[3];
 extern const CaptionRow HD_MOOCName[3];
-
-// Headings of the parameter grids.
-extern const CaptionRow kParaHeadings[4];

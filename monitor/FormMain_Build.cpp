@@ -3,6 +3,8 @@
 
 #include "MultiMonitor.h"
 
+#include "ConfigPage.h"
+
 #include <QIcon>
 #include <QSplitter>
 #include <QTabWidget>
@@ -45,10 +47,15 @@ void TForm_Main::BuildWindow() {
     PageCtrl_Config->addTab(w, QString());
     return w;
   };
-  TabSheet_Config = page("TabSheet_Config");
+  Page_Config = new ConfigPage(*Context, PageCtrl_Config);
+  Page_Config->setObjectName(QStringLiteral("TabSheet_Config"));
+  PageCtrl_Config->addTab(Page_Config, QString());
+  TabSheet_Config = Page_Config;
   TabSheet_BatInfo = BatInfoPageCreate();
   PageCtrl_Config->addTab(TabSheet_BatInfo, QString());
-  TabSheet_SetPar = page("TabSheet_SetPar");
+  TabSheet_SetPar = ParamPageCreate();
+  TabSheet_SetPar->setObjectName(QStringLiteral("TabSheet_SetPar"));
+  PageCtrl_Config->addTab(TabSheet_SetPar, QString());
   TabSheet_HistroyData = page("TabSheet_HistroyData");
   TabSheet_CalibrationData = DevicePageCreate();
   TabSheet_CalibrationData->setObjectName(QStringLiteral("TabSheet_CalibrationData"));
@@ -59,7 +66,6 @@ void TForm_Main::BuildWindow() {
   Split_Main->addWidget(PageCtrl_Config);
 
   // The other pages' controls come later (BatInfoPageEnsure, ServicePagesEnsure).
-  BuildConfigPage();
   BuildBottomPanel();
 
   Split_Main->setStretchFactor(0, 1);
@@ -72,7 +78,6 @@ void TForm_Main::BuildWindow() {
     t->setSingleShot(singleShot);
     return t;
   };
-  Timer_Start = timer("Timer_Start", 100, true);
   Timer_Hint = timer("Timer_Hint", 500, false);
   Timer_HintStamp = timer("Timer_HintStamp", 100, false);
   Timer_Time = timer("Timer_Time", 500, false);

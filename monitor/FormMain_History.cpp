@@ -68,13 +68,13 @@ void TForm_Main::HistoryStateFree() {
 }
 
 HDLine HistoryLine(TForm_Main &w) {
-  HDLine line{w.Link, HDAddressing{w.RtdsWithAdrFlg, w.RtdsTgtAdr}, w.History->waitMs,
-              w.CommFrameDispEn && w.History->dumpPasswordOk};
+  HDLine line{w.Context->Link, HDAddressing{w.RtdsWithAdrFlg, w.RtdsTgtAdr}, w.History->waitMs,
+              w.Context->Link.frameLogOn && w.History->dumpPasswordOk};
   return line;
 }
 
 void TForm_Main::But_HD_OpenCfgFileClick() {
-  StopBatInfoReopenComm();
+  Context->StopBatInfoReopenComm();
   const QString path = ShowFileDialog(FileDialogKind::Open, Tr("打开配置文件", "Open configuration file"),
                                       OpenDlg_HD_Cfg, QStringLiteral("*.txt (*.txt)"));
   if (path.isEmpty())
@@ -82,7 +82,7 @@ void TForm_Main::But_HD_OpenCfgFileClick() {
   if (History->reader.running())
     HDReadStopAndSave(*this, HDStopReason::NewConfiguration);
   HDConfig loaded;
-  const HDCfgOpenResult result = HDCfgFileOpen(*this, path, Codec(), loaded);
+  const HDCfgOpenResult result = HDCfgFileOpen(*Context, path, Codec(), loaded);
   if (!result.ok)
     return; // the configuration in use stays whole
   Edit_HD_CfgFile->setText(QDir::toNativeSeparators(path));
@@ -96,21 +96,21 @@ void TForm_Main::But_HD_OpenCfgFileClick() {
     for (int i = 0; i < HDAppCnt; ++i) {
       const HDAppInfo &app = History->cfg.apps[static_cast<size_t>(i)];
       CBox_HD_AppID->addItem(QString::number(i) + QLatin1Char('-') + Codec().decode(app.name));
-      HDCfgAppBytesReport(*this, i, app.totalBytes);
+      HDCfgAppBytesReport(*Context, i, app.totalBytes);
     }
     CBox_HD_AppID->setCurrentIndex(0);
   }
   CBox_HD_AppIDChange();
-  HDEscapeFileReport(*this, result.escapeFound);
+  HDEscapeFileReport(*Context, result.escapeFound);
 }
 
 void TForm_Main::CBox_HD_AppIDChange() {
-  if (HDReady(*this, HDCfgLoadFlg))
+  if (HDReady(*Context, HDCfgLoadFlg))
     History->Timer_StoreInfo->start(100);
 }
 
 void HDStoreInfoShow(TForm_Main &w, const HDStoreInfo &info) {
-  const bool zh = w.LanguageFlg;
+  const bool zh = w.Context->LanguageFlg;
   w.Edit_HD_AppTQ->setText(QString::number(info.appTotal));
   w.Edit_HD_CSApp->setText(QString::number(info.currentApp));
   w.Edit_HD_SLS->setText(HDLockStatusText(info.lockStatus, zh));
@@ -124,7 +124,8 @@ void TForm_Main::Timer_StoreInfoTimer() {
   if (app < 0 || app >= HDAppCnt)
     return;
   HDLine line = HistoryLine(*this);
-  const HDStoreInfoTickResult r = History->storeInfo.onTick(*this, line, app, CBox_HD_AppID->currentText());
+  const HDStoreInfoTickResult r =
+      History->storeInfo.onTick(*Context, line, app, CBox_HD_AppID->currentText());
   if (r.validEntries)
     Edit_HD_NOVE->setText(QString::number(*r.validEntries));
   if (r.appDataLength)
@@ -144,6 +145,6 @@ void TForm_Main::ChBox_RtdsWithAdrClick() {
 }
 
 void TForm_Main::CBox_TargetAdrHChange() {
-  StopBatInfoReopenComm();
+  Context->StopBatInfoReopenComm();
   RtdsTgtAdr = static_cast<uint8_t>(qBound(0, CBox_TargetAdrH->currentIndex(), 15));
 }

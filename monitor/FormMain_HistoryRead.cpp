@@ -52,10 +52,10 @@ void HDCsvSave(TForm_Main &w) {
   HDReadMachine &m = w.History->reader;
   QString error;
   if (!m.mergeRecovered(error))
-    w.serviceReport(MsgPane::HDInfo,
-                    w.Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
-                    MsgKind::Red);
-  HDCsvFileSave(w, m.lines, w.RtdsWithAdrFlg, w.RtdsTgtAdr, m.app);
+    w.Context->serviceReport(
+        MsgPane::HDInfo, w.Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
+        MsgKind::Red);
+  HDCsvFileSave(*w.Context, m.lines, w.RtdsWithAdrFlg, w.RtdsTgtAdr, m.app);
 }
 
 // "1019, 1930-1932": the runs, at most kShownRuns of them.
@@ -80,48 +80,50 @@ void HDReadFinish(TForm_Main &w) {
     QString error;
     const bool merged = m.mergeRecovered(error);
     if (!merged)
-      w.serviceReport(MsgPane::HDInfo,
-                      w.Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
-                      MsgKind::Red);
+      w.Context->serviceReport(
+          MsgPane::HDInfo,
+          w.Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error, MsgKind::Red);
     const int64_t missing = m.missingCount();
     if (missing == 0) {
       w.PBar_HD_ERP->setValue(w.PBar_HD_ERP->maximum());
-      w.serviceReport(MsgPane::HDInfo, w.Tr("读取历史数据完成!", "Read historical data complete!"),
-                      MsgKind::Orange);
+      w.Context->serviceReport(MsgPane::HDInfo, w.Tr("读取历史数据完成!", "Read historical data complete!"),
+                               MsgKind::Orange);
     } else {
       // Said only now: the entries skipped on the line were asked for again and these did not come.
       const int64_t asked = m.askedCount();
-      w.serviceReport(MsgPane::HDInfo,
-                      w.Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3",
-                           "Read historical data: %2 of %1 entries; missing %3")
-                          .arg(asked)
-                          .arg(asked - missing)
-                          .arg(HDRunsText(m.missing())),
-                      MsgKind::Red);
+      w.Context->serviceReport(MsgPane::HDInfo,
+                               w.Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3",
+                                    "Read historical data: %2 of %1 entries; missing %3")
+                                   .arg(asked)
+                                   .arg(asked - missing)
+                                   .arg(HDRunsText(m.missing())),
+                               MsgKind::Red);
     }
     HDCsvSave(w);
     return;
   }
   case HDReadEnd::Refused:
-    w.serviceReport(MsgPane::HDInfo,
-                    w.Tr("读取历史数据失败: 存储拒绝了条目 %1 到 %2 (应答码 %3)!",
-                         "Read historical data failed: the store refused entries %1 to %2 (reply code %3)!")
-                        .arg(m.entryFrom)
-                        .arg(m.entryTo)
-                        .arg(m.refusedCode),
-                    MsgKind::Red);
+    w.Context->serviceReport(
+        MsgPane::HDInfo,
+        w.Tr("读取历史数据失败: 存储拒绝了条目 %1 到 %2 (应答码 %3)!",
+             "Read historical data failed: the store refused entries %1 to %2 (reply code %3)!")
+            .arg(m.entryFrom)
+            .arg(m.entryTo)
+            .arg(m.refusedCode),
+        MsgKind::Red);
     break;
   case HDReadEnd::Misfit:
-    w.serviceReport(MsgPane::HDInfo,
-                    w.Tr("读取历史数据失败: 数据块与配置文件不符: 应为 %1 个数据字节, 收到 %2 个!",
-                         "Read historical data failed: the data blocks do not fit the configuration: "
-                         "%1 data bytes expected, %2 received!")
-                        .arg(m.misfitExpected)
-                        .arg(m.misfitReceived),
-                    MsgKind::Red);
+    w.Context->serviceReport(
+        MsgPane::HDInfo,
+        w.Tr("读取历史数据失败: 数据块与配置文件不符: 应为 %1 个数据字节, 收到 %2 个!",
+             "Read historical data failed: the data blocks do not fit the configuration: "
+             "%1 data bytes expected, %2 received!")
+            .arg(m.misfitExpected)
+            .arg(m.misfitReceived),
+        MsgKind::Red);
     break;
   case HDReadEnd::GaveUp:
-    w.serviceReport(
+    w.Context->serviceReport(
         MsgPane::HDInfo,
         w.Tr("读取历史数据失败: %1 次请求无应答，只完成接收 %2 个条目!",
              "Read historical data failed: no answer to %1 requests, only %2 entries are received!")
@@ -130,12 +132,12 @@ void HDReadFinish(TForm_Main &w) {
         MsgKind::Red);
     break;
   case HDReadEnd::SendFailed:
-    ServiceReportStatus(w, MsgPane::HDInfo, ServiceStatus::SendFailed, MsgKind::Red);
-    w.serviceReport(MsgPane::HDInfo,
-                    w.Tr("读取历史数据失败，只完成接收 %1 个条目!",
-                         "Read historical data failed, only %1 entries are received!")
-                        .arg(m.recvEntryCnt),
-                    MsgKind::Red);
+    ServiceReportStatus(*w.Context, MsgPane::HDInfo, ServiceStatus::SendFailed, MsgKind::Red);
+    w.Context->serviceReport(MsgPane::HDInfo,
+                             w.Tr("读取历史数据失败，只完成接收 %1 个条目!",
+                                  "Read historical data failed, only %1 entries are received!")
+                                 .arg(m.recvEntryCnt),
+                             MsgKind::Red);
     break;
   case HDReadEnd::None:
     return;
@@ -153,7 +155,7 @@ void HDReadStopAndSave(TForm_Main &w, HDStopReason reason) {
           ? w.Tr("读取已停止: 打开了新的配置文件，只完成接收 %1 个条目!",
                  "Read stopped: a new configuration was opened, only %1 entries are received!")
           : w.Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!");
-  w.serviceReport(MsgPane::HDInfo, text.arg(m.recvEntryCnt), MsgKind::Red);
+  w.Context->serviceReport(MsgPane::HDInfo, text.arg(m.recvEntryCnt), MsgKind::Red);
   m.endRead();
   if (m.recvEntryCnt > 0)
     HDCsvSave(w);
@@ -163,11 +165,11 @@ void HDReadStopAndSave(TForm_Main &w, HDStopReason reason) {
 void TForm_Main::But_HD_RBEStartClick() {
   HDReadMachine &m = History->reader;
   if (m.running()) {
-    StopBatInfoReopenComm();
+    Context->StopBatInfoReopenComm();
     HDReadStopAndSave(*this);
     return;
   }
-  if (!HDReady(*this, HDCfgLoadFlg))
+  if (!HDReady(*Context, HDCfgLoadFlg))
     return;
   CBox_TargetAdrH->setEnabled(false);
   CBox_HD_AppID->setEnabled(false);
@@ -176,10 +178,10 @@ void TForm_Main::But_HD_RBEStartClick() {
   HDCsvMemo->clear();
   const int app = CBox_HD_AppID->currentIndex();
   m.beginRead(History->cfg, static_cast<uint16_t>(app), leadingInt(Edit_HD_EF->text()),
-              leadingInt(Edit_HD_TO->text()), LanguageFlg, GetTickCnt(), History->csvFolder);
+              leadingInt(Edit_HD_TO->text()), Context->LanguageFlg, GetTickCnt(), History->csvFolder);
   PBar_HD_ERP->setValue(0);
   HD_ConsumeTimeDisp(*this, 0);
-  History->Timer_HD_Coll->start(History->collIntervalMs);
+  History->Timer_HD_Coll->start(static_cast<int>(m.nextTickMs(GetTickCnt(), History->collIntervalMs)));
 }
 
 void TForm_Main::Timer_HD_CollTimer() {
@@ -204,12 +206,12 @@ void TForm_Main::Timer_HD_CollTimer() {
   if (!m.running())
     HDReadFinish(*this);
   else if (m.timerOn())
-    History->Timer_HD_Coll->start(m.exchanging() ? 0 : History->collIntervalMs);
+    History->Timer_HD_Coll->start(static_cast<int>(m.nextTickMs(GetTickCnt(), History->collIntervalMs)));
 }
 
 void TForm_Main::But_HD_OCExecuteClick() {
   const int item = CBox_HD_MOOC->currentIndex();
-  if (!HDReady(*this, HDCfgLoadFlg))
+  if (!HDReady(*Context, HDCfgLoadFlg))
     return;
   if (item < 0)
     return;
@@ -217,7 +219,7 @@ void TForm_Main::But_HD_OCExecuteClick() {
   CBox_TargetAdrH->setEnabled(false);
   CBox_HD_AppID->setEnabled(false);
   HDLine line = HistoryLine(*this);
-  HDManualCommand(*this, line, item, app);
+  HDManualCommand(*Context, line, item, app);
   const bool reading = History->reader.running();
   CBox_TargetAdrH->setEnabled(!reading);
   CBox_HD_AppID->setEnabled(!reading);

@@ -79,7 +79,7 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   HDSectionBounds(section, entries, first, last);
   const int64_t cells = int64_t(fieldCount + 1) * (last - first + 2);
   if (cells > kHDMaxSectionCells) {
-    w.serviceReport(
+    w.Context->serviceReport(
         MsgPane::Status,
         w.Tr("分段过大, 不显示: %1 个字段 × %2 列, 最多显示 %3 个单元格",
              "The section is too large to show: %1 fields x %2 columns, at most %3 cells are shown")
@@ -169,7 +169,7 @@ void TForm_Main::But_HD_OpenHDFileClick() {
   // The viewer has its own lines and no use of the line: a running read goes on untouched (the
   // gate would reopen the port under it).
   if (!History->reader.running())
-    StopBatInfoReopenComm();
+    Context->StopBatInfoReopenComm();
   const QString path =
       ShowFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
                      QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
@@ -185,19 +185,20 @@ void TForm_Main::But_HD_OpenHDFileClick() {
   if (read == SafeFileStatus::Ok)
     History->viewerLines = HDCsvRecords(bytes, &malformed);
   else if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen)
-    serviceReport(MsgPane::Status,
-                  Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
-                  MsgKind::Red);
+    Context->serviceReport(MsgPane::Status,
+                           Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
+                           MsgKind::Red);
   else
-    serviceReport(MsgPane::Status, SafeFileStatusText(read, path, LanguageFlg, kHDCsvViewMaxBytes),
-                  MsgKind::Red);
+    Context->serviceReport(MsgPane::Status,
+                           SafeFileStatusText(read, path, Context->LanguageFlg, kHDCsvViewMaxBytes),
+                           MsgKind::Red);
   if (!malformed.isEmpty()) {
     QStringList numbers;
     for (int i = 0; i < malformed.size() && i < 10; ++i)
       numbers << QString::number(malformed[i]);
     if (malformed.size() > 10)
       numbers << QStringLiteral("...");
-    serviceReport(
+    Context->serviceReport(
         MsgPane::Status,
         Tr("文件格式错误, 引号未结束的行: %1", "Malformed lines in the file, a quote is not closed: %1")
             .arg(numbers.join(QStringLiteral(", "))),

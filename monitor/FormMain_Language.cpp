@@ -4,11 +4,11 @@
 #include "QtOwnTranslation.h"
 
 #include "BatInfoPage.h"
-
 #include "Captions.h"
+#include "ConfigPage.h"
 #include "DevicePage.h"
 #include "PageLayout.h"
-#include "ParTables.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -25,25 +25,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace {
-
-QTableWidgetItem *cellItem(QTableWidget *grid, int row, int col) {
-  QTableWidgetItem *item = grid->item(row, col);
-  if (!item) {
-    item = new QTableWidgetItem;
-    grid->setItem(row, col, item);
-  }
-  return item;
-}
-
-void setCell(QTableWidget *grid, int row, int col, const QString &text) {
-  cellItem(grid, row, col)->setText(text);
-}
-
-} // namespace
-
 void TForm_Main::IntfaceSwitchLanguage() {
-  useQtOwnTranslation(LanguageFlg); // Qt's own buttons and dialogs in the same language
+  useQtOwnTranslation(Context->LanguageFlg); // Qt's own buttons and dialogs in the same language
   // Captions, state-dependent texts, hints (controls not built yet are skipped).
   setWindowTitle(QStringLiteral("Orvane_V2.7.3"));
   for (int t = 0; t < kCaptionTableCount; ++t) {
@@ -54,27 +37,14 @@ void TForm_Main::IntfaceSwitchLanguage() {
       CaptionSet(w, Tr(row.zh, row.en));
     }
   }
-  CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
-  But_ConnectStateDisp();
   HintLanguageSwitch();
-
-  // Battery types: the type in use stays selected (and so does its CID1).
-  if (CBox_BatType->currentIndex() >= 0)
-    BatTypeIdx = CBox_BatType->currentIndex();
-  {
-    const QSignalBlocker block(CBox_BatType);
-    CBox_BatType->clear();
-    for (const CaptionRow &row : kBatTypeNames)
-      CBox_BatType->addItem(Tr(row.zh, row.en));
-    if (BatTypeIdx < 0 || BatTypeIdx >= CBox_BatType->count())
-      BatTypeIdx = 0;
-    CBox_BatType->setCurrentIndex(BatTypeIdx);
-  }
+  Page_Config->LanguageChange();
 
   // The pages' grids, lists and texts once built (a page built later takes the language it finds).
   Page_BatInfo->LanguageChange();
   if (servicePagesBuilt_)
     ServicePagesLanguage();
+  Page_Param->LanguageChange();
   Page_Upgrade->LanguageChange();
   Page_Device->LanguageChange();
 
@@ -83,9 +53,6 @@ void TForm_Main::IntfaceSwitchLanguage() {
 }
 
 void TForm_Main::ServicePagesLanguage() {
-  // The parameter grids from the working values.
-  ParaGridsFill();
-
   // History operation list.
   {
     const QSignalBlocker blockOp(CBox_HD_MOOC);
@@ -112,50 +79,4 @@ void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
         CaptionSet(w, Tr(row.zh, row.en));
     }
   }
-}
-
-void TForm_Main::CBox_LanguageChange() {
-  LanguageFlg = CBox_Language->currentIndex() != 0;
-  IntfaceSwitchLanguage();
-}
-
-void TForm_Main::CBox_BatTypeChange() {
-  TT_CID1 = TtCid1ForBatType(CBox_BatType->currentIndex());
-}
-
-void TForm_Main::ParaGridsFill() {
-  struct Grid {
-    QTableWidget *grid;
-    ParTable table;
-    const QStringList *values;
-  } grids[] = {{SGrid_ProPara, ParTable::Protect, &ProParaValue},
-               {SGrid_AlarmPara, ParTable::Alarm, &AlarmParaValue}};
-  for (const Grid &g : grids) {
-    const int rows = ParRowCount(g.table);
-    g.grid->setColumnCount(4);
-    g.grid->setRowCount(rows + 1);
-    for (int c = 0; c < 4; ++c)
-      setCell(g.grid, 0, c, Tr(kParaHeadings[c].zh, kParaHeadings[c].en));
-    for (int t = 0; t < rows; ++t) {
-      const ParDescriptor &row = *ParRow(g.table, t);
-      QString unit = ParUnit(row);
-      // The Western code page has no "℃": an English system shows the degree sign and "C".
-      if (!LanguageFlg && EnglishOSFlg)
-        unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
-      setCell(g.grid, t + 1, 0, row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
-      setCell(g.grid, t + 1, 1, ParName(row, LanguageFlg));
-      setCell(g.grid, t + 1, 2, g.values->value(t));
-      setCell(g.grid, t + 1, 3, unit);
-    }
-    const int widths[4] = {32, 131, 85, 45};
-    for (int c = 0; c < 4; ++c)
-      g.grid->setColumnWidth(c, widths[c]);
-  }
-}
-
-void TForm_Main::ServiceControlsHide() {
-  for (QWidget *w :
-       std::initializer_list<QWidget *>{GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite,
-                                        But_AlarmParWholeWrite, But_ResFacSet})
-    w->hide();
 }

@@ -11,6 +11,7 @@
 #include "BatInfoPage.h"
 #include "DevicePage.h"
 #include "PageLayout.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
                                                      TabSheet_CalibrationData, TabSheet_ProgramUpgrade};
     switch (step) {
     case 0:
-      BuildSetParPage();
+      Page_Param->Build();
       break;
     case 1:
       BuildHistoryPage();
@@ -93,13 +94,11 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       break;
     case 4:
       servicePagesBuilt_ = true;
-      SetParSignalsConnect();
-      ResFacSetSignalConnect();
       HistorySignalsConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData});
+      CaptionsApplyWithin({TabSheet_HistroyData});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -118,17 +117,17 @@ void TForm_Main::LatePagesBuildNext() {
 
 QWidget *TForm_Main::BatInfoPageCreate() {
   BatInfoPageHooks hooks;
-  hooks.codec = codec_.get();
-  hooks.englishOs = [this] { return EnglishOSFlg; };
-  hooks.colour = [](MsgKind kind) { return KindColor(kind); };
+  hooks.codec = &Codec();
+  hooks.englishOs = [this] { return Context->EnglishOSFlg; };
+  hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
   hooks.pollStart = [this] { Timer_BatInfo->start(); };
-  Page_BatInfo = new BatInfoPage(*this, Poll, hooks, PageCtrl_Config);
+  Page_BatInfo = new BatInfoPage(*Context, Poll, hooks, PageCtrl_Config);
   return Page_BatInfo;
 }
 
 QWidget *TForm_Main::UpgradePageCreate() {
   UpgradePageHooks hooks;
-  hooks.codec = codec_.get();
+  hooks.codec = &Codec();
   hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
     return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
   };
@@ -136,18 +135,37 @@ QWidget *TForm_Main::UpgradePageCreate() {
     ShowMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
   };
   hooks.frameLog = [this](const QString &text, MsgKind kind) { REditCommFrameDisp(text, kind); };
-  hooks.connectionChanged = [this] { But_ConnectStateDisp(); };
-  Page_Upgrade = new UpgradePage(*this, hooks, PageCtrl_Config);
+  hooks.connectionChanged = [this] { emit Context->connectionChanged(); };
+  Page_Upgrade = new UpgradePage(*Context, hooks, PageCtrl_Config);
   return Page_Upgrade;
+}
+
+QWidget *TForm_Main::ParamPageCreate() {
+  ParamPageHooks hooks;
+  hooks.codec = &Codec();
+  hooks.englishOs = [this] { return Context->EnglishOSFlg; };
+  hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  hooks.saveFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Save, title, folder, filter);
+  };
+  hooks.warningBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  };
+  hooks.languageRefresh = [this] { IntfaceSwitchLanguage(); };
+  Page_Param = new ParamPage(*Context, hooks, PageCtrl_Config);
+  return Page_Param;
 }
 
 QWidget *TForm_Main::DevicePageCreate() {
   DevicePageHooks hooks;
-  hooks.codec = codec_.get();
+  hooks.codec = &Codec();
   hooks.warningBox = [this](const QString &title, const QString &text) {
     ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
   };
-  Page_Device = new DevicePage(*this, hooks, PageCtrl_Config);
+  Page_Device = new DevicePage(*Context, hooks, PageCtrl_Config);
   return Page_Device;
 }
 
@@ -163,35 +181,19 @@ void TForm_Main::ServicePagesInit() {
   // Hidden history CSV store.
   HDCsvMemo->hide();
 
-  // Address lists: the item index is the address.
-  for (QComboBox *list : {CBox_TgtAdrPar, CBox_TargetAdrH})
-    PageNumberList(list, 0, 15, 1);
-
-  // Parameter page: single-parameter inputs hidden until a row is chosen.
-  Label_SetValue->hide();
-  Edit_SetValue->hide();
-  But_ParOprSingleRead->hide();
-  But_ParOprSingleWrite->hide();
+  // History address list: the item index is the address.
+  PageNumberList(CBox_TargetAdrH, 0, 15, 1);
 
   // History file controls hidden until "From file" is chosen.
   But_HD_OpenHDFile->hide();
   Label_HD_DispSection->hide();
   CBox_DispSeciton->hide();
-
-  // Service controls hidden until the unlock password is typed.
-  ServiceControlsHide();
-
-  // Caption colours of the parameter groups.
-  GBox_AlarmPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Orange).name()));
-  GBox_ProPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Red).name()));
 }
 
 bool TForm_Main::event(QEvent *event) {
   const bool handled = QMainWindow::event(event);
   // Deferred pages: built once the first frame is painted, from the event loop.
-  if (event->type() == QEvent::Paint && Env.deferHiddenPages && !latePagesQueued_) {
+  if (event->type() == QEvent::Paint && Context->Env.deferHiddenPages && !latePagesQueued_) {
     latePagesQueued_ = true;
     QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
   }

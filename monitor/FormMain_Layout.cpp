@@ -2,6 +2,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "ConfigPage.h"
 #include "PageLayout.h"
 
 #include <QCheckBox>
@@ -31,25 +32,13 @@ void placeAfterLabels(const TForm_Main &w, std::initializer_list<LabelledInput> 
 } // namespace
 
 void TForm_Main::CtrlPosAdj() {
-  placeAfterLabels(*this, {
-                              {Label_Port, CBox_Port},
-                              {Label_Baud, CBox_Baud},
-                              {Label_BootBaud, CBox_BootBaud},
-                              {Label_DataBit, CBox_DataBit},
-                              {Label_Verify, CBox_Verify},
-                              {Label_StopBit, CBox_StopBit},
-                              {Label_ByteInt, CBox_ByteInt},
-                              {Label_NumOfRF, CBox_NumOfRF},
-                          });
+  Page_Config->CtrlPosAdj();
   if (servicePagesBuilt_)
     ServiceCtrlPosAdj();
 }
 
 void TForm_Main::ServiceCtrlPosAdj() {
   placeAfterLabels(*this, {
-                              {Label_SetParPassword, Edit_SetParPwd},
-                              {Label_TgtAdrPar, CBox_TgtAdrPar},
-                              {Label_SetValue, Edit_SetValue},
                               {Label_HisDataPwd, Edit_HisDataPwd},
                               {Label_TargetAdrH, CBox_TargetAdrH},
                               {Label_HD_CfgFile, Edit_HD_CfgFile},
@@ -68,7 +57,7 @@ void TForm_Main::ServiceCtrlPosAdj() {
                               {Label_HD_ERP, PBar_HD_ERP},
                               {Label_HD_MOOC, CBox_HD_MOOC},
                           });
-  GrowToBoxEdge({Label_SetItem, Label_HD_ConsumeTime});
+  GrowToBoxEdge({Label_HD_ConsumeTime});
   // The store-information boxes use the rest of their group's width, so whole values show (status
   // texts, 24-bit counts).
   for (QLineEdit *box : {Edit_HD_AppTQ, Edit_HD_CSApp, Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES, Edit_HD_NOVE,
@@ -79,11 +68,6 @@ void TForm_Main::ServiceCtrlPosAdj() {
 void TForm_Main::PageCtrl_ConfigResize() {
   if (!servicePagesBuilt_) // the pages are built a step at a time: wait for all of them
     return;
-  // Parameter page: the log fills the operation column below its 430 px of controls.
-  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430,
-                                 SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,
-                                 qMax(40, SBox_ParaConfig->height() - 430));
-
   // History page: the view chosen by its source buttons.
   HistoryLayout();
 }

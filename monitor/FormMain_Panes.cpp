@@ -1,12 +1,12 @@
-// Message panes (parameter, history, manufacturer, upgrade logs and the frame log) and the frame
-// log's show/hide switch.
+// Message panes (parameter, history, manufacturer, upgrade logs and the frame log), and the frame
+// log shown or hidden.
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
 #include "DevicePage.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
-#include <QCheckBox>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -38,7 +38,7 @@ void TForm_Main::PaneLineAdd(QTextEdit *pane, const QString &text, MsgKind kind)
 }
 
 void TForm_Main::REditSetParDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(REdit_ParaOprInfo, text, kind);
+  PaneLineAdd(Page_Param->REdit_ParaOprInfo, text, kind);
 }
 
 void TForm_Main::REditHDInfoDisp(const QString &text, MsgKind kind) {
@@ -61,11 +61,8 @@ void TForm_Main::REditCommFrameDisp(const QString &text, MsgKind kind) {
   PaneLineAdd(REdit_CommFrame, stamp + text, kind);
 }
 
-void TForm_Main::CBox_ShowCommFrameClick() {
-  const bool on = CBox_ShowCommFrame->isChecked();
-  CBox_ShowCommFrame->setText(on ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
+void TForm_Main::FrameLogShow(bool on) {
   REdit_CommFrame->setVisible(on);
-  CommFrameDispEn = on;
   CommDispHeightAdj();
 }
 

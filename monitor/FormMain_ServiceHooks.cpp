@@ -4,7 +4,6 @@
 #include "UpgradePage.h"
 
 void TForm_Main::ServiceStateFree() {
-  SetParStateFree();
   Page_Upgrade->UpgradeStateFree();
   HistoryStateFree();
 }

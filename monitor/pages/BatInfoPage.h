@@ -32,10 +32,10 @@ class TShape;
 
 // What the page needs of the window beyond the service host.
 struct BatInfoPageHooks {
-  const AnsiCodec *codec = nullptr;      // the window's ANSI code page
-  std::function<bool()> englishOs;       // the system runs in English (the summary's degree sign)
-  std::function<QColor(MsgKind)> colour; // the colour of a message kind
-  std::function<void()> pollStart;       // (re)starts the poll's timer after a sequence change
+  const AnsiCodec *codec = nullptr;         // the window's ANSI code page
+  std::function<bool()> englishOs;          // the system runs in English (the summary's degree sign)
+  std::function<QColor(MsgKind)> kindColor; // the colour of a message kind
+  std::function<void()> pollStart;          // (re)starts the poll's timer after a sequence change
 };
 
 class BatInfoPage : public QWidget {

@@ -222,7 +222,7 @@ void BatInfoPage::PageInit() {
   for (int i = 0; i < 9; ++i) {
     Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
     Label_Summary[i]->setStyleSheet(
-        QStringLiteral("color: %1").arg(hooks_.colour(i % 2 ? MsgKind::Blue : MsgKind::Green).name()));
+        QStringLiteral("color: %1").arg(hooks_.kindColor(i % 2 ? MsgKind::Blue : MsgKind::Green).name()));
     Label_Summary[i]->move(218, 7 + 22 * i);
   }
   PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);

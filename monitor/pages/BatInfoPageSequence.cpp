@@ -56,8 +56,8 @@ void BatInfoPage::SignalsConnect() {
 void BatInfoPage::TestSeqInit() {
   poll_.sequenceStart();
   CkLBox_TestAdr->clear();
-  CkLBox_TestAdr->setItemDelegate(
-      new TestAdrItemDelegate(hooks_.colour(MsgKind::Red), hooks_.colour(MsgKind::Green), CkLBox_TestAdr));
+  CkLBox_TestAdr->setItemDelegate(new TestAdrItemDelegate(hooks_.kindColor(MsgKind::Red),
+                                                          hooks_.kindColor(MsgKind::Green), CkLBox_TestAdr));
   CkLBoxAddItem(QStringLiteral("Adr: 1"));
 }
 

@@ -4,7 +4,7 @@
 // answered from `dialogAnswer`; the receive wait is shortened so silent rows cost little.
 #include "window_fixture.h"
 
-#include "FormMain_SetParState.h"
+#include "ParamPage.h"
 #include "ParamStore.h"
 #include "PtyPair.h"
 #include "SimBms.h"
@@ -53,23 +53,23 @@ protected:
       return dialogAnswer;
     };
     w = std::make_unique<TForm_Main>(e);
-    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    ASSERT_TRUE(w->Context->Link.commApiOk) << "libComm.so beside the test program";
     if (chinese)
       chooseChinese(*w);
-    w->SetPar->replyWaitMs = kParTestWaitMs;
-    w->Timer_Start->stop(); // connected below, not by a saved port
+    w->Page_Param->SetPar.replyWaitMs = kParTestWaitMs;
+    w->Page_Config->Timer_Start->stop(); // connected below, not by a saved port
     if (!connect)
       return;
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
   }
 
   void unlock() {
     ASSERT_EQ(UnlockPassword::store(env.dir.path(), kTestPassword, 1000), UnlockPassword::StoreResult::Ok);
-    w->Edit_SetParPwd->setText(kTestPassword);
-    w->Edit_SetParPwdKeyUp();
-    ASSERT_FALSE(w->But_ProtectParWholeWrite->isHidden());
+    w->Page_Param->Edit_SetParPwd->setText(kTestPassword);
+    w->Page_Param->Edit_SetParPwdKeyUp();
+    ASSERT_FALSE(w->Page_Param->But_ProtectParWholeWrite->isHidden());
   }
 
   static QString cell(QTableWidget *g, int r, int c) {
@@ -88,7 +88,7 @@ protected:
 
   std::vector<PaneLine> logLines() const {
     std::vector<PaneLine> lines;
-    const QTextDocument *doc = w->REdit_ParaOprInfo->document();
+    const QTextDocument *doc = w->Page_Param->REdit_ParaOprInfo->document();
     if (doc->isEmpty())
       return lines;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {

@@ -29,7 +29,7 @@ struct LonePage {
     BatInfoPageHooks hooks;
     hooks.codec = &codec;
     hooks.englishOs = [this] { return englishOs; };
-    hooks.colour = [](MsgKind kind) {
+    hooks.kindColor = [](MsgKind kind) {
       return kind == MsgKind::Red ? QColor(Qt::red) : QColor(Qt::darkGreen);
     };
     hooks.pollStart = [this] { ++pollStarts; };

@@ -7,6 +7,7 @@
 
 #include "BatInfoPage.h"
 #include "DevicePage.h"
+#include "ParamPage.h"
 #include "UnlockPassword.h"
 #include "UpgradePage.h"
 
@@ -31,7 +32,8 @@ QString describe(QWidget *w) {
   QStringList d;
   d << w->metaObject()->className() << (w->isVisible() ? "shown" : "hidden")
     << QString::asprintf("%d,%d %dx%d", w->x(), w->y(), w->width(), w->height()) << w->toolTip()
-    << w->styleSheet() << (w->isEnabled() ? "enabled" : "disabled");
+    << w->styleSheet() << w->palette().color(QPalette::WindowText).name()
+    << (w->isEnabled() ? "enabled" : "disabled");
   if (auto *l = qobject_cast<QLabel *>(w))
     d << l->text();
   if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -76,7 +78,7 @@ struct ShownWindow {
     e.deferHiddenPages = later;
     w = std::make_unique<TForm_Main>(e);
     w->Timer_Time->stop();
-    w->Timer_Start->stop();
+    w->Page_Config->Timer_Start->stop();
     w->resize(w->minimumSize());
   }
   // Saved settings the service pages take: the history address option, the Chinese language.
@@ -89,12 +91,12 @@ struct ShownWindow {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }
   void language(bool chinese) {
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
   }
   void unlock() {
-    w->Edit_SetParPwd->setText(kPassword);
-    w->Edit_SetParPwdKeyUp();
+    w->Page_Param->Edit_SetParPwd->setText(kPassword);
+    w->Page_Param->Edit_SetParPwdKeyUp();
     w->Page_Device->Edit_CalDataPwd->setText(kPassword);
     w->Page_Device->Edit_CalDataPwdKeyUp();
     w->Page_Upgrade->Edit_PrUpPwd->setText(kPassword);
@@ -142,23 +144,23 @@ void expectSamePages(ShownWindow &early, ShownWindow &later, const char *when) {
 // unlocked and switched back, they stay the same as the early ones at every step.
 TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
-  EXPECT_NE(early.w->Edit_SetParPwd, nullptr);
+  EXPECT_NE(early.w->Page_Param->Edit_SetParPwd, nullptr);
   EXPECT_NE(early.w->Page_BatInfo->SGrid_CellInfo, nullptr);
-  EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
+  EXPECT_EQ(later.w->Page_Param->Edit_SetParPwd, nullptr);
   EXPECT_EQ(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")), nullptr);
   // The saved settings and the rest of the window do not wait for the pages.
-  EXPECT_TRUE(later.w->LanguageFlg);
+  EXPECT_TRUE(later.w->Context->LanguageFlg);
   EXPECT_TRUE(later.w->RtdsWithAdrFlg);
-  EXPECT_EQ(later.w->CBox_BatType->currentIndex(), 1);
+  EXPECT_EQ(later.w->Page_Config->CBox_BatType->currentIndex(), 1);
 
   for (ShownWindow *s : {&early, &later})
     s->language(false);
-  EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
+  EXPECT_EQ(later.w->Page_Param->Edit_SetParPwd, nullptr);
   // Shown, its first frame not yet drawn: the tab builds the pages into a page that shows.
   later.w->show();
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_ProgramUpgrade);
-  ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
+  ASSERT_NE(later.w->Page_Param->Edit_SetParPwd, nullptr);
   EXPECT_EQ(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_ProgramUpgrade);
   for (ShownWindow *s : {&early, &later})
@@ -184,11 +186,11 @@ TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
   for (ShownWindow *s : {&early, &later})
     s->show();
-  for (int i = 0; i < 200 && !later.w->Edit_SetParPwd; ++i)
+  for (int i = 0; i < 200 && !later.w->Page_Param->Edit_SetParPwd; ++i)
     QTest::qWait(10);
-  ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
+  ASSERT_NE(later.w->Page_Param->Edit_SetParPwd, nullptr);
   ASSERT_NE(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
-  EXPECT_TRUE(later.w->LanguageFlg);
+  EXPECT_TRUE(later.w->Context->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
   expectSamePages(early, later, "chinese");
 }

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "DevicePage.h"
+#include "ParamPage.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimDevice.h"
@@ -42,15 +43,16 @@ protected:
 
   void openWindow(bool chinese = false) {
     w = env.window();
-    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    ASSERT_TRUE(w->Context->Link.commApiOk) << "libComm.so beside the test program";
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
     if (chinese)
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM4")));
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
     w->Page_Device->DevCmds.waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
+    w->Page_Param->SetPar.devCmdWaitCapMs = 300;
   }
 
   QString status() const { return hintWithoutStamp(*w).mid(QStringLiteral("Status: ").size()); }
@@ -189,8 +191,8 @@ TEST_F(DevCmdWindow, SwitchesAndAsciiHexCommandsReachThePack) {
 
   // The factory reset goes to the pack shown beside its button (2), not the page's pack (1).
   w->Page_Device->CBox_TargetAdrC->setCurrentIndex(1);
-  w->CBox_TgtAdrPar->setCurrentIndex(2);
-  w->But_ResFacSet->click();
+  w->Page_Param->CBox_TgtAdrPar->setCurrentIndex(2);
+  w->Page_Param->But_ResFacSet->click();
   EXPECT_EQ(status(), "Factory settings restored successfully!");
   EXPECT_EQ(pack(2).factoryResets, 1);
   EXPECT_EQ(pack(1).factoryResets, 0);
@@ -229,8 +231,8 @@ TEST_F(DevCmdWindow, RefusedAndSilentCommandsShowTheirFailureTexts) {
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
 
   devices.misbehave(1, SimDevice::Misbehave::None);
-  w->CBox_Language->setCurrentIndex(1);
-  w->CBox_LanguageChange();
+  w->Page_Config->CBox_Language->setCurrentIndex(1);
+  w->Page_Config->CBox_LanguageChange();
   w->Page_Device->But_ReadSN->click();
   EXPECT_EQ(hintWithoutStamp(*w), QString::fromUtf8("状态: 读序列号成功!"));
   EXPECT_EQ(w->Page_Device->Edit_SnCode->text(), "SIM-SN-0001");
@@ -240,8 +242,8 @@ TEST_F(DevCmdWindow, RefusedAndSilentCommandsShowTheirFailureTexts) {
 // A closed port: the gate runs, then only "Serial port not connected!"; nothing reaches the line.
 TEST_F(DevCmdWindow, ClosedPortShowsOnlyThePortLine) {
   openWindow();
-  w->But_ConnectClick(); // disconnect
-  ASSERT_FALSE(w->CommConnected);
+  w->Page_Config->But_ConnectClick(); // disconnect
+  ASSERT_FALSE(w->Context->Link.portConnected);
   const size_t before = bus.requests().size();
   w->Page_Device->But_WriteFullCap->click();
   EXPECT_EQ(status(), "Serial port not connected!");
@@ -274,15 +276,16 @@ TEST(DevCmdPage, PasswordBoxShowsTheCommandGroups) {
                                    w->Page_Device->GBox_DevMaInfo,     w->Page_Device->But_SysReboot};
   const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
   for (bool chinese : {false, true}) {
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
     for (const char *typed : {"24681", "246810", "2468100", ""}) {
       w->Page_Device->Edit_CalDataPwd->setText(QString::fromLatin1(typed));
       const bool open = QLatin1String(typed) == QLatin1String("246810");
       for (QWidget *c : locked)
         EXPECT_EQ(c->isVisible(), open) << c->objectName().toStdString() << " typed " << typed;
       EXPECT_TRUE(w->Page_Device->GBox_Time->isVisible());
-      EXPECT_FALSE(w->But_ResFacSet->isVisibleTo(w->TabSheet_SetPar)); // the parameter page's own box
+      EXPECT_FALSE(
+          w->Page_Param->But_ResFacSet->isVisibleTo(w->TabSheet_SetPar)); // the parameter page's own box
       if (!shots.isEmpty() && (open || !*typed)) {
         QTest::qWait(30);
         w->grab().save(shots + QString::asprintf("/devcmd_%s_%s.png", chinese ? "zh" : "en",

@@ -5,14 +5,17 @@
 #include "BatInfoPage.h"
 #include "DevicePage.h"
 #include "FormMain_Application.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 #include "Warning.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -26,8 +29,8 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully");
   EXPECT_EQ(w->Page_BatInfo->CBox_PacksNumber->count(), 16);
   EXPECT_EQ(w->Page_BatInfo->CBox_PacksNumber->currentText(), "1");
-  for (QComboBox *list : {w->Page_BatInfo->CBox_StartAdr, w->Page_Device->CBox_TargetAdrC, w->CBox_TgtAdrPar,
-                          w->CBox_TargetAdrH}) {
+  for (QComboBox *list : {w->Page_BatInfo->CBox_StartAdr, w->Page_Device->CBox_TargetAdrC,
+                          w->Page_Param->CBox_TgtAdrPar, w->CBox_TargetAdrH}) {
     EXPECT_EQ(list->count(), 16);
     EXPECT_EQ(list->itemText(0), "0");
     EXPECT_EQ(list->currentIndex(), 1);
@@ -42,13 +45,14 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_FALSE(w->Page_BatInfo->PageCtrl_BatInfo->isTabVisible(2)) << "the record page stays hidden";
   EXPECT_EQ(w->PageCtrl_Config->currentWidget(), w->TabSheet_Config);
   for (QWidget *hidden : std::initializer_list<QWidget *>{
-           w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->Page_Device->GBox_CfgCap,
+           w->Page_Param->GBox_ParImpExp, w->Page_Param->GBox_ParOprSingle,
+           w->Page_Param->But_ProtectParWholeWrite, w->Page_Device->GBox_CfgCap,
            w->Page_Upgrade->GBox_FileCreate, w->Page_Device->But_Sleep, w->Page_Device->GBox_PcsCommPro,
            w->Page_Device->GBox_DevMaInfo, w->Page_Device->But_SysReboot, w->Page_BatInfo->But_SingleAddition,
-           w->Edit_SetValue, w->But_HD_OpenHDFile, w->CBox_DispSeciton, w->Edit_HD_MO_StartEntry,
+           w->Page_Param->Edit_SetValue, w->But_HD_OpenHDFile, w->CBox_DispSeciton, w->Edit_HD_MO_StartEntry,
            w->Label_TargetAdrH})
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
-  EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden());
+  EXPECT_FALSE(w->Page_Param->But_ProtectParWholeRead->isHidden());
   EXPECT_EQ(w->Page_Upgrade->OpenDlg_Main, w->ProgramDir());
   EXPECT_TRUE(w->ProgramDir().startsWith(env.dir.path()));
 }
@@ -61,15 +65,15 @@ TEST(WindowLifecycle, MissingLibraryIsReportedAndNothingCallsIt) {
   e.commLibraryName = QStringLiteral("libCommAbsent.so");
   {
     TForm_Main w(e);
-    EXPECT_FALSE(w.CommDllOk);
+    EXPECT_FALSE(w.Context->Link.commApiOk);
     EXPECT_EQ(hintWithoutStamp(w), QString::fromUtf8("状态: \"Comm.dll\" 加载失败"));
     EXPECT_EQ(labelColor(w.Label_Hint), QColor(255, 0, 0));
-    w.But_ConnectClick();
+    w.Page_Config->But_ConnectClick();
     EXPECT_EQ(hintWithoutStamp(w), QString::fromUtf8("状态: \"Comm.dll\" 不存在或有问题!"));
     w.BatInfoActive = true;
     env.answer = QMessageBox::No;
     EXPECT_FALSE(w.FormClose());
-    w.StopBatInfoReopenComm();
+    w.Context->StopBatInfoReopenComm();
     EXPECT_TRUE(w.BatInfoStopFlg);
     // Nothing above may reach the missing library; the window ends without calling it either.
   }
@@ -80,8 +84,8 @@ TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   WindowEnv env;
   FakeComm fake;
   auto w = env.window();
-  w->Link.commApi = &fake;
-  w->CommDllOk = true;
+  w->Context->Link.commApi = &fake;
+  w->Context->Link.commApiOk = true;
 
   EXPECT_TRUE(w->FormClose());
   EXPECT_TRUE(env.questions.isEmpty());
@@ -91,16 +95,16 @@ TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   env.answer = QMessageBox::No;
   EXPECT_FALSE(w->FormClose());
   EXPECT_EQ(env.questions, QStringList({"Warning|Are you sure you want to close the program?"}));
-  EXPECT_FALSE(w->RecvForbidFlg);
+  EXPECT_FALSE(w->Context->Link.readsForbidden);
   EXPECT_TRUE(w->Timer_BatInfo->isActive()) << "the monitor goes on";
   EXPECT_EQ(fake.forceExits, 1);
 
-  w->LanguageFlg = true;
+  w->Context->LanguageFlg = true;
   env.answer = QMessageBox::Yes;
   w->show();
   EXPECT_TRUE(w->close());
   EXPECT_EQ(env.questions.last(), QString::fromUtf8("警告|确定关闭程序?"));
-  EXPECT_TRUE(w->RecvForbidFlg) << "receiving stays forbidden";
+  EXPECT_TRUE(w->Context->Link.readsForbidden) << "receiving stays forbidden";
   EXPECT_FALSE(w->Timer_BatInfo->isActive());
 }
 
@@ -123,6 +127,11 @@ TEST(WindowLifecycle, WarningDialogWidensForLongTextAndCentresItsButton) {
   EXPECT_EQ(warning.width(), warning.SText_Main->x() + 800 + 64);
   EXPECT_EQ(warning.minimumWidth(), warning.maximumWidth());
   EXPECT_EQ(warning.But_OK->x(), (warning.width() - warning.But_OK->width()) / 2);
+  // Its picture is there when it shows, as the style's 48-pixel warning icon.
+  warning.show();
+  ASSERT_FALSE(warning.Ima_Warning->pixmap(Qt::ReturnByValue).isNull());
+  EXPECT_EQ(warning.Ima_Warning->pixmap(Qt::ReturnByValue).toImage(),
+            warning.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48).toImage());
 }
 
 TEST(WindowLifecycle, WindowHasItsIconAndCaption) {

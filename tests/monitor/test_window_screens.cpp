@@ -5,6 +5,7 @@
 
 #include "BatInfoPage.h"
 #include "DevicePage.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -27,14 +28,16 @@ namespace {
 // checked.
 void unlockAll(TForm_Main &w) {
   for (QWidget *c : std::initializer_list<QWidget *>{
-           w.GBox_ParImpExp, w.GBox_ParOprSingle, w.Page_Device->GBox_CfgCap, w.Page_Device->GBox_SnCode,
-           w.Page_Device->GBox_PcbBarCode, w.Page_Device->GBox_MosCtrl, w.Page_Upgrade->GBox_FileCreate,
-           w.Page_Device->GBox_Buzz, w.Page_Device->But_Sleep, w.Page_Device->GBox_CurSampCoeff,
-           w.Page_Device->GBox_CellCntSet, w.Page_Device->GBox_ShuntParCfg, w.Page_Device->GBox_HeatTempCtrl,
-           w.But_ResFacSet, w.Page_Device->GBox_HeaterControl, w.Page_Device->GBox_ZeroStatistics,
-           w.Page_Device->GBox_SaveData, w.Page_Device->GBox_PcsCommPro, w.Page_Device->GBox_DevMaInfo,
-           w.Page_Device->But_SysReboot, w.Label_SetValue, w.Edit_SetValue, w.But_ParOprSingleRead,
-           w.But_ParOprSingleWrite, w.But_ProtectParWholeWrite, w.But_AlarmParWholeWrite,
+           w.Page_Param->GBox_ParImpExp, w.Page_Param->GBox_ParOprSingle, w.Page_Device->GBox_CfgCap,
+           w.Page_Device->GBox_SnCode, w.Page_Device->GBox_PcbBarCode, w.Page_Device->GBox_MosCtrl,
+           w.Page_Upgrade->GBox_FileCreate, w.Page_Device->GBox_Buzz, w.Page_Device->But_Sleep,
+           w.Page_Device->GBox_CurSampCoeff, w.Page_Device->GBox_CellCntSet, w.Page_Device->GBox_ShuntParCfg,
+           w.Page_Device->GBox_HeatTempCtrl, w.Page_Param->But_ResFacSet, w.Page_Device->GBox_HeaterControl,
+           w.Page_Device->GBox_ZeroStatistics, w.Page_Device->GBox_SaveData, w.Page_Device->GBox_PcsCommPro,
+           w.Page_Device->GBox_DevMaInfo, w.Page_Device->But_SysReboot, w.Page_Param->Label_SetValue,
+           w.Page_Param->Edit_SetValue, w.Page_Param->But_ParOprSingleRead,
+           w.Page_Param->But_ParOprSingleWrite, w.Page_Param->But_ProtectParWholeWrite,
+           w.Page_Param->But_AlarmParWholeWrite,
            // Shown by the history page's own switches.
            w.Label_TargetAdrH, w.CBox_TargetAdrH, w.But_HD_OpenHDFile, w.Label_HD_DispSection,
            w.CBox_DispSeciton, w.Edit_HD_MO_StartEntry, w.Label_HD_MO_TO, w.Edit_HD_MO_EndEntry})
@@ -120,14 +123,15 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
   w->Timer_TimeTimer();
   const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
   for (bool chinese : {false, true, true}) {
-    const bool frameLog = chinese && w->CBox_Language->currentIndex() == 1; // third pass: log shown
+    const bool frameLog =
+        chinese && w->Page_Config->CBox_Language->currentIndex() == 1; // third pass: log shown
     if (frameLog) {
-      w->CBox_ShowCommFrame->click();
+      w->Page_Config->CBox_ShowCommFrame->click();
       w->REditCommFrameDisp("Tx->: 7E 20 01 4A 42 00 00 FD A2 0D", MsgKind::Blue);
       QTest::qWait(30);
     }
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
     w->HintInfoDisp(chinese ? QString::fromUtf8("端口打开成功!")
                             : QStringLiteral("Port opened successfully!"),
                     MsgKind::Green);
@@ -157,8 +161,8 @@ TEST(WindowScreens, ElapsedTimeOfALongHistoryReadFitsItsGroup) {
   auto w = env.window();
   w->resize(w->minimumSize());
   for (bool chinese : {false, true}) {
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
     QLabel *label = w->Label_HD_ConsumeTime;
     const QString text = (chinese ? QString::fromUtf8("耗时: ") : QStringLiteral("Time consuming: ")) +
                          QStringLiteral("3600.000 s");
