@@ -30,7 +30,7 @@ class QTableWidget;
 class ServiceHost;
 class TShape;
 
-// What the page needs of the window beyond the service host.
+// What the page needs of the window beyond the service host; every member must be set.
 struct BatInfoPageHooks {
   const AnsiCodec *codec = nullptr;         // the window's ANSI code page
   std::function<bool()> englishOs;          // the system runs in English (the summary's degree sign)
