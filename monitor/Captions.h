@@ -26,9 +26,8 @@ struct RecordGridColumn {
 };
 extern const RecordGridColumn kRecordGridColumns[47];
 
-// Battery types and history operation names, in list order.
+// Battery types, in list order.
 extern const CaptionRow kBatTypeNames[3];
-extern const CaptionRow HD_MOOCName[3];
 
 // Headings of the single-pack grid and the parameter grids.
 extern const CaptionRow kCellInfoHeadings[3];

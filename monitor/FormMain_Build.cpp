@@ -48,7 +48,9 @@ void TForm_Main::BuildWindow() {
   TabSheet_Config = page("TabSheet_Config");
   TabSheet_BatInfo = page("TabSheet_BatInfo");
   TabSheet_SetPar = page("TabSheet_SetPar");
-  TabSheet_HistroyData = page("TabSheet_HistroyData");
+  TabSheet_HistroyData = HistoryPageCreate();
+  TabSheet_HistroyData->setObjectName(QStringLiteral("TabSheet_HistroyData"));
+  PageCtrl_Config->addTab(TabSheet_HistroyData, QString());
   TabSheet_CalibrationData = page("TabSheet_CalibrationData");
   TabSheet_ProgramUpgrade = UpgradePageCreate();
   TabSheet_ProgramUpgrade->setObjectName(QStringLiteral("TabSheet_ProgramUpgrade"));

@@ -137,9 +137,6 @@ void TForm_Main::FormCreate() {
     }
   }
 
-  // History address option (the history page shows it when built).
-  RtdsTgtAdr = 1;
-
   // Run-time labels of the status and information boxes.
   const QFont labelFont(QString::fromUtf8("宋体"), 11);
   const int labelTop = (SBox_Status->height() - 16) / 2;
@@ -157,9 +154,6 @@ void TForm_Main::FormCreate() {
   statusLabel(Label_BmsVer, SBox_Info, "Label_BmsVer", KindColor(MsgKind::Blue), 2, QStringLiteral("BMS: "));
   statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(MsgKind::Green), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
-
-  // Open dialogs start in the program's folder.
-  OpenDlg_HD_Cfg = ProgramDir();
 
   // Serial library.
   CommDll = std::make_unique<TDllLoad>();
@@ -180,7 +174,6 @@ void TForm_Main::FormCreate() {
   CommFrameDispEn = false;
   CommConnected = false;
   CommDispHeightAdj();
-  HDGridFocusFlg = false;
   RecvForbidFlg = false;
   BatInfoStopFlg = false;
 
@@ -190,11 +183,6 @@ void TForm_Main::FormCreate() {
 
   // Records per file and the record slots.
   RecordSlotsInit();
-
-  // History state.
-  HDAppCnt = 0;
-  HDDataCnt = 0;
-  HDCfgLoadFlg = false;
 
   // Working parameter values start as the tables' defaults.
   ParaValuesDefault();

@@ -4,6 +4,7 @@
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
+#include "HistoryPage.h"
 #include "PageLayout.h"
 #include "ParTables.h"
 #include "UpgradePage.h"
@@ -78,6 +79,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
   if (servicePagesBuilt_)
     ServicePagesLanguage();
   Page_Upgrade->LanguageChange();
+  Page_History->LanguageChange();
 
   // Inputs placed after their labels, whose widths change with the language; summary labels without values.
   CtrlPosAdj();
@@ -92,15 +94,8 @@ void TForm_Main::ServicePagesLanguage() {
   // The parameter grids from the working values.
   ParaGridsFill();
 
-  // PCS protocol and history operation lists.
+  // PCS protocol list.
   CSEdit_PcsProt->setValue(0);
-  {
-    const QSignalBlocker blockOp(CBox_HD_MOOC);
-    CBox_HD_MOOC->clear();
-    for (const CaptionRow &row : HD_MOOCName)
-      CBox_HD_MOOC->addItem(Tr(row.zh, row.en));
-    CBox_HD_MOOC->setCurrentIndex(0);
-  }
   {
     const QSignalBlocker blockPcs(CBox_PcsCommProt);
     CBox_PcsCommProt->clear();
@@ -108,11 +103,6 @@ void TForm_Main::ServicePagesLanguage() {
       CBox_PcsCommProt->addItem(row.name);
     CBox_PcsCommProt->setCurrentIndex(CBox_PcsCommProt->count() ? 0 : -1);
   }
-
-  // Manual-operation entry range hidden.
-  Edit_HD_MO_StartEntry->hide();
-  Label_HD_MO_TO->hide();
-  Edit_HD_MO_EndEntry->hide();
 }
 
 void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {

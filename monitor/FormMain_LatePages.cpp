@@ -9,6 +9,7 @@
 #include "BatteryPicture.h"
 #include "MultiMonitor.h"
 
+#include "HistoryPage.h"
 #include "PageLayout.h"
 #include "UpgradePage.h"
 
@@ -93,7 +94,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       BuildSetParPage();
       break;
     case 1:
-      BuildHistoryPage();
+      Page_History->Build();
       break;
     case 2:
       BuildCalibrationPage();
@@ -105,11 +106,10 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       servicePagesBuilt_ = true;
       SetParSignalsConnect();
       DevCmdSignalsConnect();
-      HistorySignalsConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_HistroyData, TabSheet_CalibrationData});
+      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_CalibrationData});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -164,20 +164,22 @@ QWidget *TForm_Main::UpgradePageCreate() {
   return Page_Upgrade;
 }
 
+QWidget *TForm_Main::HistoryPageCreate() {
+  HistoryPageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  // The address option is the window's setting, saved in "Config.zvini".
+  hooks.addressOption = [this] { return RtdsWithAdrFlg; };
+  hooks.addressOptionChanged = [this](bool on) { RtdsWithAdrFlg = on; };
+  Page_History = new HistoryPage(*this, hooks, PageCtrl_Config);
+  return Page_History;
+}
+
 void TForm_Main::ServicePagesInit() {
-  // History address option.
-  {
-    const QSignalBlocker block(ChBox_RtdsWithAdr);
-    ChBox_RtdsWithAdr->setChecked(RtdsWithAdrFlg);
-  }
-  Label_TargetAdrH->setVisible(RtdsWithAdrFlg);
-  CBox_TargetAdrH->setVisible(RtdsWithAdrFlg);
-
-  // Hidden history CSV store.
-  HDCsvMemo->hide();
-
   // Address lists: the item index is the address.
-  for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar, CBox_TargetAdrH})
+  for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar})
     PageNumberList(list, 0, 15, 1);
   PageNumberList(CBox_CellCnt, 12, 24, 0);
 
@@ -186,11 +188,6 @@ void TForm_Main::ServicePagesInit() {
   Edit_SetValue->hide();
   But_ParOprSingleRead->hide();
   But_ParOprSingleWrite->hide();
-
-  // History file controls hidden until "From file" is chosen.
-  But_HD_OpenHDFile->hide();
-  Label_HD_DispSection->hide();
-  CBox_DispSeciton->hide();
 
   // Service controls hidden until the unlock password is typed.
   ServiceControlsHide();

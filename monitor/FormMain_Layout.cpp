@@ -2,6 +2,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "HistoryPage.h"
 #include "PageLayout.h"
 
 #include <QCheckBox>
@@ -57,23 +58,6 @@ void TForm_Main::ServiceCtrlPosAdj() {
                               {Label_SetParPassword, Edit_SetParPwd},
                               {Label_TgtAdrPar, CBox_TgtAdrPar},
                               {Label_SetValue, Edit_SetValue},
-                              {Label_HisDataPwd, Edit_HisDataPwd},
-                              {Label_TargetAdrH, CBox_TargetAdrH},
-                              {Label_HD_CfgFile, Edit_HD_CfgFile},
-                              {Label_HD_AppID, CBox_HD_AppID},
-                              {Label_AppTQ, Edit_HD_AppTQ},
-                              {Label_HD_CSApp, Edit_HD_CSApp},
-                              {Label_HD_SLS, Edit_HD_SLS},
-                              {Label_HD_DTS, Edit_HD_DTS},
-                              {Label_HD_CES, Edit_HD_CES},
-                              {Label_HD_NOVE, Edit_HD_NOVE},
-                              {Label_HD_ADL, Edit_HD_ADL},
-                              {Label_HD_MNOE, Edit_HD_MNOE},
-                              {Label_HD_EF, Edit_HD_EF},
-                              {Label_HD_TO, Edit_HD_TO},
-                              {Label_HD_NOECR, Edit_HD_NOECR},
-                              {Label_HD_ERP, PBar_HD_ERP},
-                              {Label_HD_MOOC, CBox_HD_MOOC},
                               {Label_CalDataPwd, Edit_CalDataPwd},
                               {Label_TargetIDC, CBox_TargetAdrC},
                               {Label_FullCapacity, CSEdit_FullCap},
@@ -89,12 +73,7 @@ void TForm_Main::ServiceCtrlPosAdj() {
                               {Label_HeatOffTemp, Edit_HeatOffTemp},
                               {Label_PcsCommProt, CBox_PcsCommProt},
                           });
-  GrowToBoxEdge({Label_SetItem, Label_BmsTime, Label_HD_ConsumeTime});
-  // The store-information boxes use the rest of their group's width, so whole values show (status
-  // texts, 24-bit counts).
-  for (QLineEdit *box : {Edit_HD_AppTQ, Edit_HD_CSApp, Edit_HD_SLS, Edit_HD_DTS, Edit_HD_CES, Edit_HD_NOVE,
-                         Edit_HD_ADL, Edit_HD_MNOE})
-    box->resize(qMax(46, box->parentWidget()->width() - box->x() - 8), box->height());
+  GrowToBoxEdge({Label_SetItem, Label_BmsTime});
 }
 
 void TForm_Main::PageCtrl_ConfigResize() {
@@ -106,7 +85,7 @@ void TForm_Main::PageCtrl_ConfigResize() {
                                  qMax(40, SBox_ParaConfig->height() - 430));
 
   // History page: the view chosen by its source buttons.
-  HistoryLayout();
+  Page_History->HistoryLayout();
 }
 
 void TForm_Main::SBox_InfoResize() {

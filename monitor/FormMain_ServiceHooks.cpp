@@ -1,10 +1,11 @@
 // Service points of the main window's life cycle.
 #include "MultiMonitor.h"
 
+#include "HistoryPage.h"
 #include "UpgradePage.h"
 
 void TForm_Main::ServiceStateFree() {
   SetParStateFree();
   Page_Upgrade->UpgradeStateFree();
-  HistoryStateFree();
+  Page_History->HistoryStateFree();
 }

@@ -2,8 +2,11 @@
 // status line and panes, the clocks, the program's folder.
 #include "MultiMonitor.h"
 
+#include "HistoryPage.h"
 #include "LinePath.h"
 #include "Tick.h"
+
+#include <QTextEdit>
 
 CommLink &TForm_Main::serviceLink() {
   return Link;
@@ -40,7 +43,7 @@ void TForm_Main::serviceReport(MsgPane pane, const QString &text, MsgKind kind) 
     REditProUpgradeDisp(text, kind);
     break;
   case MsgPane::HDInfo:
-    REditHDInfoDisp(text, kind);
+    PaneLineAdd(Page_History->REdit_HD_Info, text, kind);
     break;
   }
 }

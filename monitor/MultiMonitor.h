@@ -64,10 +64,10 @@ class ProfileIni;
 namespace live {
 struct LiveMonitorState;
 } // namespace live
-struct SetParState;  // parameter page state (FormMain_SetParState.h)
-struct DevCmdState;  // configuration page commands' state (FormMain_DevCmd.h)
-class UpgradePage;   // the upgrade page (pages/UpgradePage.h)
-struct HistoryState; // history page state (FormMain_HistoryState.h)
+struct SetParState; // parameter page state (FormMain_SetParState.h)
+struct DevCmdState; // configuration page commands' state (FormMain_DevCmd.h)
+class UpgradePage;  // the upgrade page (pages/UpgradePage.h)
+class HistoryPage;  // the history page (pages/HistoryPage.h)
 
 enum class FileDialogKind { Open, Save };
 
@@ -136,7 +136,6 @@ public:
   bool EnglishOSFlg = false; // the system runs in English
   int BatTypeIdx = 0;
   bool RtdsWithAdrFlg = false;
-  uint8_t RtdsTgtAdr = 1;
   QString HintText;
   int HintBlinkCnt = 0;
   uint32_t HintTime = 0;
@@ -147,10 +146,6 @@ public:
   int ProParaSelRow = 0;
   int AlarmParaSelRow = 0;
   bool SetParUnlockFlg = false;
-  bool HDGridFocusFlg = false;
-  int HDAppCnt = 0;
-  int HDDataCnt = 0;
-  bool HDCfgLoadFlg = false;
   QImage StandingPic, ChargePic, DischargePic;
   // What the battery picture shows (run state, SOC): drawn again only when that changes.
   int BatImageShownState = -1;
@@ -182,7 +177,6 @@ public:
   // ---- status line, panes, frame log, clock ----
   void HintInfoDisp(const QString &text, MsgKind kind);
   void REditSetParDisp(const QString &text, MsgKind kind);
-  void REditHDInfoDisp(const QString &text, MsgKind kind);
   void REditDevMaInfoDisp(const QString &text, MsgKind kind);
   void REditCommFrameDisp(const QString &text, MsgKind kind);
   void REditProUpgradeDisp(const QString &text, MsgKind kind);
@@ -277,32 +271,6 @@ public:
   QMenu *PMenu_ParSet = nullptr;
   QAction *PMenu_ParSetClear = nullptr;
 
-  // ---- controls: history page ----
-  QWidget *SBox_HistoricalData = nullptr, *SBox_HisDataCtrl = nullptr;
-  QLabel *Label_HisDataPwd = nullptr, *Label_HD_DispSection = nullptr, *Label_TargetAdrH = nullptr;
-  QLineEdit *Edit_HisDataPwd = nullptr;
-  QRadioButton *RBut_FromDev = nullptr, *RBut_FromFile = nullptr;
-  QPushButton *But_HD_OpenHDFile = nullptr, *But_HD_OpenCfgFile = nullptr, *But_HD_RBEStart = nullptr,
-              *But_HD_OCExecute = nullptr;
-  QComboBox *CBox_DispSeciton = nullptr, *CBox_TargetAdrH = nullptr, *CBox_HD_AppID = nullptr,
-            *CBox_HD_MOOC = nullptr;
-  QCheckBox *ChBox_RtdsWithAdr = nullptr;
-  QGroupBox *GBox_HD_Cfg = nullptr, *GBox_HDSaveInfo = nullptr, *GBox_HD_EntryRead = nullptr,
-            *GBox_HD_MOODT = nullptr;
-  QLabel *Label_HD_CfgFile = nullptr, *Label_HD_AppID = nullptr, *Label_AppTQ = nullptr,
-         *Label_HD_CSApp = nullptr, *Label_HD_SLS = nullptr, *Label_HD_DTS = nullptr, *Label_HD_CES = nullptr,
-         *Label_HD_NOVE = nullptr, *Label_HD_ADL = nullptr, *Label_HD_MNOE = nullptr, *Label_HD_EF = nullptr,
-         *Label_HD_TO = nullptr, *Label_HD_NOECR = nullptr, *Label_HD_ERP = nullptr,
-         *Label_HD_ConsumeTime = nullptr, *Label_HD_MOOC = nullptr, *Label_HD_MO_TO = nullptr;
-  QLineEdit *Edit_HD_CfgFile = nullptr, *Edit_HD_AppTQ = nullptr, *Edit_HD_CSApp = nullptr,
-            *Edit_HD_SLS = nullptr, *Edit_HD_DTS = nullptr, *Edit_HD_CES = nullptr, *Edit_HD_NOVE = nullptr,
-            *Edit_HD_ADL = nullptr, *Edit_HD_MNOE = nullptr, *Edit_HD_EF = nullptr, *Edit_HD_TO = nullptr,
-            *Edit_HD_NOECR = nullptr, *Edit_HD_MO_StartEntry = nullptr, *Edit_HD_MO_EndEntry = nullptr;
-  QProgressBar *PBar_HD_ERP = nullptr;
-  QTableWidget *SGrid_HistoricalData = nullptr;
-  QTextEdit *REdit_HD_Info = nullptr;
-  QPlainTextEdit *HDCsvMemo = nullptr;
-
   // ---- controls: service configuration page ----
   QWidget *SBox_CalibrationData = nullptr;
   QLabel *Label_CalDataPwd = nullptr, *Label_TargetIDC = nullptr;
@@ -340,9 +308,8 @@ public:
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
-
-  // ---- dialogs ----
-  QString OpenDlg_HD_Cfg; // initial folder of the history configuration's open dialog
+  // The history page is TabSheet_HistroyData; it owns its controls, its state and its handlers.
+  HistoryPage *Page_History = nullptr;
 
   // ---- timers ----
   QTimer *Timer_Start = nullptr;      // one shot, 100 ms: automatic connect
@@ -369,10 +336,10 @@ private:
   void BuildConfigPage();
   void BuildBatInfoPage();
   void BuildSetParPage();
-  void BuildHistoryPage();
   void BuildCalibrationPage();
   void BuildBottomPanel();
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
+  QWidget *HistoryPageCreate(); // the history page, empty until ServicePagesEnsure()
   void ConnectSignals();
   void ServicePagesInit();     // FormCreate's settings of the service pages' controls
   void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
@@ -562,26 +529,5 @@ public:
   std::unique_ptr<DevCmdState, DevCmdStateDeleter> DevCmds;
   // ---- end configuration page commands ----
 
-  // ---- history page (FormMain_History*.cpp; state in FormMain_HistoryState.h) ----
-  void HistorySignalsConnect();
-  void HistoryStateFree();
-  void But_HD_OpenCfgFileClick();
-  void CBox_HD_AppIDChange();
-  void But_HD_RBEStartClick();
-  void But_HD_OCExecuteClick();
-  void ChBox_RtdsWithAdrClick();
-  void CBox_TargetAdrHChange();
-  void RBut_FromDevClick();
-  void RBut_FromFileClick();
-  void But_HD_OpenHDFileClick();
-  void CBox_DispSecitonChange();
-  void HistoryLayout(); // places the page's views (PageCtrl_ConfigResize)
-  void Timer_StoreInfoTimer();
-  void Timer_HD_CollTimer();
-  struct HistoryStateDeleter {
-    void operator()(HistoryState *s) const;
-  };
-  std::unique_ptr<HistoryState, HistoryStateDeleter> History;
-  // ---- end history page ----
   // ---- end service operations ----
 };

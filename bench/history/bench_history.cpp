@@ -6,7 +6,7 @@
 // need at baud/10 bytes a second, over the time the read took), its time over the floor that the
 // line and the read's own wait (the quiet second after the terminate request) impose, and the
 // plain reader's time over Orvane's.
-#include "FormMain_HistoryState.h"
+#include "HistoryPage.h"
 #include "MultiMonitor.h"
 #include "PacedLine.h"
 #include "PortMap.h"
@@ -217,23 +217,23 @@ int runAt(int baud, int entries) {
                  baud);
     return finish(1);
   }
-  w.History->csvFolder = dir.path();
-  w.But_HD_OpenCfgFileClick();
+  w.Page_History->History.csvFolder = dir.path();
+  w.Page_History->But_HD_OpenCfgFileClick();
   QEventLoop settle;
   QTimer::singleShot(1500, &settle, &QEventLoop::quit); // the store-information pass
   settle.exec();
 
-  w.CBox_HD_AppID->setCurrentIndex(0);
-  w.Edit_HD_EF->setText(QStringLiteral("1"));
-  w.Edit_HD_TO->setText(QString::number(entries));
+  w.Page_History->CBox_HD_AppID->setCurrentIndex(0);
+  w.Page_History->Edit_HD_EF->setText(QStringLiteral("1"));
+  w.Page_History->Edit_HD_TO->setText(QString::number(entries));
   const uint64_t bytesBefore = line.bytesAtoB() + line.bytesBtoA();
   QElapsedTimer clock;
   clock.start();
-  w.But_HD_RBEStartClick();
+  w.Page_History->But_HD_RBEStartClick();
   QEventLoop reading;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!w.History->reader.running() || clock.elapsed() > 900000)
+    if (!w.Page_History->History.reader.running() || clock.elapsed() > 900000)
       reading.quit();
   });
   poll.start(5);
@@ -241,11 +241,11 @@ int runAt(int baud, int entries) {
   const double seconds = clock.nsecsElapsed() / 1e9;
   const uint64_t bytes = line.bytesAtoB() + line.bytesBtoA() - bytesBefore;
 
-  const HDReadMachine &m = w.History->reader;
+  const HDReadMachine &m = w.Page_History->History.reader;
   if (m.end != HDReadEnd::Complete || m.missingCount() != 0) {
     std::fprintf(stderr, "bench_history: the read did not complete (end %d, %d entries, %lld missing)\n%s\n",
                  int(m.end), m.recvEntryCnt, static_cast<long long>(m.missingCount()),
-                 qPrintable(w.REdit_HD_Info->toPlainText()));
+                 qPrintable(w.Page_History->REdit_HD_Info->toPlainText()));
     return finish(1);
   }
   const double lineSeconds = bytes / (baud / 10.0);

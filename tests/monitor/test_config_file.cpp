@@ -2,6 +2,7 @@
 // byte for byte, out-of-range indexes, the PCS protocol list and the battery type across switches.
 #include "window_fixture.h"
 
+#include "HistoryPage.h"
 #include "HostileFiles.h"
 
 #include <QCheckBox>
@@ -160,8 +161,8 @@ TEST(ConfigFile, ChineseSavedLanguageAndHistoryAddressFlagAreApplied) {
   EXPECT_EQ(w->CBox_Language->currentIndex(), 1);
   EXPECT_EQ(w->But_Refresh->text(), QString::fromUtf8("端口刷新"));
   EXPECT_TRUE(w->RtdsWithAdrFlg);
-  EXPECT_TRUE(w->ChBox_RtdsWithAdr->isChecked());
-  EXPECT_FALSE(w->CBox_TargetAdrH->isHidden());
+  EXPECT_TRUE(w->Page_History->ChBox_RtdsWithAdr->isChecked());
+  EXPECT_FALSE(w->Page_History->CBox_TargetAdrH->isHidden());
   EXPECT_EQ(w->Label_Hint->text().left(4), QString::fromUtf8("状态: "));
 }
 

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "FormMain_Application.h"
+#include "HistoryPage.h"
 #include "UpgradePage.h"
 #include "Warning.h"
 
@@ -24,7 +25,8 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully");
   EXPECT_EQ(w->CBox_PacksNumber->count(), 16);
   EXPECT_EQ(w->CBox_PacksNumber->currentText(), "1");
-  for (QComboBox *list : {w->CBox_StartAdr, w->CBox_TargetAdrC, w->CBox_TgtAdrPar, w->CBox_TargetAdrH}) {
+  for (QComboBox *list :
+       {w->CBox_StartAdr, w->CBox_TargetAdrC, w->CBox_TgtAdrPar, w->Page_History->CBox_TargetAdrH}) {
     EXPECT_EQ(list->count(), 16);
     EXPECT_EQ(list->itemText(0), "0");
     EXPECT_EQ(list->currentIndex(), 1);
@@ -41,8 +43,9 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   for (QWidget *hidden : std::initializer_list<QWidget *>{
            w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->GBox_CfgCap,
            w->Page_Upgrade->GBox_FileCreate, w->But_Sleep, w->GBox_PcsCommPro, w->GBox_DevMaInfo,
-           w->But_SysReboot, w->But_SingleAddition, w->Edit_SetValue, w->But_HD_OpenHDFile,
-           w->CBox_DispSeciton, w->Edit_HD_MO_StartEntry, w->Label_TargetAdrH})
+           w->But_SysReboot, w->But_SingleAddition, w->Edit_SetValue, w->Page_History->But_HD_OpenHDFile,
+           w->Page_History->CBox_DispSeciton, w->Page_History->Edit_HD_MO_StartEntry,
+           w->Page_History->Label_TargetAdrH})
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
   EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden());
   EXPECT_EQ(w->Page_Upgrade->OpenDlg_Main, w->ProgramDir());

@@ -3,6 +3,7 @@
 // visible input overlaps its label and every visible control of a page lies inside the page.
 #include "window_fixture.h"
 
+#include "HistoryPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -32,8 +33,10 @@ void unlockAll(TForm_Main &w) {
            w.Label_SetValue, w.Edit_SetValue, w.But_ParOprSingleRead, w.But_ParOprSingleWrite,
            w.But_ProtectParWholeWrite, w.But_AlarmParWholeWrite,
            // Shown by the history page's own switches.
-           w.Label_TargetAdrH, w.CBox_TargetAdrH, w.But_HD_OpenHDFile, w.Label_HD_DispSection,
-           w.CBox_DispSeciton, w.Edit_HD_MO_StartEntry, w.Label_HD_MO_TO, w.Edit_HD_MO_EndEntry})
+           w.Page_History->Label_TargetAdrH, w.Page_History->CBox_TargetAdrH,
+           w.Page_History->But_HD_OpenHDFile, w.Page_History->Label_HD_DispSection,
+           w.Page_History->CBox_DispSeciton, w.Page_History->Edit_HD_MO_StartEntry,
+           w.Page_History->Label_HD_MO_TO, w.Page_History->Edit_HD_MO_EndEntry})
     c->show();
 }
 
@@ -155,12 +158,14 @@ TEST(WindowScreens, ElapsedTimeOfALongHistoryReadFitsItsGroup) {
   for (bool chinese : {false, true}) {
     w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
     w->CBox_LanguageChange();
-    QLabel *label = w->Label_HD_ConsumeTime;
+    QLabel *label = w->Page_History->Label_HD_ConsumeTime;
     const QString text = (chinese ? QString::fromUtf8("耗时: ") : QStringLiteral("Time consuming: ")) +
                          QStringLiteral("3600.000 s");
     label->setText(text);
     label->resize(10 * text.size(), label->height());
-    EXPECT_LE(label->geometry().right(), w->GBox_HD_EntryRead->width() - 1) << (chinese ? "zh" : "en");
-    EXPECT_FALSE(label->geometry().intersects(w->PBar_HD_ERP->geometry())) << (chinese ? "zh" : "en");
+    EXPECT_LE(label->geometry().right(), w->Page_History->GBox_HD_EntryRead->width() - 1)
+        << (chinese ? "zh" : "en");
+    EXPECT_FALSE(label->geometry().intersects(w->Page_History->PBar_HD_ERP->geometry()))
+        << (chinese ? "zh" : "en");
   }
 }

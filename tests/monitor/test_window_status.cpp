@@ -2,6 +2,8 @@
 // "Illegal character!"), the frame log with its stamp and switch, and the clock's blinking colon.
 #include "window_fixture.h"
 
+#include "HistoryPage.h"
+
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QSplitter>
@@ -117,10 +119,10 @@ TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   EXPECT_EQ(lineColor(w->REdit_ParaOprInfo, 0), QColor(218, 128, 0));
 
   // Control characters other than tab cannot be shown.
-  w->REditHDInfoDisp(QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
-  w->REditHDInfoDisp("tab\tok", MsgKind::Green);
-  EXPECT_EQ(w->REdit_HD_Info->toPlainText(), "Illegal character!\ntab\tok");
-  EXPECT_EQ(lineColor(w->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
+  w->serviceReport(MsgPane::HDInfo, QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
+  w->serviceReport(MsgPane::HDInfo, "tab\tok", MsgKind::Green);
+  EXPECT_EQ(w->Page_History->REdit_HD_Info->toPlainText(), "Illegal character!\ntab\tok");
+  EXPECT_EQ(lineColor(w->Page_History->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
   w->LanguageFlg = true;
   w->REditDevMaInfoDisp(QString("x") + QChar(0x1B), MsgKind::Red);
   EXPECT_EQ(w->REdit_DevMaInfo->toPlainText(), QString::fromUtf8("非法字符!"));
