@@ -51,7 +51,9 @@ void TForm_Main::BuildWindow() {
   TabSheet_HistroyData = HistoryPageCreate();
   TabSheet_HistroyData->setObjectName(QStringLiteral("TabSheet_HistroyData"));
   PageCtrl_Config->addTab(TabSheet_HistroyData, QString());
-  TabSheet_CalibrationData = page("TabSheet_CalibrationData");
+  TabSheet_CalibrationData = DevicePageCreate();
+  TabSheet_CalibrationData->setObjectName(QStringLiteral("TabSheet_CalibrationData"));
+  PageCtrl_Config->addTab(TabSheet_CalibrationData, QString());
   TabSheet_ProgramUpgrade = UpgradePageCreate();
   TabSheet_ProgramUpgrade->setObjectName(QStringLiteral("TabSheet_ProgramUpgrade"));
   PageCtrl_Config->addTab(TabSheet_ProgramUpgrade, QString());

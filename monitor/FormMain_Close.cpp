@@ -1,6 +1,7 @@
 // Closing: the question while the monitor runs, and what is saved and released at the end.
 #include "MultiMonitor.h"
 
+#include "DevicePage.h"
 #include "DllLoad.h"
 
 #include <QTimer>
@@ -37,5 +38,5 @@ void TForm_Main::FormDestroy() {
   if (CommDllOk && CommDll)
     CommDll->freeDll();
   ServiceStateFree();
-  PcsCommProtList.clear();
+  Page_Device->DevCmdStateFree();
 }

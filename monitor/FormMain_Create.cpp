@@ -3,6 +3,7 @@
 
 #include "AnsiCodec.h"
 #include "Calendar.h"
+#include "DevicePage.h"
 #include "DllLoad.h"
 #include "FormMain_Build.h"
 #include "LiveDecodeState.h"
@@ -102,7 +103,7 @@ void TForm_Main::FormCreate() {
   {
     const ProfileIni config(ConfigFilePath(), Codec());
     ConfigFileRead(config);
-    PcsCommProtList = PcsCommProtListRead(config);
+    Page_Device->PcsCommProtList = PcsCommProtListRead(config);
   }
   BatTypeIdx = Saved.BatteryType;
   RtdsWithAdrFlg = Saved.RtdsWithAdrFlg != 0;

@@ -4,6 +4,7 @@
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
+#include "DevicePage.h"
 #include "HistoryPage.h"
 #include "PageLayout.h"
 #include "ParTables.h"
@@ -80,6 +81,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
     ServicePagesLanguage();
   Page_Upgrade->LanguageChange();
   Page_History->LanguageChange();
+  Page_Device->LanguageChange();
 
   // Inputs placed after their labels, whose widths change with the language; summary labels without values.
   CtrlPosAdj();
@@ -88,21 +90,8 @@ void TForm_Main::IntfaceSwitchLanguage() {
 }
 
 void TForm_Main::ServicePagesLanguage() {
-  Label_ShuntScale->setToolTip(Tr("单位: A", "Unit: A"));
-  Label_ShuntVoltage->setToolTip(Tr("单位: mV", "Unit: mV"));
-
   // The parameter grids from the working values.
   ParaGridsFill();
-
-  // PCS protocol list.
-  CSEdit_PcsProt->setValue(0);
-  {
-    const QSignalBlocker blockPcs(CBox_PcsCommProt);
-    CBox_PcsCommProt->clear();
-    for (const PcsCommProtRow &row : PcsCommProtList)
-      CBox_PcsCommProt->addItem(row.name);
-    CBox_PcsCommProt->setCurrentIndex(CBox_PcsCommProt->count() ? 0 : -1);
-  }
 }
 
 void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
@@ -180,26 +169,8 @@ void TForm_Main::ParaGridsFill() {
 }
 
 void TForm_Main::ServiceControlsHide() {
-  for (QWidget *w : std::initializer_list<QWidget *>{GBox_ParImpExp,
-                                                     GBox_ParOprSingle,
-                                                     But_ProtectParWholeWrite,
-                                                     But_AlarmParWholeWrite,
-                                                     GBox_CfgCap,
-                                                     GBox_SnCode,
-                                                     GBox_PcbBarCode,
-                                                     GBox_MosCtrl,
-                                                     GBox_Buzz,
-                                                     But_Sleep,
-                                                     GBox_CurSampCoeff,
-                                                     GBox_CellCntSet,
-                                                     GBox_ShuntParCfg,
-                                                     GBox_HeatTempCtrl,
-                                                     But_ResFacSet,
-                                                     GBox_HeaterControl,
-                                                     GBox_ZeroStatistics,
-                                                     GBox_SaveData,
-                                                     GBox_PcsCommPro,
-                                                     GBox_DevMaInfo,
-                                                     But_SysReboot})
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite,
+                                        But_AlarmParWholeWrite, But_ResFacSet})
     w->hide();
 }

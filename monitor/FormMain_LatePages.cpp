@@ -9,6 +9,7 @@
 #include "BatteryPicture.h"
 #include "MultiMonitor.h"
 
+#include "DevicePage.h"
 #include "HistoryPage.h"
 #include "PageLayout.h"
 #include "UpgradePage.h"
@@ -97,7 +98,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       Page_History->Build();
       break;
     case 2:
-      BuildCalibrationPage();
+      Page_Device->Build();
       break;
     case 3:
       Page_Upgrade->Build();
@@ -105,11 +106,11 @@ bool TForm_Main::LatePageStep(bool batInfo) {
     case 4:
       servicePagesBuilt_ = true;
       SetParSignalsConnect();
-      DevCmdSignalsConnect();
+      ResFacSetSignalConnect();
       ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_SetPar, TabSheet_CalibrationData});
+      CaptionsApplyWithin({TabSheet_SetPar});
       ServicePagesLanguage();
       ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
@@ -177,11 +178,19 @@ QWidget *TForm_Main::HistoryPageCreate() {
   return Page_History;
 }
 
+QWidget *TForm_Main::DevicePageCreate() {
+  DevicePageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.warningBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  };
+  Page_Device = new DevicePage(*this, hooks, PageCtrl_Config);
+  return Page_Device;
+}
+
 void TForm_Main::ServicePagesInit() {
-  // Address lists: the item index is the address.
-  for (QComboBox *list : {CBox_TargetAdrC, CBox_TgtAdrPar})
-    PageNumberList(list, 0, 15, 1);
-  PageNumberList(CBox_CellCnt, 12, 24, 0);
+  // Address list: the item index is the address.
+  PageNumberList(CBox_TgtAdrPar, 0, 15, 1);
 
   // Parameter page: single-parameter inputs hidden until a row is chosen.
   Label_SetValue->hide();

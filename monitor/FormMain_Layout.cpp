@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -58,22 +59,8 @@ void TForm_Main::ServiceCtrlPosAdj() {
                               {Label_SetParPassword, Edit_SetParPwd},
                               {Label_TgtAdrPar, CBox_TgtAdrPar},
                               {Label_SetValue, Edit_SetValue},
-                              {Label_CalDataPwd, Edit_CalDataPwd},
-                              {Label_TargetIDC, CBox_TargetAdrC},
-                              {Label_FullCapacity, CSEdit_FullCap},
-                              {Label_RemainCapacity, CSEdit_RemainCapacity},
-                              {Label_NominalCapacity, CSEdit_NominalCapacity},
-                              {Label_SnCode, Edit_SnCode},
-                              {Label_PcbBarCode, Edit_PcbBarCode},
-                              {Label_CellCnt, CBox_CellCnt},
-                              {Label_ShuntScale, CSEdit_ShuntScale},
-                              {Label_ShuntVoltage, CSEdit_ShuntVolt},
-                              {Label_CurSampCoeff, Edit_CurSampCoeff},
-                              {Label_HeatOnTemp, Edit_HeatOnTemp},
-                              {Label_HeatOffTemp, Edit_HeatOffTemp},
-                              {Label_PcsCommProt, CBox_PcsCommProt},
                           });
-  GrowToBoxEdge({Label_SetItem, Label_BmsTime});
+  GrowToBoxEdge({Label_SetItem});
 }
 
 void TForm_Main::PageCtrl_ConfigResize() {

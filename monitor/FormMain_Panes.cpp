@@ -3,6 +3,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "DevicePage.h"
 #include "UpgradePage.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ void TForm_Main::REditSetParDisp(const QString &text, MsgKind kind) {
 }
 
 void TForm_Main::REditDevMaInfoDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(REdit_DevMaInfo, text, kind);
+  PaneLineAdd(Page_Device->REdit_DevMaInfo, text, kind);
 }
 
 void TForm_Main::REditProUpgradeDisp(const QString &text, MsgKind kind) {

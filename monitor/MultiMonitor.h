@@ -35,7 +35,6 @@
 #include <memory>
 
 #include "CommLink.h"
-#include "PcsCommProt.h"
 #include "ServiceHost.h"
 
 class QAction;
@@ -65,8 +64,8 @@ namespace live {
 struct LiveMonitorState;
 } // namespace live
 struct SetParState; // parameter page state (FormMain_SetParState.h)
-struct DevCmdState; // configuration page commands' state (FormMain_DevCmd.h)
 class UpgradePage;  // the upgrade page (pages/UpgradePage.h)
+class DevicePage;   // the service configuration page (pages/DevicePage.h)
 class HistoryPage;  // the history page (pages/HistoryPage.h)
 
 enum class FileDialogKind { Open, Save };
@@ -140,7 +139,6 @@ public:
   int HintBlinkCnt = 0;
   uint32_t HintTime = 0;
   int FrameLogHeight = 120;
-  QVector<PcsCommProtRow> PcsCommProtList;
   QStringList ProParaValue;   // working values of the protection table
   QStringList AlarmParaValue; // working values of the alarm table
   int ProParaSelRow = 0;
@@ -271,43 +269,12 @@ public:
   QMenu *PMenu_ParSet = nullptr;
   QAction *PMenu_ParSetClear = nullptr;
 
-  // ---- controls: service configuration page ----
-  QWidget *SBox_CalibrationData = nullptr;
-  QLabel *Label_CalDataPwd = nullptr, *Label_TargetIDC = nullptr;
-  QLineEdit *Edit_CalDataPwd = nullptr;
-  QComboBox *CBox_TargetAdrC = nullptr;
-  QPushButton *But_Sleep = nullptr, *But_SysReboot = nullptr;
-  QGroupBox *GBox_CfgCap = nullptr, *GBox_SnCode = nullptr, *GBox_PcbBarCode = nullptr,
-            *GBox_MosCtrl = nullptr, *GBox_Buzz = nullptr, *GBox_Time = nullptr, *GBox_CurSampCoeff = nullptr,
-            *GBox_CellCntSet = nullptr, *GBox_ShuntParCfg = nullptr, *GBox_HeatTempCtrl = nullptr,
-            *GBox_HeaterControl = nullptr, *GBox_ZeroStatistics = nullptr, *GBox_SaveData = nullptr,
-            *GBox_PcsCommPro = nullptr, *GBox_DevMaInfo = nullptr;
-  QLabel *Label_FullCapacity = nullptr, *Label_RemainCapacity = nullptr, *Label_NominalCapacity = nullptr,
-         *Label_SnCode = nullptr, *Label_PcbBarCode = nullptr, *Label_BmsTime = nullptr,
-         *Label_CurSampCoeff = nullptr, *Label_CellCnt = nullptr, *Label_ShuntScale = nullptr,
-         *Label_ShuntVoltage = nullptr, *Label_HeatOnTemp = nullptr, *Label_HeatOffTemp = nullptr,
-         *Label_PcsCommProt = nullptr;
-  QSpinBox *CSEdit_FullCap = nullptr, *CSEdit_RemainCapacity = nullptr, *CSEdit_NominalCapacity = nullptr,
-           *CSEdit_ShuntScale = nullptr, *CSEdit_ShuntVolt = nullptr, *CSEdit_PcsProt = nullptr;
-  QLineEdit *Edit_SnCode = nullptr, *Edit_PcbBarCode = nullptr, *Edit_CurSampCoeff = nullptr,
-            *Edit_HeatOnTemp = nullptr, *Edit_HeatOffTemp = nullptr;
-  QComboBox *CBox_CellCnt = nullptr, *CBox_PcsCommProt = nullptr;
-  QPushButton *But_WriteFullCap = nullptr, *But_WriteRemainCap = nullptr, *But_WriteNominalCap = nullptr,
-              *But_ReadNominalCap = nullptr, *But_WriteSN = nullptr, *But_ReadSN = nullptr,
-              *But_WritePcbBarCode = nullptr, *But_ReadPcbBarCode = nullptr, *But_DMosOn = nullptr,
-              *But_DMosOff = nullptr, *But_CMosOn = nullptr, *But_CMosOff = nullptr,
-              *But_EnableBuzz = nullptr, *But_DisableBuzz = nullptr, *But_WriteSysTime = nullptr,
-              *But_ReadBmsTime = nullptr, *But_CurSampCoeffRead = nullptr, *But_CurSampCoeffSet = nullptr,
-              *But_CellCntSet = nullptr, *But_SetShuntPar = nullptr, *But_ReadShuntPar = nullptr,
-              *But_ReadHeadOnTemp = nullptr, *But_SetHeatOnTemp = nullptr, *But_ReadHeatOffTemp = nullptr,
-              *But_SetHeatOffTemp = nullptr, *But_HeaterOn = nullptr, *But_HeaterOff = nullptr,
-              *But_ZeroSta = nullptr, *Bu_SaveData = nullptr, *But_SelPcsCommPro = nullptr,
-              *But_ReadDevMaInfo = nullptr;
-  QTextEdit *REdit_DevMaInfo = nullptr;
-
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
+  // The service configuration page is TabSheet_CalibrationData; it owns its controls, its state
+  // (the PCS protocol list included) and its handlers.
+  DevicePage *Page_Device = nullptr;
   // The history page is TabSheet_HistroyData; it owns its controls, its state and its handlers.
   HistoryPage *Page_History = nullptr;
 
@@ -336,9 +303,9 @@ private:
   void BuildConfigPage();
   void BuildBatInfoPage();
   void BuildSetParPage();
-  void BuildCalibrationPage();
   void BuildBottomPanel();
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
+  QWidget *DevicePageCreate();  // the service configuration page, empty until ServicePagesEnsure()
   QWidget *HistoryPageCreate(); // the history page, empty until ServicePagesEnsure()
   void ConnectSignals();
   void ServicePagesInit();     // FormCreate's settings of the service pages' controls
@@ -483,51 +450,9 @@ public:
   std::unique_ptr<SetParState, SetParStateDeleter> SetPar;
   // ---- end parameter page ----
 
-  // ---- configuration page commands (FormMain_DevCmd*.cpp; state in FormMain_DevCmd.h) ----
-  void DevCmdSignalsConnect();
-  // Binary frame.
-  void But_WriteFullCapClick();
-  void But_WriteRemainCapClick();
-  void But_ReadNominalCapClick();
-  void But_WriteNominalCapClick();
-  void But_WriteSysTimeClick();
-  void But_ReadBmsTimeClick();
-  void But_WriteSNClick();
-  void But_ReadSNClick();
-  void But_WritePcbBarCodeClick();
-  void But_ReadPcbBarCodeClick();
-  void But_DMosOffClick();
-  void But_CMosOffClick();
-  void But_DMosOnClick();
-  void But_CMosOnClick();
-  void But_EnableBuzzClick();
-  void But_DisableBuzzClick();
-  void But_SleepClick();
-  void But_CurSampCoeffSetClick();
-  void But_CurSampCoeffReadClick();
-  void But_CellCntSetClick();
-  void But_ReadShuntParClick();
-  void But_SetShuntParClick();
-  void But_ReadHeadOnTempClick();
-  void But_SetHeatOnTempClick();
-  void But_ReadHeatOffTempClick();
-  void But_SetHeatOffTempClick();
-  // ASCII-hex frame (the factory reset's button is on the parameter page).
+  // ---- factory reset (FormMain_DevCmd.cpp): its button is on the parameter page ----
+  void ResFacSetSignalConnect();
   void But_ResFacSetClick();
-  void But_ReadDevMaInfoClick();
-  void But_HeaterOnClick();
-  void But_HeaterOffClick();
-  void But_ZeroStaClick();
-  void Bu_SaveDataClick();
-  void But_SelPcsCommProClick();
-  void But_SysRebootClick();
-  void CBox_PcsCommProtChange();
-  void Edit_CalDataPwdKeyUp();
-  struct DevCmdStateDeleter {
-    void operator()(DevCmdState *s) const;
-  };
-  std::unique_ptr<DevCmdState, DevCmdStateDeleter> DevCmds;
-  // ---- end configuration page commands ----
 
   // ---- end service operations ----
 };

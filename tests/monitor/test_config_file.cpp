@@ -2,6 +2,7 @@
 // byte for byte, out-of-range indexes, the PCS protocol list and the battery type across switches.
 #include "window_fixture.h"
 
+#include "DevicePage.h"
 #include "HistoryPage.h"
 #include "HostileFiles.h"
 
@@ -29,7 +30,7 @@ TEST(ConfigFile, FirstStartUsesDefaultsAndWritesSerialKeysAtExit) {
     EXPECT_EQ(w->CBox_BatType->currentText(), "LiFePO4 battery");
     EXPECT_EQ(w->TT_CID1, 0x4A);
     EXPECT_FALSE(w->Timer_Start->isActive()) << "no saved port, no automatic connect";
-    EXPECT_EQ(w->PcsCommProtList.size(), 22);
+    EXPECT_EQ(w->Page_Device->PcsCommProtList.size(), 22);
   }
   // Absent integers count as -1, so the serial keys and the battery type are written; the
   // booleans equal their defaults and no port was opened.
@@ -115,27 +116,27 @@ TEST(ConfigFile, PcsProtocolSectionGivesTheListElseTheBuiltInOne) {
     const QByteArray longName(60, 'N');
     env.writeFile("Config.zvini", "[PCS_CommProt]\nA=5\nB=x\n" + longName + "=300\n");
     auto w = env.window();
-    ASSERT_EQ(w->PcsCommProtList.size(), 3);
-    EXPECT_EQ(w->PcsCommProtList[0].name, "A");
-    EXPECT_EQ(w->PcsCommProtList[0].id, 5);
-    EXPECT_EQ(w->PcsCommProtList[1].name, "B");
-    EXPECT_EQ(w->PcsCommProtList[1].id, 0) << "a value that is not a number gives id 0";
-    EXPECT_EQ(w->PcsCommProtList[2].name, QString(50, 'N'));
-    EXPECT_EQ(w->PcsCommProtList[2].id, 300 & 0xFF);
-    EXPECT_EQ(w->CBox_PcsCommProt->count(), 3);
-    EXPECT_EQ(w->CBox_PcsCommProt->currentText(), "A");
+    ASSERT_EQ(w->Page_Device->PcsCommProtList.size(), 3);
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[0].name, "A");
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[0].id, 5);
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[1].name, "B");
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[1].id, 0) << "a value that is not a number gives id 0";
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[2].name, QString(50, 'N'));
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[2].id, 300 & 0xFF);
+    EXPECT_EQ(w->Page_Device->CBox_PcsCommProt->count(), 3);
+    EXPECT_EQ(w->Page_Device->CBox_PcsCommProt->currentText(), "A");
   }
   {
     WindowEnv env;
     env.writeFile("Config.zvini", "[PCS_CommProt]\n[SystemPar]\nLanguage=0\n");
     auto w = env.window();
-    ASSERT_EQ(w->PcsCommProtList.size(), 22) << "an empty section gives the built-in list";
-    EXPECT_EQ(w->PcsCommProtList[0].name, "Growatt_485");
-    EXPECT_EQ(w->PcsCommProtList[3].name, "Pylon_485");
-    EXPECT_EQ(w->PcsCommProtList[3].id, 3);
-    EXPECT_EQ(w->PcsCommProtList[21].name, "Megarevo_CAN");
-    EXPECT_EQ(w->PcsCommProtList[21].id, 21);
-    EXPECT_EQ(w->CBox_PcsCommProt->itemText(13), "Gerenal_CAN");
+    ASSERT_EQ(w->Page_Device->PcsCommProtList.size(), 22) << "an empty section gives the built-in list";
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[0].name, "Growatt_485");
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[3].name, "Pylon_485");
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[3].id, 3);
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[21].name, "Megarevo_CAN");
+    EXPECT_EQ(w->Page_Device->PcsCommProtList[21].id, 21);
+    EXPECT_EQ(w->Page_Device->CBox_PcsCommProt->itemText(13), "Gerenal_CAN");
   }
 }
 

@@ -5,6 +5,7 @@
 // both windows when ORVANE_SCREENSHOT_DIR is set.
 #include "window_fixture.h"
 
+#include "DevicePage.h"
 #include "UnlockPassword.h"
 #include "UpgradePage.h"
 
@@ -93,8 +94,8 @@ struct ShownWindow {
   void unlock() {
     w->Edit_SetParPwd->setText(kPassword);
     w->Edit_SetParPwdKeyUp();
-    w->Edit_CalDataPwd->setText(kPassword);
-    w->Edit_CalDataPwdKeyUp();
+    w->Page_Device->Edit_CalDataPwd->setText(kPassword);
+    w->Page_Device->Edit_CalDataPwdKeyUp();
     w->Page_Upgrade->Edit_PrUpPwd->setText(kPassword);
   }
 };

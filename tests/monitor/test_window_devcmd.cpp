@@ -2,7 +2,7 @@
 // Comm library over a pseudo-terminal to simulated packs that keep what they are told.
 #include "window_fixture.h"
 
-#include "FormMain_DevCmd.h"
+#include "DevicePage.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimDevice.h"
@@ -50,7 +50,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM4")));
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
     w->Link.commApi = lockstep.get();
-    w->DevCmds->waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
+    w->Page_Device->DevCmds.waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
   }
 
   QString status() const { return hintWithoutStamp(*w).mid(QStringLiteral("Status: ").size()); }
@@ -76,7 +76,7 @@ TEST_F(DevCmdWindow, WriteThenReadReturnsTheValue) {
     const char *written, *readBack;
     std::function<QString()> shown;
   };
-  TForm_Main &m = *w;
+  DevicePage &m = *w->Page_Device;
   const Pair pairs[] = {
       {"nominal capacity", [&] { m.CSEdit_NominalCapacity->setValue(123450); },
        [&] { m.CSEdit_NominalCapacity->setValue(1); }, m.But_WriteNominalCap, m.But_ReadNominalCap,
@@ -133,33 +133,33 @@ TEST_F(DevCmdWindow, WriteThenReadReturnsTheValue) {
 // The commands without a read: the simulated pack's store shows what arrived.
 TEST_F(DevCmdWindow, SwitchesAndAsciiHexCommandsReachThePack) {
   openWindow();
-  w->CSEdit_FullCap->setValue(200000);
-  w->But_WriteFullCap->click();
+  w->Page_Device->CSEdit_FullCap->setValue(200000);
+  w->Page_Device->But_WriteFullCap->click();
   EXPECT_EQ(status(), "Write full Capacity successfully!");
-  w->CSEdit_RemainCapacity->setValue(50000);
-  w->But_WriteRemainCap->click();
+  w->Page_Device->CSEdit_RemainCapacity->setValue(50000);
+  w->Page_Device->But_WriteRemainCap->click();
   EXPECT_EQ(status(), "Write remain Capacity successfully!");
-  w->But_DMosOff->click();
-  w->But_CMosOff->click();
-  w->But_DisableBuzz->click();
-  w->But_Sleep->click();
+  w->Page_Device->But_DMosOff->click();
+  w->Page_Device->But_CMosOff->click();
+  w->Page_Device->But_DisableBuzz->click();
+  w->Page_Device->But_Sleep->click();
   EXPECT_EQ(status(), "Sleep successfully!");
-  w->CBox_CellCnt->setCurrentIndex(12);
-  w->But_CellCntSet->click();
+  w->Page_Device->CBox_CellCnt->setCurrentIndex(12);
+  w->Page_Device->But_CellCntSet->click();
   EXPECT_EQ(status(), "Cell count set successfully!");
-  w->But_HeaterOn->click();
+  w->Page_Device->But_HeaterOn->click();
   EXPECT_EQ(status(), "Heater trun on successfully!");
-  w->But_ZeroSta->click();
-  w->Bu_SaveData->click();
+  w->Page_Device->But_ZeroSta->click();
+  w->Page_Device->Bu_SaveData->click();
   EXPECT_EQ(status(), "Data saved successfully!");
 
   // The list's Pylon_485 row puts its id 3 into the spin edit; "Select" sends it.
-  const int pylon = w->CBox_PcsCommProt->findText("Pylon_485");
+  const int pylon = w->Page_Device->CBox_PcsCommProt->findText("Pylon_485");
   ASSERT_GE(pylon, 0);
-  w->CBox_PcsCommProt->setCurrentIndex(pylon);
-  emit w->CBox_PcsCommProt->activated(pylon);
-  EXPECT_EQ(w->CSEdit_PcsProt->value(), 3);
-  w->But_SelPcsCommPro->click();
+  w->Page_Device->CBox_PcsCommProt->setCurrentIndex(pylon);
+  emit w->Page_Device->CBox_PcsCommProt->activated(pylon);
+  EXPECT_EQ(w->Page_Device->CSEdit_PcsProt->value(), 3);
+  w->Page_Device->But_SelPcsCommPro->click();
   EXPECT_EQ(status(), "PCS communication protocol set successfully!");
 
   const SimDeviceValues one = pack(1);
@@ -175,20 +175,20 @@ TEST_F(DevCmdWindow, SwitchesAndAsciiHexCommandsReachThePack) {
   EXPECT_EQ(one.dataSaves, 1);
   EXPECT_EQ(one.pcsProt, 3);
 
-  w->But_ReadDevMaInfo->click();
+  w->Page_Device->But_ReadDevMaInfo->click();
   EXPECT_EQ(status(), "Succeeded in obtaining the device manufacturer information!");
-  EXPECT_EQ(w->REdit_DevMaInfo->toPlainText(),
+  EXPECT_EQ(w->Page_Device->REdit_DevMaInfo->toPlainText(),
             "Battery manufacturer information: SimCell\nBattery model: LF\nBMS Manufacturer: SimBMS Works\n"
             "BMS model: 16\nBMS Communication software version number: V2.7");
 
   const size_t sent = bus.requests().size();
-  w->But_SysReboot->click();
+  w->Page_Device->But_SysReboot->click();
   EXPECT_EQ(status(), "The system reboot command was sent successfully!");
   ASSERT_TRUE(bus.waitForRequests(sent + 1, 2000));
   EXPECT_EQ(bus.requests().back().data, (std::vector<uint8_t>{0x06, 0x0F}));
 
   // The factory reset goes to the pack shown beside its button (2), not the page's pack (1).
-  w->CBox_TargetAdrC->setCurrentIndex(1);
+  w->Page_Device->CBox_TargetAdrC->setCurrentIndex(1);
   w->CBox_TgtAdrPar->setCurrentIndex(2);
   w->But_ResFacSet->click();
   EXPECT_EQ(status(), "Factory settings restored successfully!");
@@ -201,39 +201,39 @@ TEST_F(DevCmdWindow, SwitchesAndAsciiHexCommandsReachThePack) {
 TEST_F(DevCmdWindow, RefusedAndSilentCommandsShowTheirFailureTexts) {
   openWindow();
   devices.misbehave(1, SimDevice::Misbehave::Refuse);
-  w->Edit_SnCode->setText("NEW");
-  w->But_WriteSN->click();
+  w->Page_Device->Edit_SnCode->setText("NEW");
+  w->Page_Device->But_WriteSN->click();
   EXPECT_EQ(status(), "Write SN Code failed!");
   EXPECT_EQ(pack(1).sn, "SIM-SN-0001");
-  w->But_HeaterOn->click();
+  w->Page_Device->But_HeaterOn->click();
   EXPECT_EQ(status(), "Heater trun on failed!");
   EXPECT_FALSE(pack(1).heaterOn);
 
   devices.misbehave(1, SimDevice::Misbehave::Silent);
-  w->But_ReadBmsTime->click();
+  w->Page_Device->But_ReadBmsTime->click();
   EXPECT_EQ(status(), "Read BMS time failed!");
-  EXPECT_EQ(w->Label_BmsTime->text(), "YYYY-MM-DD hh:mm:ss");
-  w->But_ReadDevMaInfo->click();
+  EXPECT_EQ(w->Page_Device->Label_BmsTime->text(), "YYYY-MM-DD hh:mm:ss");
+  w->Page_Device->But_ReadDevMaInfo->click();
   EXPECT_EQ(status(), "Failed to obtain the device manufacturer information!");
-  EXPECT_TRUE(w->REdit_DevMaInfo->toPlainText().isEmpty());
+  EXPECT_TRUE(w->Page_Device->REdit_DevMaInfo->toPlainText().isEmpty());
 
   devices.misbehave(1, SimDevice::Misbehave::Short);
-  w->Edit_SnCode->setText("kept");
-  w->But_ReadNominalCap->click();
+  w->Page_Device->Edit_SnCode->setText("kept");
+  w->Page_Device->But_ReadNominalCap->click();
   EXPECT_EQ(status(), "Read nominal Capacity failed!");
   devices.misbehave(1, SimDevice::Misbehave::Long);
-  w->But_ReadShuntPar->click();
+  w->Page_Device->But_ReadShuntPar->click();
   EXPECT_EQ(status(), "Shunt configuration parameters read failed!");
-  w->But_ZeroSta->click();
+  w->Page_Device->But_ZeroSta->click();
   EXPECT_EQ(status(), "Zero Statistics failed!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
 
   devices.misbehave(1, SimDevice::Misbehave::None);
   w->CBox_Language->setCurrentIndex(1);
   w->CBox_LanguageChange();
-  w->But_ReadSN->click();
+  w->Page_Device->But_ReadSN->click();
   EXPECT_EQ(hintWithoutStamp(*w), QString::fromUtf8("状态: 读序列号成功!"));
-  EXPECT_EQ(w->Edit_SnCode->text(), "SIM-SN-0001");
+  EXPECT_EQ(w->Page_Device->Edit_SnCode->text(), "SIM-SN-0001");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(0, 128, 0));
 }
 
@@ -243,10 +243,10 @@ TEST_F(DevCmdWindow, ClosedPortShowsOnlyThePortLine) {
   w->But_ConnectClick(); // disconnect
   ASSERT_FALSE(w->CommConnected);
   const size_t before = bus.requests().size();
-  w->But_WriteFullCap->click();
+  w->Page_Device->But_WriteFullCap->click();
   EXPECT_EQ(status(), "Serial port not connected!");
   EXPECT_TRUE(env.questions.isEmpty()); // the warning box comes after the port check
-  w->But_HeaterOn->click();
+  w->Page_Device->But_HeaterOn->click();
   EXPECT_EQ(status(), "Serial port not connected!");
   QTest::qWait(50);
   EXPECT_EQ(bus.requests().size(), before);
@@ -264,21 +264,24 @@ TEST(DevCmdPage, PasswordBoxShowsTheCommandGroups) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   w->PageCtrl_Config->setCurrentWidget(w->TabSheet_CalibrationData);
-  const QList<QWidget *> locked = {
-      w->GBox_CfgCap,      w->GBox_SnCode,       w->GBox_PcbBarCode,    w->GBox_MosCtrl,
-      w->GBox_Buzz,        w->But_Sleep,         w->GBox_CurSampCoeff,  w->GBox_CellCntSet,
-      w->GBox_ShuntParCfg, w->GBox_HeatTempCtrl, w->GBox_HeaterControl, w->GBox_ZeroStatistics,
-      w->GBox_SaveData,    w->GBox_PcsCommPro,   w->GBox_DevMaInfo,     w->But_SysReboot};
+  const QList<QWidget *> locked = {w->Page_Device->GBox_CfgCap,        w->Page_Device->GBox_SnCode,
+                                   w->Page_Device->GBox_PcbBarCode,    w->Page_Device->GBox_MosCtrl,
+                                   w->Page_Device->GBox_Buzz,          w->Page_Device->But_Sleep,
+                                   w->Page_Device->GBox_CurSampCoeff,  w->Page_Device->GBox_CellCntSet,
+                                   w->Page_Device->GBox_ShuntParCfg,   w->Page_Device->GBox_HeatTempCtrl,
+                                   w->Page_Device->GBox_HeaterControl, w->Page_Device->GBox_ZeroStatistics,
+                                   w->Page_Device->GBox_SaveData,      w->Page_Device->GBox_PcsCommPro,
+                                   w->Page_Device->GBox_DevMaInfo,     w->Page_Device->But_SysReboot};
   const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
   for (bool chinese : {false, true}) {
     w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
     w->CBox_LanguageChange();
     for (const char *typed : {"24681", "246810", "2468100", ""}) {
-      w->Edit_CalDataPwd->setText(QString::fromLatin1(typed));
+      w->Page_Device->Edit_CalDataPwd->setText(QString::fromLatin1(typed));
       const bool open = QLatin1String(typed) == QLatin1String("246810");
       for (QWidget *c : locked)
         EXPECT_EQ(c->isVisible(), open) << c->objectName().toStdString() << " typed " << typed;
-      EXPECT_TRUE(w->GBox_Time->isVisible());
+      EXPECT_TRUE(w->Page_Device->GBox_Time->isVisible());
       EXPECT_FALSE(w->But_ResFacSet->isVisibleTo(w->TabSheet_SetPar)); // the parameter page's own box
       if (!shots.isEmpty() && (open || !*typed)) {
         QTest::qWait(30);
@@ -287,6 +290,6 @@ TEST(DevCmdPage, PasswordBoxShowsTheCommandGroups) {
       }
     }
   }
-  EXPECT_EQ(w->Edit_CalDataPwd->maxLength(), 10);
-  EXPECT_EQ(w->Edit_CalDataPwd->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(w->Page_Device->Edit_CalDataPwd->maxLength(), 10);
+  EXPECT_EQ(w->Page_Device->Edit_CalDataPwd->echoMode(), QLineEdit::Password);
 }

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "AnsiCodec.h"
+#include "DevicePage.h"
 #include "HistoryPage.h"
 #include "ParTables.h"
 #include "UpgradePage.h"
@@ -249,7 +250,7 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   EXPECT_EQ(w->CBox_ShowCommFrame->text(), QString::fromUtf8("隐藏"));
   EXPECT_EQ(w->But_Connect->text(), QString::fromUtf8("连接"));
   EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), QString::fromUtf8("Bin 文件"));
-  EXPECT_EQ(w->Label_ShuntScale->toolTip(), QString::fromUtf8("单位: A"));
+  EXPECT_EQ(w->Page_Device->Label_ShuntScale->toolTip(), QString::fromUtf8("单位: A"));
   EXPECT_EQ(w->CBox_BatType->itemText(1), QString::fromUtf8("钛酸锂电池 (锰系)"));
   EXPECT_EQ(w->Page_History->CBox_HD_MOOC->itemText(1), QString::fromUtf8("芯片数据擦除(全片)"));
   EXPECT_EQ(w->SGrid_CellInfo->item(0, 1)->text(), QString::fromUtf8("数值"));
@@ -258,7 +259,7 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   expectAllCaptions(*w, false);
   EXPECT_EQ(w->windowTitle(), "Orvane_V2.7.3");
   EXPECT_EQ(w->GBox_Language->title(), "Language");
-  EXPECT_EQ(w->Label_ShuntVoltage->toolTip(), "Unit: mV");
+  EXPECT_EQ(w->Page_Device->Label_ShuntVoltage->toolTip(), "Unit: mV");
   EXPECT_EQ(w->Page_History->CBox_HD_MOOC->itemText(2), "Selected App");
   EXPECT_EQ(w->SGrid_ProPara->item(0, 1)->text(), "Param");
   EXPECT_EQ(w->SGrid_Record->item(0, 0)->text(), "SN");
@@ -349,7 +350,7 @@ TEST(WindowLanguage, InputsStartAfterTheirLabelsInBothLanguages) {
                {w->Label_NumOfRF, w->CBox_NumOfRF},
                {w->Page_History->Label_HD_ADL, w->Page_History->Edit_HD_ADL},
                {w->Page_History->Label_HD_NOECR, w->Page_History->Edit_HD_NOECR},
-               {w->Label_HeatOffTemp, w->Edit_HeatOffTemp},
+               {w->Page_Device->Label_HeatOffTemp, w->Page_Device->Edit_HeatOffTemp},
                {up.Label_ProjNumErrPr, up.Edit_ProjNumErrPr},
                {up.Label_UpProgress, up.PrcBar_Update}};
   for (bool chinese : {false, true, false}) {

@@ -2,6 +2,7 @@
 // application object.
 #include "window_fixture.h"
 
+#include "DevicePage.h"
 #include "FormMain_Application.h"
 #include "HistoryPage.h"
 #include "UpgradePage.h"
@@ -25,14 +26,14 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully");
   EXPECT_EQ(w->CBox_PacksNumber->count(), 16);
   EXPECT_EQ(w->CBox_PacksNumber->currentText(), "1");
-  for (QComboBox *list :
-       {w->CBox_StartAdr, w->CBox_TargetAdrC, w->CBox_TgtAdrPar, w->Page_History->CBox_TargetAdrH}) {
+  for (QComboBox *list : {w->CBox_StartAdr, w->Page_Device->CBox_TargetAdrC, w->CBox_TgtAdrPar,
+                          w->Page_History->CBox_TargetAdrH}) {
     EXPECT_EQ(list->count(), 16);
     EXPECT_EQ(list->itemText(0), "0");
     EXPECT_EQ(list->currentIndex(), 1);
   }
-  EXPECT_EQ(w->CBox_CellCnt->itemText(0), "12");
-  EXPECT_EQ(w->CBox_CellCnt->count(), 13);
+  EXPECT_EQ(w->Page_Device->CBox_CellCnt->itemText(0), "12");
+  EXPECT_EQ(w->Page_Device->CBox_CellCnt->count(), 13);
   EXPECT_EQ(w->Page_Upgrade->CBox_DevType->currentText(), "10");
   EXPECT_EQ(w->Page_Upgrade->CBox_DevAdr->currentText(), "1");
   EXPECT_EQ(w->SGrid_SinglePackWork->columnCount(), 5);
@@ -41,11 +42,11 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_FALSE(w->PageCtrl_BatInfo->isTabVisible(2)) << "the record page stays hidden";
   EXPECT_EQ(w->PageCtrl_Config->currentWidget(), w->TabSheet_Config);
   for (QWidget *hidden : std::initializer_list<QWidget *>{
-           w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->GBox_CfgCap,
-           w->Page_Upgrade->GBox_FileCreate, w->But_Sleep, w->GBox_PcsCommPro, w->GBox_DevMaInfo,
-           w->But_SysReboot, w->But_SingleAddition, w->Edit_SetValue, w->Page_History->But_HD_OpenHDFile,
-           w->Page_History->CBox_DispSeciton, w->Page_History->Edit_HD_MO_StartEntry,
-           w->Page_History->Label_TargetAdrH})
+           w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->Page_Device->GBox_CfgCap,
+           w->Page_Upgrade->GBox_FileCreate, w->Page_Device->But_Sleep, w->Page_Device->GBox_PcsCommPro,
+           w->Page_Device->GBox_DevMaInfo, w->Page_Device->But_SysReboot, w->But_SingleAddition,
+           w->Edit_SetValue, w->Page_History->But_HD_OpenHDFile, w->Page_History->CBox_DispSeciton,
+           w->Page_History->Edit_HD_MO_StartEntry, w->Page_History->Label_TargetAdrH})
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
   EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden());
   EXPECT_EQ(w->Page_Upgrade->OpenDlg_Main, w->ProgramDir());

@@ -3,6 +3,7 @@
 // visible input overlaps its label and every visible control of a page lies inside the page.
 #include "window_fixture.h"
 
+#include "DevicePage.h"
 #include "HistoryPage.h"
 #include "UpgradePage.h"
 
@@ -26,12 +27,14 @@ namespace {
 // checked.
 void unlockAll(TForm_Main &w) {
   for (QWidget *c : std::initializer_list<QWidget *>{
-           w.GBox_ParImpExp, w.GBox_ParOprSingle, w.GBox_CfgCap, w.GBox_SnCode, w.GBox_PcbBarCode,
-           w.GBox_MosCtrl, w.Page_Upgrade->GBox_FileCreate, w.GBox_Buzz, w.But_Sleep, w.GBox_CurSampCoeff,
-           w.GBox_CellCntSet, w.GBox_ShuntParCfg, w.GBox_HeatTempCtrl, w.But_ResFacSet, w.GBox_HeaterControl,
-           w.GBox_ZeroStatistics, w.GBox_SaveData, w.GBox_PcsCommPro, w.GBox_DevMaInfo, w.But_SysReboot,
-           w.Label_SetValue, w.Edit_SetValue, w.But_ParOprSingleRead, w.But_ParOprSingleWrite,
-           w.But_ProtectParWholeWrite, w.But_AlarmParWholeWrite,
+           w.GBox_ParImpExp, w.GBox_ParOprSingle, w.Page_Device->GBox_CfgCap, w.Page_Device->GBox_SnCode,
+           w.Page_Device->GBox_PcbBarCode, w.Page_Device->GBox_MosCtrl, w.Page_Upgrade->GBox_FileCreate,
+           w.Page_Device->GBox_Buzz, w.Page_Device->But_Sleep, w.Page_Device->GBox_CurSampCoeff,
+           w.Page_Device->GBox_CellCntSet, w.Page_Device->GBox_ShuntParCfg, w.Page_Device->GBox_HeatTempCtrl,
+           w.But_ResFacSet, w.Page_Device->GBox_HeaterControl, w.Page_Device->GBox_ZeroStatistics,
+           w.Page_Device->GBox_SaveData, w.Page_Device->GBox_PcsCommPro, w.Page_Device->GBox_DevMaInfo,
+           w.Page_Device->But_SysReboot, w.Label_SetValue, w.Edit_SetValue, w.But_ParOprSingleRead,
+           w.But_ParOprSingleWrite, w.But_ProtectParWholeWrite, w.But_AlarmParWholeWrite,
            // Shown by the history page's own switches.
            w.Page_History->Label_TargetAdrH, w.Page_History->CBox_TargetAdrH,
            w.Page_History->But_HD_OpenHDFile, w.Page_History->Label_HD_DispSection,

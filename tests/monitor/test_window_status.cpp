@@ -2,6 +2,7 @@
 // "Illegal character!"), the frame log with its stamp and switch, and the clock's blinking colon.
 #include "window_fixture.h"
 
+#include "DevicePage.h"
 #include "HistoryPage.h"
 
 #include <QCheckBox>
@@ -125,7 +126,7 @@ TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   EXPECT_EQ(lineColor(w->Page_History->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
   w->LanguageFlg = true;
   w->REditDevMaInfoDisp(QString("x") + QChar(0x1B), MsgKind::Red);
-  EXPECT_EQ(w->REdit_DevMaInfo->toPlainText(), QString::fromUtf8("非法字符!"));
+  EXPECT_EQ(w->Page_Device->REdit_DevMaInfo->toPlainText(), QString::fromUtf8("非法字符!"));
 }
 
 TEST_F(StatusFixture, FrameLogLinesCarryMillisecondStamp) {

@@ -1,16 +1,94 @@
-// Service configuration page: password and target address, then three columns of command groups.
-#include "FormMain_Build.h"
-#include "MultiMonitor.h"
+// Service configuration page: password and target address, then three columns of command
+// groups, and the page's captions in both languages.
+#include "DevicePage.h"
+
+#include "Captions.h"
+#include "FormBuild.h"
+#include "PageLayout.h"
+#include "ServiceHost.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <iterator>
 
 using namespace formbuild;
 
-void TForm_Main::BuildCalibrationPage() {
-  auto *lay = new QVBoxLayout(TabSheet_CalibrationData);
+namespace {
+const CaptionRow kDevicePageCaptions[] = {
+    {"Label_CalDataPwd", "密码:", "Password:"},
+    {"Label_TargetIDC", "目标地址:", "Target Adr:"},
+    {"But_Sleep", "强制休眠", "Sleep"},
+    {"But_SysReboot", "系统重启", "System Reboot"},
+    {"GBox_CfgCap", "配置容量", "Config Capacity"},
+    {"Label_FullCapacity", "总容量:", "Full Capacity:"},
+    {"Label_RemainCapacity", "剩余容量:", "Remain Capacity:"},
+    {"Label_NominalCapacity", "标称容量:", "Nominal Capacity:"},
+    {"But_WriteFullCap", "写", "Write"},
+    {"But_WriteRemainCap", "写", "Write"},
+    {"But_WriteNominalCap", "写", "Write"},
+    {"But_ReadNominalCap", "读", "Read"},
+    {"GBox_SnCode", "SN", "SN"},
+    {"Label_SnCode", "SN 编码:", "SN Code:"},
+    {"But_WriteSN", "写", "Write"},
+    {"But_ReadSN", "读", "Read"},
+    {"GBox_PcbBarCode", "PCB 条码", "PCB Bar code"},
+    {"Label_PcbBarCode", "PCB 条码:", "PCB Bar code:"},
+    {"But_WritePcbBarCode", "写", "Write"},
+    {"But_ReadPcbBarCode", "读", "Read"},
+    {"GBox_MosCtrl", "MOS 控制", "MOS Control"},
+    {"But_DMosOn", "DMOS 闭合", "DMOS On"},
+    {"But_DMosOff", "DMOS 断开", "DMOS Off"},
+    {"But_CMosOn", "CMOS 闭合", "CMOS On"},
+    {"But_CMosOff", "CMOS 断开", "CMOS Off"},
+    {"GBox_Buzz", "蜂鸣器", "Buzz"},
+    {"But_EnableBuzz", "使能蜂鸣器", "Enable Buzz"},
+    {"But_DisableBuzz", "不使能蜂鸣器", "Disable Buzz"},
+    {"GBox_Time", "时间", "Time"},
+    {"But_WriteSysTime", "写系统时间", "Write system time"},
+    {"But_ReadBmsTime", "读BMS时间", "Read BMS time"},
+    {"GBox_CurSampCoeff", "电流采样系数", "Current sampling factor"},
+    {"Label_CurSampCoeff", "系数:", "Factor:"},
+    {"But_CurSampCoeffRead", "读取", "Read"},
+    {"But_CurSampCoeffSet", "设置", "Set"},
+    {"GBox_CellCntSet", "串数设置", "Cell count setting"},
+    {"Label_CellCnt", "串数:", "Cell count:"},
+    {"But_CellCntSet", "设置", "Set"},
+    {"GBox_ShuntParCfg", "配置分流器参数", "Config shunt parameters"},
+    {"Label_ShuntScale", "分流器量程:", "Shunt scale:"},
+    {"Label_ShuntVoltage", "分流器电压:", "Shunt voltage:"},
+    {"But_SetShuntPar", "设置", "Set"},
+    {"But_ReadShuntPar", "读取", "Read"},
+    {"GBox_HeatTempCtrl", "加热温度控制", "Heating temperature control"},
+    {"Label_HeatOnTemp", "加热开启温度:", "Heating on temperature:"},
+    {"Label_HeatOffTemp", "加热关闭温度:", "Heating off temperature:"},
+    {"But_ReadHeadOnTemp", "读取", "Read"},
+    {"But_SetHeatOnTemp", "设置", "Set"},
+    {"But_ReadHeatOffTemp", "读取", "Read"},
+    {"But_SetHeatOffTemp", "设置", "Set"},
+    {"GBox_HeaterControl", "加热控制", "Heater control"},
+    {"But_HeaterOn", "加热开启", "Heater On"},
+    {"But_HeaterOff", "加热关闭", "Heater Off"},
+    {"GBox_ZeroStatistics", "清零统计数据", "Zero statistics"},
+    {"But_ZeroSta", "清零统计数据", "Zero statistics"},
+    {"GBox_SaveData", "保存数据", "Save Data"},
+    {"Bu_SaveData", "保存数据", "Save Data"},
+    {"GBox_PcsCommPro", "PCS 通讯协议", "PCS communication protocol"},
+    {"Label_PcsCommProt", "通讯协议:", "Protocol:"},
+    {"But_SelPcsCommPro", "选择", "Select"},
+    {"GBox_DevMaInfo", "设备厂商信息", "Equipment manufacturer information"},
+    {"But_ReadDevMaInfo", "读", "Read"},
+};
+} // namespace
+
+void DevicePage::CaptionsApply() {
+  CaptionsApplyTo(this, kDevicePageCaptions, static_cast<int>(std::size(kDevicePageCaptions)),
+                  host_.serviceChinese());
+}
+
+void DevicePage::BuildControls() {
+  auto *lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  auto *scroll = new QScrollArea(TabSheet_CalibrationData);
+  auto *scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   lay->addWidget(scroll);
   FB_BOX(SBox_CalibrationData, scroll);
@@ -122,4 +200,20 @@ void TForm_Main::BuildCalibrationPage() {
   FB_BUTTON(But_ReadDevMaInfo, GBox_DevMaInfo, 10, 22, 100);
   FB_PANE(REdit_DevMaInfo, GBox_DevMaInfo);
   REdit_DevMaInfo->setGeometry(10, 56, w - 20, 148);
+
+  // Each input is its label's buddy: the language switch places it after the label's text.
+  Label_CalDataPwd->setBuddy(Edit_CalDataPwd);
+  Label_TargetIDC->setBuddy(CBox_TargetAdrC);
+  Label_FullCapacity->setBuddy(CSEdit_FullCap);
+  Label_RemainCapacity->setBuddy(CSEdit_RemainCapacity);
+  Label_NominalCapacity->setBuddy(CSEdit_NominalCapacity);
+  Label_SnCode->setBuddy(Edit_SnCode);
+  Label_PcbBarCode->setBuddy(Edit_PcbBarCode);
+  Label_CellCnt->setBuddy(CBox_CellCnt);
+  Label_ShuntScale->setBuddy(CSEdit_ShuntScale);
+  Label_ShuntVoltage->setBuddy(CSEdit_ShuntVolt);
+  Label_CurSampCoeff->setBuddy(Edit_CurSampCoeff);
+  Label_HeatOnTemp->setBuddy(Edit_HeatOnTemp);
+  Label_HeatOffTemp->setBuddy(Edit_HeatOffTemp);
+  Label_PcsCommProt->setBuddy(CBox_PcsCommProt);
 }
