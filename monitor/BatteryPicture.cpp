@@ -17,14 +17,6 @@ struct RegisterBatteryPictures {
 
 namespace live {
 
-uint8_t runStateOfCurrent(double current) {
-  if (current > 0)
-    return 1;
-  if (current < 0)
-    return 2;
-  return 0;
-}
-
 QImage batteryPicture(uint8_t runState) {
   // The resources live in a static library: register them before the first use.
   static const bool registered = (initBatteryPictureResources(), true);

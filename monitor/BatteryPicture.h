@@ -1,14 +1,13 @@
 #pragma once
 // The battery picture of the live view: a picture per run state with the SOC text and a bar
 // tinted in the colour of the charge level.
+#include "LiveDecode.h" // runStateOfCurrent
+
 #include <QColor>
 #include <QImage>
 #include <cstdint>
 
 namespace live {
-
-// Run state: 0 standing, 1 charging, 2 discharging.
-uint8_t runStateOfCurrent(double current);
 
 // A fresh copy of the 200 x 200 picture of the run state ("ChargePic", "DischargePic", else
 // "StandingPic") from the program's resources.

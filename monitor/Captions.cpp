@@ -11,7 +11,6 @@ const CaptionRow kTabs[] = {
     {"TabSheet_CalibrationData", " 配置", "Config"},
     {"TabSheet_ProgramUpgrade", "程序升级", "ProgramUpgrade"},
     {"TabSheet_SinglePack", "单组信息", "SinglePack"},
-    {"TabSheet_MultiPacks", "多组信息", "MultiPacks"},
     {"TabSheet_Record", "记录", "Record"},
 };
 

@@ -2,6 +2,7 @@
 // grid of all packs, the hidden record page and the hidden work grids.
 #include "FormMain_Build.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "Shape.h"
 
 #include <QListWidget>
@@ -17,10 +18,10 @@ void TForm_Main::BuildBatInfoPage() {
   PageCtrl_BatInfo = named<QTabWidget>(TabSheet_BatInfo, "PageCtrl_BatInfo");
   outer->addWidget(PageCtrl_BatInfo);
   TabSheet_SinglePack = box(PageCtrl_BatInfo, "TabSheet_SinglePack");
-  TabSheet_MultiPacks = box(PageCtrl_BatInfo, "TabSheet_MultiPacks");
+  Page_MultiPacks = new MultiPacksPage(PageCtrl_BatInfo);
   TabSheet_Record = box(PageCtrl_BatInfo, "TabSheet_Record");
   PageCtrl_BatInfo->addTab(TabSheet_SinglePack, QString());
-  PageCtrl_BatInfo->addTab(TabSheet_MultiPacks, QString());
+  PageCtrl_BatInfo->addTab(Page_MultiPacks, QString());
   PageCtrl_BatInfo->addTab(TabSheet_Record, QString());
 
   // Single pack: sequence | state | cells, with a thin splitter between each.
@@ -104,10 +105,7 @@ void TForm_Main::BuildBatInfoPage() {
   SBox_BatInfoSetPar->installEventFilter(this);
   SBox_State->installEventFilter(this);
 
-  auto *multiLay = new QVBoxLayout(TabSheet_MultiPacks);
-  multiLay->setContentsMargins(0, 0, 0, 0);
-  FB_GRID(SGrid_MultiPacks, TabSheet_MultiPacks, 17, 6);
-  multiLay->addWidget(SGrid_MultiPacks);
+  Page_MultiPacks->Build();
 
   auto *recordLay = new QVBoxLayout(TabSheet_Record);
   recordLay->setContentsMargins(0, 0, 0, 0);

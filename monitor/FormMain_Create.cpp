@@ -6,7 +6,6 @@
 #include "DevicePage.h"
 #include "DllLoad.h"
 #include "FormMain_Build.h"
-#include "LiveDecodeState.h"
 #include "PortMap.h"
 #include "ProfileIni.h"
 #include "SystemLanguage.h"
@@ -22,7 +21,6 @@
 TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent) : QMainWindow(parent), Env(env) {
   const bool english = Env.englishOs >= 0 ? Env.englishOs != 0 : SystemLanguage::runsInEnglish();
   codec_ = std::make_unique<AnsiCodec>(english);
-  Live.reset(new live::LiveMonitorState); // the live monitor's state, for the window's whole life
   PortMap::setConfigDir(ProgramDir().toStdString());
   BuildWindow();
   ConnectSignals();

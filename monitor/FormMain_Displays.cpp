@@ -3,8 +3,8 @@
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
-#include "LiveDecodeState.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "Shape.h"
 
 #include <QLabel>
@@ -97,7 +97,7 @@ void TForm_Main::PackSummaryDisp(int blank) {
     const SummaryLabelRow &row = kSummaryRows[i];
     QString value;
     if (!blank) {
-      const double v = SummaryValue[i];
+      const double v = Poll.pack.summary[i];
       value = row.decimals == 2   ? QString::asprintf("%.2f", v)
               : row.decimals == 3 ? QString::asprintf("%.3f", v)
                                   : QString::number(int(v));
@@ -141,39 +141,28 @@ void TForm_Main::REditProtectInfoDisp(const QString &text) {
 }
 
 void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
-  const int n = clear ? SavedRowCnt : PackRowCnt;
+  const int n = clear ? Poll.savedRowCnt : Poll.packRowCnt;
   SGrid_CellInfo->setRowCount(n + 1);
-  SGrid_MultiPacks->setColumnCount(17);
-  SGrid_MultiPacks->setRowCount(n + 6);
-  const QString address = QString::number(CurPackAdr);
+  const QString address = QString::number(Poll.pack.curPackAdr);
   if (Label_CurAdr->text() != address) {
     Label_CurAdr->setText(address);
     Label_CurAdr->adjustSize();
   }
 
-  static const char *const kHeadCn[6] = {"序号", "地址", "通讯(Rx|Tx)", "PCB条码", "电池包条码", "时间"};
-  static const char *const kHeadEn[6] = {"SN",           "Addr",        "Comm(Rx|Tx)",
-                                         "PACK_BARCODE", "PCB_BARCODE", "DateTime"};
-  int widest = 0;
-  for (int r = 0; r < 6; ++r) {
-    const QString label = QString::fromUtf8(LanguageFlg ? kHeadCn[r] : kHeadEn[r]);
-    setGridCellText(SGrid_MultiPacks, r, 0, label);
-    if (r >= 1)
-      widest = qMax(widest, Codec().byteLength(label));
-  }
+  // The multi-pack page names the rows: the name in the language, then the unit.
   const int nameCol = LanguageFlg ? 0 : 1;
+  QStringList labels;
   for (int r = 0; r < n && r < SGrid_SinglePackWork->rowCount(); ++r) {
     QString label = gridCellText(SGrid_SinglePackWork, r, nameCol);
     const QString unit = gridCellText(SGrid_SinglePackWork, r, 3);
     if (!unit.isEmpty())
       label += QStringLiteral("(") + unit + QStringLiteral(")");
-    setGridCellText(SGrid_MultiPacks, r + 6, 0, label);
-    widest = qMax(widest, Codec().byteLength(label));
+    labels << label;
   }
-  SGrid_MultiPacks->setColumnWidth(0, 8 * widest);
+  Page_MultiPacks->HeadingsShow(n, labels, LanguageFlg, Codec());
 
   // Rows past the grids' ends are never written (a clear after a larger pack).
-  const int rows = qMin<int>(PackRowCnt, SGrid_SinglePackWork->rowCount());
+  const int rows = qMin<int>(Poll.packRowCnt, SGrid_SinglePackWork->rowCount());
   for (int r = 0; r < rows; ++r) {
     const QString value = clear ? QString() : gridCellText(SGrid_SinglePackWork, r, 2);
     if (r + 1 < SGrid_CellInfo->rowCount()) {
@@ -186,14 +175,13 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   // The highest and lowest cell move without their texts changing: redraw the rows they left and
   // the rows they reached.
   if (auto *cells = qobject_cast<GridCellDelegate *>(SGrid_CellInfo->itemDelegate()))
-    cells->markRows(SGrid_CellInfo, {MaxCellRow, MinCellRow});
+    cells->markRows(SGrid_CellInfo, {Poll.pack.maxCellRow, Poll.pack.minCellRow});
   else
     SGrid_CellInfo->viewport()->update();
   if (clear)
     return;
 
-  for (int j = 0; j < TestAdrCnt && j + 1 < SGrid_MultiPacks->columnCount(); ++j)
-    for (int r = 0; r <= PackRowCnt + 5 && r < SGrid_MultiPacks->rowCount(); ++r)
-      setGridCellText(SGrid_MultiPacks, r, j + 1, gridCellText(SGrid_MultiPacksWork, r, j));
+  Page_MultiPacks->PacksShow(Poll.testAdrCnt, Poll.packRowCnt + 5,
+                             [this](int r, int j) { return gridCellText(SGrid_MultiPacksWork, r, j); });
   LiveRecordWrite(index);
 }

@@ -1,6 +1,7 @@
 // Language switch: every caption, list and grid heading in the chosen language, then the inputs
 // placed after their labels.
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
@@ -72,6 +73,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
 
   // The pages' grids, lists and texts once built (a page built later takes the language it finds).
   if (batInfoPageBuilt_) {
+    Page_MultiPacks->LanguageChange(LanguageFlg);
     CellGridsLayout();
     // The status lists keep their items; their headings and "None" row take the new language.
     REditAlarmInfoDisp(alarmListText_);
@@ -122,9 +124,7 @@ void TForm_Main::CellGridsLayout() {
   for (int c = 0; c < 3; ++c)
     setCell(SGrid_CellInfo, 0, c, Tr(kCellInfoHeadings[c].zh, kCellInfoHeadings[c].en));
 
-  SGrid_MultiPacks->setColumnCount(17);
-  for (int c = 1; c < 17; ++c)
-    SGrid_MultiPacks->setColumnWidth(c, 152);
+  Page_MultiPacks->GridLayout();
 
   SGrid_Record->setColumnCount(47);
   SGrid_Record->setRowCount(101);

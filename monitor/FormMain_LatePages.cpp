@@ -8,6 +8,7 @@
 // current language, locked.
 #include "BatteryPicture.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 
 #include "DevicePage.h"
 #include "HistoryPage.h"
@@ -83,6 +84,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
     connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
     BatInfoPageInit();
     CaptionsApplyWithin({TabSheet_BatInfo});
+    Page_MultiPacks->LanguageChange(LanguageFlg);
     CellGridsLayout();
     BatInfoCtrlPosAdj();
     PackSummaryDisp(1);

@@ -3,8 +3,8 @@
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
-#include "LiveDecodeState.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,30 +44,17 @@ public:
 } // namespace
 } // namespace live
 
-void TForm_Main::LiveStateDeleter::operator()(live::LiveMonitorState *s) const {
-  delete s;
-}
-
 void TForm_Main::TestSeqInit() {
-  for (int i = 0; i < 16; ++i) {
-    TestAdrSeq[i] = 0;
-    TestAdrStep[i] = AdrStep::Analog;
-  }
-  TestAdrCnt = 1;
-  TestAdrIdx = 0;
-  TestAdrSeq[0] = 1;
+  Poll.sequenceStart();
   CkLBox_TestAdr->clear();
   CkLBox_TestAdr->setItemDelegate(new live::TestAdrItemDelegate(CkLBox_TestAdr));
   CkLBoxAddItem(QStringLiteral("Adr: 1"));
-  MissCnt = 0;
-  FirstRoundDone = false;
 }
 
 void TForm_Main::LiveViewInit() {
-  CellInfoFocusFlg = MultiPacksFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg =
-      false;
-  MaxCellRow = 1;
-  MinCellRow = 3;
+  CellInfoFocusFlg = RecordFocusFlg = AlarmStatusFocusFlg = ProtectStatusFocusFlg = false;
+  Poll.pack.maxCellRow = 1;
+  Poll.pack.minCellRow = 3;
 
   // One cell drawing for every grid of the page; each adds its own text colour rule.
   auto *focusFilter = new FocusFlagFilter(this);
@@ -76,8 +63,8 @@ void TForm_Main::LiveViewInit() {
     bool *flag;
     GridCellDelegate::TextColorRule rule;
   } grids[] = {
-      {SGrid_CellInfo, &CellInfoFocusFlg, GridCellDelegate::cellInfoRule(&MaxCellRow, &MinCellRow)},
-      {SGrid_MultiPacks, &MultiPacksFocusFlg, {}},
+      {SGrid_CellInfo, &CellInfoFocusFlg,
+       GridCellDelegate::cellInfoRule(&Poll.pack.maxCellRow, &Poll.pack.minCellRow)},
       {SGrid_Record, &RecordFocusFlg, {}},
       {SGrid_AlarmStatus, &AlarmStatusFocusFlg, GridCellDelegate::statusListRule()},
       {SGrid_ProtectStatus, &ProtectStatusFocusFlg, GridCellDelegate::statusListRule()},
@@ -87,6 +74,7 @@ void TForm_Main::LiveViewInit() {
     g.grid->setShowGrid(false);
     focusFilter->watch(g.grid, g.flag);
   }
+  Page_MultiPacks->ViewInit();
 
   // Only the standing picture shows at start; the charge and discharge pictures are decoded when
   // first shown (BatImageStatusDisp), which keeps them out of the start-up.
@@ -106,17 +94,11 @@ void TForm_Main::RecordSlotsInit() {
     CBox_NumOfRF->setCurrentIndex(live::kRecordsPerFileStartIndex);
   }
   RecordsPerFile = live::kRecordsPerFileTable[live::kRecordsPerFileStartIndex];
-  Live->records.resetAll();
-  for (int i = 0; i < 16; ++i)
-    TxCnt[i] = RxCnt[i] = 0;
+  Poll.countersReset();
 }
 
 void TForm_Main::TelemetryCustomLoad() {
-  live::loadTelemetryCustom(ProgramDir(), Codec(), Live->custom);
-  CustomTeleCnt = Live->custom.count();
-  CustomTeleEnName = Live->custom.enNames;
-  CustomTeleUnit = Live->custom.units;
-  CustomTeleCnName = Live->custom.cnNames;
+  live::loadTelemetryCustom(ProgramDir(), Codec(), Poll.custom);
 }
 
 void TForm_Main::PageCtrl_ConfigMouseUp() {

@@ -1,12 +1,10 @@
-// The live monitor's poll: the test sequence and its controls, one exchange per tick (analog
-// values, alarm information, version, then a tick to publish), misses and failure messages, and
-// the clearing of stale data.
+// The live monitor's glue: the sequence's controls, the poll's timer feeding the step machine
+// (live/LivePoll.h) and showing what each tick publishes, and the clearing of stale data.
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
-#include "LinePath.h"
-#include "LiveDecodeState.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "Tick.h"
 
 #include <QComboBox>
@@ -38,46 +36,25 @@ void TForm_Main::CkLBoxItemOpr(int index) {
 }
 
 void TForm_Main::MultiPacksGridClear() {
-  for (QTableWidget *g : {SGrid_MultiPacks, SGrid_MultiPacksWork})
-    for (int c = 1; c < g->columnCount(); ++c)
-      for (int r = 0; r < g->rowCount(); ++r)
-        if (QTableWidgetItem *item = g->item(r, c))
-          item->setText(QString());
+  Page_MultiPacks->GridClear();
+  QTableWidget *g = SGrid_MultiPacksWork;
+  for (int c = 1; c < g->columnCount(); ++c)
+    for (int r = 0; r < g->rowCount(); ++r)
+      if (QTableWidgetItem *item = g->item(r, c))
+        item->setText(QString());
 }
 
 void TForm_Main::But_ClearSeqClick() {
-  for (int i = 0; i < 16; ++i)
-    TestAdrSeq[i] = 0;
-  TestAdrCnt = 0;
-  TestAdrIdx = 0;
+  Poll.sequenceClear();
   CkLBox_TestAdr->clear();
 }
 
 void TForm_Main::But_MultiAdditionClick() {
   But_ClearSeqClick();
-  int a = CBox_StartAdr->currentIndex();
   const int n = CBox_PacksNumber->currentIndex() + 1;
-  int added = 0;
-  for (int k = 0; k < n && a < 16; ++k, ++a) {
-    if (a < 0)
-      continue;
-    bool present = false;
-    for (int i = 0; i < TestAdrCnt; ++i)
-      present = present || TestAdrSeq[i] == a;
-    if (present || TestAdrCnt >= 16)
-      continue;
-    TestAdrSeq[TestAdrCnt] = uint8_t(a);
-    TestAdrStep[TestAdrCnt] = AdrStep::Analog;
-    ++TestAdrCnt;
-    ++added;
-    CkLBoxAddItem(QStringLiteral("Adr: ") + QString::number(a));
-  }
-  Live->records.resetAll();
-  for (int i = 0; i < 16; ++i)
-    TxCnt[i] = RxCnt[i] = 0;
-  TestAdrIdx = 0;
-  FirstRoundDone = false;
-  PackRowCnt = 0;
+  const int added = Poll.sequenceFromRange(CBox_StartAdr->currentIndex(), n);
+  for (int i = 0; i < Poll.testAdrCnt; ++i)
+    CkLBoxAddItem(QStringLiteral("Adr: ") + QString::number(Poll.testAdrSeq[i]));
   MultiPacksGridClear();
   if (added == n)
     HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), MsgKind::Green);
@@ -88,219 +65,95 @@ void TForm_Main::But_MultiAdditionClick() {
 
 void TForm_Main::But_SingleAdditionClick() {
   const int a = CBox_StartAdr->currentIndex();
-  bool present = false;
-  for (int i = 0; i < TestAdrCnt; ++i)
-    present = present || TestAdrSeq[i] == a;
-  if (present) {
+  switch (Poll.sequenceAdd(a)) {
+  case live::LivePoll::AddResult::Present:
     HintInfoDisp(Tr("地址已经存在!", "The address already exists!"), MsgKind::Red);
-  } else if (TestAdrCnt >= 16 || a < 0) {
+    break;
+  case live::LivePoll::AddResult::Full:
     HintInfoDisp(Tr("序列已满!", "The sequence is full!"), MsgKind::Red);
-  } else {
-    TestAdrSeq[TestAdrCnt] = uint8_t(a);
-    TestAdrStep[TestAdrCnt] = AdrStep::Alarm; // the alarm request comes first for it
-    ++TestAdrCnt;
+    break;
+  case live::LivePoll::AddResult::Added:
     CkLBoxAddItem(QStringLiteral("Adr: ") + QString::number(a));
     HintInfoDisp(Tr("地址添加成功!", "Address added successfully!"), MsgKind::Green);
+    break;
   }
   Timer_BatInfo->start();
 }
 
+// One tick of the poll: the machine exchanges one request over the line (or publishes), the
+// window shows what the tick says.
 void TForm_Main::Timer_BatInfoTimer() {
   if (BatInfoStopFlg) {
     Timer_BatInfo->stop();
     return;
   }
-  if (!CommDllOk) {
-    HintInfoDisp(LineStatusText(LineStatus::NoLibrary, LanguageFlg), MsgKind::Red);
-    Timer_BatInfo->stop();
-    return;
-  }
-  if (!CommConnected) {
-    HintInfoDisp(LineStatusText(LineStatus::NotConnected, LanguageFlg), MsgKind::Red);
-    Timer_BatInfo->stop();
-    return;
-  }
   Timer_BatInfo->stop();
-  const uint32_t tickStart = GetTickCnt();
-  if (TestAdrCnt != 0) {
-    if (TestAdrIdx >= TestAdrCnt)
-      TestAdrIdx = 0;
-    CkLBoxItemOpr(TestAdrIdx);
-    const uint8_t a = TestAdrSeq[TestAdrIdx];
-    switch (TestAdrStep[TestAdrIdx]) {
-    case AdrStep::Analog:
-    case AdrStep::Alarm:
-      LivePollStep01(a);
-      break;
-    case AdrStep::Version:
-      LivePollStep2(a);
-      break;
-    default:
-      LivePollPublish(tickStart);
-      break;
-    }
-  }
-  // First tick after start or after a new sequence: its exchange counts, then all starts afresh.
-  if (!FirstRoundDone) {
-    for (int i = 0; i < 16; ++i)
-      TestAdrStep[i] = AdrStep::Analog;
-    TestAdrIdx = 0;
-    PackRowCnt = 0;
-    FirstRoundDone = true;
-  }
+  live::PollSettings settings;
+  settings.chinese = LanguageFlg;
+  settings.englishOs = EnglishOSFlg;
+  settings.codec = QTextCodec::codecForName(Codec().codecName());
+  const live::PollTick tick = live::LivePollRun(Poll, Link, GetTickCnt(), settings);
+  LiveTickShow(tick);
   BatInfoBusy = false;
 }
 
-void TForm_Main::LiveNextAddress() {
-  MissCnt = 0;
-  TestAdrStep[TestAdrIdx] = AdrStep::Analog;
-  ++TestAdrIdx;
-}
-
-void TForm_Main::LiveReadFailed(uint8_t adr, AdrStep step, bool thirdMiss) {
-  const QString a = QString::number(adr);
-  if (step == AdrStep::Analog)
-    HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + a + QString::fromUtf8(" 读取遥测量信息失败!")
-                             : QStringLiteral("Address ") + a +
-                                   QStringLiteral(" read remote measurement information failed!"),
-                 MsgKind::Red);
-  else
-    HintInfoDisp(LanguageFlg
-                     ? QString::fromUtf8("地址 ") + a +
-                           QString::fromUtf8(thirdMiss ? " 读取遥信量信息失败!" : "读取遥信量信息失败!")
-                     : QStringLiteral("Address ") + a +
-                           QStringLiteral(" read remote signaling information failed!"),
-                 MsgKind::Red);
-  LiveNextAddress();
-}
-
-void TForm_Main::LivePollStep01(uint8_t a) {
-  const int idx = TestAdrIdx;
-  const AdrStep step = TestAdrStep[idx];
-  setGridCellText(SGrid_MultiPacksWork, 0, idx, QStringLiteral("PACK_") + QString::number(idx + 1));
-  setGridCellText(SGrid_MultiPacksWork, 1, idx, QString::number(a));
-  if (!TtFrameSend(Link, a, step == AdrStep::Analog ? 0x42 : 0x44, 0, nullptr)) {
-    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Black);
-    return; // the timer stays off: the poll halts until restarted
-  }
-  ++TxCnt[idx];
-  static uint8_t info[kCommRxBufferSize];
-  uint8_t adr = 0, rtn = 0;
-  const uint16_t got = TtReplyRead(Link, adr, rtn, PollTtWaitMs, info, kCommRxBufferSize);
-  Timer_BatInfo->start();
-  if (!(got & 0x8000) || adr != a) {
-    if (++MissCnt >= 3)
-      LiveReadFailed(a, step, true);
-    return;
-  }
-  ++RxCnt[idx];
-  if (rtn != 0) {
-    LiveReadFailed(a, step, false);
-    return;
-  }
-  const int len = got & 0x7FFF;
-  live::PackDecode &pack = Live->pack;
-  if (step == AdrStep::Analog) {
-    const live::DecodeStatus st = live::decodeAnalog(info, len, a, Live->custom, EnglishOSFlg, pack);
-    if (st != live::DecodeStatus::Ok) {
-      LiveReadFailed(a, AdrStep::Analog,
-                     false); // a reply that cannot be decoded whole counts as a failed read
-      return;
+void TForm_Main::LiveTickShow(const live::PollTick &tick) {
+  if (tick.polled) {
+    CkLBoxItemOpr(tick.index);
+    if (tick.step == AdrStep::Analog || tick.step == AdrStep::Alarm) {
+      setGridCellText(SGrid_MultiPacksWork, 0, tick.index,
+                      QStringLiteral("PACK_") + QString::number(tick.index + 1));
+      setGridCellText(SGrid_MultiPacksWork, 1, tick.index, QString::number(tick.address));
     }
-    MissCnt = 0;
+  }
+  if (tick.decoded)
     LiveWorkGridSync();
-    TestAdrStep[idx] = AdrStep::Alarm;
-    return;
+  if (tick.versionRead) {
+    const QString text = QStringLiteral("BMS: ") + tick.version;
+    Label_BmsVer->setText(text);
+    // 8 pixels per character, or the text's own width where this system's font is wider.
+    Label_BmsVer->resize(qMax(8 * int(text.size()), Label_BmsVer->sizeHint().width()),
+                         Label_BmsVer->height());
   }
-  const live::DecodeStatus st = live::decodeAlarm(info, len, LanguageFlg, pack);
-  LiveWorkGridSync();
-  switch (st) {
-  case live::DecodeStatus::Ok:
-  case live::DecodeStatus::TempCountMismatch:
-    MissCnt = 0;
-    TestAdrStep[idx] = AdrStep::Version;
+  for (const live::PollMessage &m : tick.messages)
+    HintInfoDisp(m.text, m.kind);
+  switch (tick.end) {
+  case live::TickEnd::Exchanged:
+    Timer_BatInfo->start();
     break;
-  case live::DecodeStatus::CellCountMismatch: // dropped without a message
-    LiveNextAddress();
+  case live::TickEnd::Published:
+    LivePublishShow(tick);
+    Timer_BatInfo->start();
     break;
-  default:
-    LiveReadFailed(a, AdrStep::Alarm, false);
+  default: // the poll stays off: an empty sequence, or a line that cannot carry the request
     break;
   }
 }
 
-void TForm_Main::LivePollStep2(uint8_t a) {
-  const int idx = TestAdrIdx;
-  const uint8_t zero = 0;
-  if (!Rs485FrameSend(Link, a, 0x33, 1, &zero)) {
-    HintInfoDisp(LineStatusText(LineStatus::SendFailed, LanguageFlg), MsgKind::Red);
-    return;
-  }
-  ++TxCnt[idx];
-  uint8_t payload[kCommRxBufferSize];
-  uint8_t adr = 0, cmd = 0;
-  const uint16_t got = Rs485ReplyRead(Link, adr, cmd, PollVersionWaitMs, payload);
-  Timer_BatInfo->start();
-  const QString as = QString::number(a);
-  if (!(got & 0x8000) || adr != a) {
-    if (++MissCnt >= 3) {
-      HintInfoDisp(LanguageFlg
-                       ? QString::fromUtf8("地址 ") + as + QString::fromUtf8("读取版本号失败!")
-                       : QStringLiteral("Address ") + as + QStringLiteral(" read version number failed!"),
-                   MsgKind::Red);
-      LiveNextAddress();
-    }
-    return;
-  }
-  ++RxCnt[idx];
-  if (cmd != 0x33) {
-    HintInfoDisp(LanguageFlg ? QString::fromUtf8("地址 ") + as + QString::fromUtf8(" 读取版本号失败!")
-                             : QStringLiteral("Failed to read version number for address ") + as +
-                                   QStringLiteral(" !"),
-                 MsgKind::Red);
-    LiveNextAddress();
-    return;
-  }
-  MissCnt = 0;
-  const QString text =
-      QStringLiteral("BMS: ") +
-      live::decodeVersion(payload, got & 0x7FFF, QTextCodec::codecForName(Codec().codecName()));
-  Label_BmsVer->setText(text);
-  // 8 pixels per character, or the text's own width where this system's font is wider.
-  Label_BmsVer->resize(qMax(8 * int(text.size()), Label_BmsVer->sizeHint().width()), Label_BmsVer->height());
-  TestAdrStep[idx] = AdrStep::Publish;
-}
-
-void TForm_Main::LivePollPublish(uint32_t tickStart) {
-  const int idx = TestAdrIdx;
+void TForm_Main::LivePublishShow(const live::PollTick &tick) {
+  const int idx = tick.index;
   const QDateTime now = Now();
   const QDate d = now.date();
   const QTime t = now.time();
   setGridCellText(SGrid_MultiPacksWork, 5, idx,
                   QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
                                     t.minute(), t.second()));
-  setGridCellText(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", RxCnt[idx], TxCnt[idx]));
-  TestAdrStep[idx] = AdrStep::Analog;
-  BatImageStatusDisp(live::runStateOfCurrent(SummaryValue[live::kSumRunCurrent]),
-                     SummaryValue[live::kSumSoc]);
+  setGridCellText(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", tick.rxCnt, tick.txCnt));
+  BatImageStatusDisp(tick.runState, tick.soc);
   PackSummaryDisp(0);
-  LastGoodTick = tickStart;
   Timer_ClrBatInfo->start();
-  REditAlarmInfoDisp(AlarmInfoText);
-  REditProtectInfoDisp(ProtectInfoText);
-  DMOS_State(MosStatus & 0x01);
-  CMOS_State((MosStatus >> 1) & 0x01);
-  LCMOS_State((MosStatus >> 2) & 0x01);
-  HMOS_State((MosStatus >> 3) & 0x01);
-  SavedRowCnt = PackRowCnt;
-  PackInfoDispAndRecord(TestAdrIdx, 0);
-  ++TestAdrIdx;
-  Timer_BatInfo->start();
+  REditAlarmInfoDisp(tick.alarmText);
+  REditProtectInfoDisp(tick.protectText);
+  DMOS_State(tick.mosStatus & 0x01);
+  CMOS_State((tick.mosStatus >> 1) & 0x01);
+  LCMOS_State((tick.mosStatus >> 2) & 0x01);
+  HMOS_State((tick.mosStatus >> 3) & 0x01);
+  PackInfoDispAndRecord(uint16_t(idx), 0);
 }
 
-// Copies the decode results into the single-pack work grid and the window's fields.
+// Copies the decoded rows into the single-pack work grid.
 void TForm_Main::LiveWorkGridSync() {
-  const live::PackDecode &p = Live->pack;
+  const live::PackDecode &p = Poll.pack;
   for (int r = 0; r < p.packRowCnt && r < SGrid_SinglePackWork->rowCount(); ++r) {
     const live::WorkRow &row = p.rows[r];
     setGridCellText(SGrid_SinglePackWork, r, 0, row.cn);
@@ -308,20 +161,10 @@ void TForm_Main::LiveWorkGridSync() {
     setGridCellText(SGrid_SinglePackWork, r, 2, row.value);
     setGridCellText(SGrid_SinglePackWork, r, 3, row.unit);
   }
-  PackRowCnt = p.packRowCnt;
-  MaxCellRow = p.maxCellRow;
-  MinCellRow = p.minCellRow;
-  CurPackAdr = p.curPackAdr;
-  MosStatus = p.mosStatus;
-  for (int i = 0; i < live::kSummaryValueCnt; ++i)
-    SummaryValue[i] = p.summary[i];
-  AlarmInfoText = p.alarmInfoText;
-  ProtectInfoText = p.protectInfoText;
 }
 
 void TForm_Main::Timer_ClrBatInfoTimer() {
-  const uint32_t now = GetTickCnt();
-  if (!IsTickTimeOut(LastGoodTick, now, StaleClearMs))
+  if (!Poll.staleDue(GetTickCnt()))
     return;
   PackSummaryDisp(1);
   BatImageStatusDisp(0, 0);
@@ -331,7 +174,6 @@ void TForm_Main::Timer_ClrBatInfoTimer() {
   CMOS_State(0);
   HMOS_State(0);
   LCMOS_State(0);
-  PackInfoDispAndRecord(TestAdrIdx, 1);
-  LastGoodTick = now;
+  PackInfoDispAndRecord(Poll.testAdrIdx, 1);
   Timer_ClrBatInfo->stop();
 }

@@ -35,6 +35,7 @@
 #include <memory>
 
 #include "CommLink.h"
+#include "LivePoll.h"
 #include "ServiceHost.h"
 
 class QAction;
@@ -60,18 +61,18 @@ class TDllLoad;
 class TShape; // Shape.h
 class AnsiCodec;
 class ProfileIni;
-namespace live {
-struct LiveMonitorState;
-} // namespace live
 struct SetParState; // parameter page state (FormMain_SetParState.h)
 class UpgradePage;  // the upgrade page (pages/UpgradePage.h)
 class DevicePage;   // the service configuration page (pages/DevicePage.h)
 class HistoryPage;  // the history page (pages/HistoryPage.h)
 
+// The battery page's multi-pack tab (pages/MultiPacksPage.h).
+class MultiPacksPage;
+
 enum class FileDialogKind { Open, Save };
 
 // What the live poll does next for an address of the test sequence.
-enum class AdrStep : uint8_t { Analog, Alarm, Version, Publish };
+using live::AdrStep;
 
 struct TFormMainEnv {
   QString programDir;
@@ -232,7 +233,7 @@ public:
 
   // ---- controls: battery-information page ----
   QTabWidget *PageCtrl_BatInfo = nullptr;
-  QWidget *TabSheet_SinglePack = nullptr, *TabSheet_MultiPacks = nullptr, *TabSheet_Record = nullptr;
+  QWidget *TabSheet_SinglePack = nullptr, *TabSheet_Record = nullptr;
   QSplitter *Split_SetPar = nullptr, *Split_State = nullptr;
   QWidget *SBox_BatInfoSetPar = nullptr, *SBox_State = nullptr, *SBox_CellInfo = nullptr;
   QLabel *Label_PacksNumber = nullptr, *Label_StartAdr = nullptr, *Label_AdrTest = nullptr;
@@ -248,7 +249,7 @@ public:
          *Label_Run = nullptr;
   QLabel *Label_BmsSN = nullptr, *Label_CurAdrName = nullptr, *Label_CurAdr = nullptr;
   QTableWidget *SGrid_AlarmStatus = nullptr, *SGrid_ProtectStatus = nullptr, *SGrid_CellInfo = nullptr,
-               *SGrid_MultiPacks = nullptr, *SGrid_Record = nullptr;
+               *SGrid_Record = nullptr;
   // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
   QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
 
@@ -272,6 +273,8 @@ public:
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
+  // The battery page's multi-pack tab (TabSheet_MultiPacks) with its grid.
+  MultiPacksPage *Page_MultiPacks = nullptr;
   // The service configuration page is TabSheet_CalibrationData; it owns its controls, its state
   // (the PCS protocol list included) and its handlers.
   DevicePage *Page_Device = nullptr;
@@ -342,33 +345,12 @@ public:
   void PageCtrl_BatInfoResize();
   void SBox_CellInfoResize();
 
-  // Test sequence (poll order) and per-index counters.
-  uint8_t TestAdrSeq[16] = {};
-  uint16_t TestAdrCnt = 0;
-  uint16_t TestAdrIdx = 0;
-  AdrStep TestAdrStep[16] = {}; // all Analog
-  uint32_t TxCnt[16] = {};
-  uint32_t RxCnt[16] = {};
-  uint16_t MissCnt = 0;
-  bool FirstRoundDone = false;
-  uint32_t LastGoodTick = 0;
-  uint16_t PackRowCnt = 0;
-  uint16_t SavedRowCnt = 0;
-  // Decode results of the pack being polled.
-  int MaxCellRow = 1, MinCellRow = 3;
-  uint8_t CurPackAdr = 0;
-  uint8_t MosStatus = 0;
-  double SummaryValue[11] = {};
-  QString AlarmInfoText, ProtectInfoText;
-  int32_t CustomTeleCnt = 0;
-  QStringList CustomTeleEnName, CustomTeleUnit, CustomTeleCnName;
+  // The poll (live/LivePoll.h): the test sequence, its counters, the decode results of the pack
+  // being polled, the record chains and the poll's waits (tests shorten them).
+  live::LivePoll Poll;
   int RecordsPerFile = 600;
-  bool CellInfoFocusFlg = false, MultiPacksFocusFlg = false, RecordFocusFlg = false,
-       AlarmStatusFocusFlg = false, ProtectStatusFocusFlg = false;
-  // Waits of the poll, shortened by tests: receive waits and the stale-data period.
-  int32_t PollTtWaitMs = 500;
-  int32_t PollVersionWaitMs = 512;
-  uint32_t StaleClearMs = 10000;
+  bool CellInfoFocusFlg = false, RecordFocusFlg = false, AlarmStatusFocusFlg = false,
+       ProtectStatusFocusFlg = false;
 
   void But_MultiAdditionClick();
   void But_ClearSeqClick();
@@ -387,15 +369,8 @@ public:
   void PackInfoDispAndRecord(uint16_t index, uint8_t clear);
 
 private:
-  struct LiveStateDeleter {
-    void operator()(live::LiveMonitorState *s) const;
-  };
-  std::unique_ptr<live::LiveMonitorState, LiveStateDeleter> Live;
-  void LivePollStep01(uint8_t adr);
-  void LivePollStep2(uint8_t adr);
-  void LivePollPublish(uint32_t tickStart);
-  void LiveReadFailed(uint8_t adr, AdrStep step, bool thirdMiss);
-  void LiveNextAddress();
+  void LiveTickShow(const live::PollTick &tick);
+  void LivePublishShow(const live::PollTick &tick);
   void LiveWorkGridSync();
   void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);
   QString alarmListText_, protectListText_; // what the two lists show, for a language switch

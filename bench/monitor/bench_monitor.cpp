@@ -17,6 +17,7 @@
 #include "../RunUntil.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
+#include "MultiPacksPage.h"
 #include "PacedLine.h"
 #include "PackModel.h"
 #include "PortMap.h"
@@ -152,7 +153,8 @@ void pollPacks(TForm_Main &w, int packs, QWidget *page) {
 // Ticks until the poll is at the start of a pack's cycle; false if it never gets there.
 bool toCycleStart(TForm_Main &w) {
   for (int i = 0; i < 200; ++i) {
-    if (w.FirstRoundDone && w.TestAdrStep[w.TestAdrIdx < w.TestAdrCnt ? w.TestAdrIdx : 0] == AdrStep::Analog)
+    if (w.Poll.firstRoundDone &&
+        w.Poll.testAdrStep[w.Poll.testAdrIdx < w.Poll.testAdrCnt ? w.Poll.testAdrIdx : 0] == AdrStep::Analog)
       return true;
     w.Timer_BatInfoTimer();
   }
@@ -181,7 +183,8 @@ bool measureCycles(TForm_Main &w, int repeats, CycleShares &out) {
   for (int r = 0; r < repeats; ++r) {
     double workUs = 0, versionUs = 0;
     for (int c = 0; c < 16; ++c) {
-      if (w.TestAdrStep[w.TestAdrIdx < w.TestAdrCnt ? w.TestAdrIdx : 0] != AdrStep::Analog) {
+      if (w.Poll.testAdrStep[w.Poll.testAdrIdx < w.Poll.testAdrCnt ? w.Poll.testAdrIdx : 0] !=
+          AdrStep::Analog) {
         std::fprintf(stderr, "bench_monitor: the poll left its cycle\n");
         return false;
       }
@@ -289,17 +292,17 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
     // A first round warms the line; the measured rounds start at the first pack's cycle.
     for (int i = 0; i < kLinePacks * 4 + 1; ++i)
       w.Timer_BatInfoTimer();
-    for (int i = 0; i < kLinePacks * 4 && !(w.FirstRoundDone && w.TestAdrIdx % kLinePacks == 0 &&
-                                            w.TestAdrStep[0] == AdrStep::Analog);
+    for (int i = 0; i < kLinePacks * 4 && !(w.Poll.firstRoundDone && w.Poll.testAdrIdx % kLinePacks == 0 &&
+                                            w.Poll.testAdrStep[0] == AdrStep::Analog);
          ++i)
       w.Timer_BatInfoTimer();
     const size_t from = recording.requests.size();
-    const long rxBefore = w.RxCnt[0] + w.RxCnt[1];
+    const long rxBefore = w.Poll.rxCnt[0] + w.Poll.rxCnt[1];
     const auto start = Clock::now();
     for (int i = 0; i < kLinePacks * kLineRounds * 4; ++i)
       w.Timer_BatInfoTimer();
     pollSeconds = usSince(start) / 1e6;
-    const long replies = w.RxCnt[0] + w.RxCnt[1] - rxBefore;
+    const long replies = w.Poll.rxCnt[0] + w.Poll.rxCnt[1] - rxBefore;
     w.Link.commApi = w.CommDll.get();
     const long expected = long(kLinePacks) * kLineRounds * 3;
     if (replies != expected) {
@@ -376,8 +379,8 @@ int main(int argc, char **argv) {
       CycleShares shares;
     } cases[] = {{1, w.TabSheet_SinglePack, "single-pack page", {}},
                  {16, w.TabSheet_SinglePack, "single-pack page", {}},
-                 {1, w.TabSheet_MultiPacks, "multi-pack page", {}},
-                 {16, w.TabSheet_MultiPacks, "multi-pack page", {}}};
+                 {1, w.Page_MultiPacks, "multi-pack page", {}},
+                 {16, w.Page_MultiPacks, "multi-pack page", {}}};
     for (Case &c : cases) {
       pollPacks(w, c.packs, c.page);
       if (!measureCycles(w, repeats, c.shares)) {
@@ -408,7 +411,7 @@ int main(int argc, char **argv) {
       while (line.exchanges < until) {
         clockMs += 200;
         w.Timer_BatInfoTimer();
-        if (w.TestAdrIdx == 0)
+        if (w.Poll.testAdrIdx == 0)
           QCoreApplication::processEvents(); // the event loop runs between ticks, as in the program
       }
     };

@@ -5,6 +5,7 @@
 // step (LockstepComm), so the short poll waits never race the bus's thread.
 #include "window_fixture.h"
 
+#include "MultiPacksPage.h"
 #include "PackModel.h"
 #include "PtyPair.h"
 #include "SimBms.h"
@@ -54,20 +55,20 @@ protected:
     w->Link.commApi = lockstep.get();
     // An answer ends the wait as soon as it is whole, so a generous bound costs nothing while
     // the packs answer and keeps a loaded machine (or a checking build) from missing one.
-    w->PollTtWaitMs = kAnswerWaitMs;
-    w->PollVersionWaitMs = kAnswerWaitMs;
+    w->Poll.ttWaitMs = kAnswerWaitMs;
+    w->Poll.versionWaitMs = kAnswerWaitMs;
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
   }
 
   // For exchanges meant to go unanswered: a silent pack costs the whole wait, so keep it short.
   void expectSilence() {
-    w->PollTtWaitMs = kSilenceWaitMs;
-    w->PollVersionWaitMs = kSilenceWaitMs;
+    w->Poll.ttWaitMs = kSilenceWaitMs;
+    w->Poll.versionWaitMs = kSilenceWaitMs;
   }
   void expectAnswers() {
-    w->PollTtWaitMs = kAnswerWaitMs;
-    w->PollVersionWaitMs = kAnswerWaitMs;
+    w->Poll.ttWaitMs = kAnswerWaitMs;
+    w->Poll.versionWaitMs = kAnswerWaitMs;
   }
 
   // Sequence of n addresses from start, as the buttons make it.

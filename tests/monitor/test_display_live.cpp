@@ -38,8 +38,8 @@ TEST_F(LiveTest, AlarmListRowsAndNoStaleText) {
 TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
   env.englishOs = 1;
   openWindow();
-  w->SummaryValue[5] = 25.7;
-  w->SummaryValue[2] = 3.3;
+  w->Poll.pack.summary[5] = 25.7;
+  w->Poll.pack.summary[2] = 3.3;
   w->PackSummaryDisp(0);
   EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromLatin1("  Max_Temp: 25 \xB0"
                                                              "C"));
@@ -50,7 +50,7 @@ TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
 
   env.englishOs = 0;
   openWindow(true);
-  w->SummaryValue[0] = 52.8;
+  w->Poll.pack.summary[0] = 52.8;
   w->PackSummaryDisp(0);
   EXPECT_EQ(w->Label_Summary[0]->text(), QString::fromUtf8("总 电 压: 52.80 V"));
   EXPECT_EQ(w->Label_Summary[8]->text(), QString::fromUtf8("环境温度: 0 ℃"));
@@ -66,21 +66,21 @@ TEST_F(LiveTest, MultiPackGridShowsEveryPackAndLabelsOfTheLast) {
   addSequence(1, 2);
   clickBatInfo();
   ticks(1 + 4 + 4);
-  EXPECT_EQ(w->SGrid_MultiPacks->columnCount(), 17);
-  EXPECT_EQ(w->SGrid_MultiPacks->rowCount(), w->PackRowCnt + 6);
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 0), "Addr");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 1), "1");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 1, 2), "2");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 7, 2), "3.210");
+  EXPECT_EQ(w->Page_MultiPacks->SGrid_MultiPacks->columnCount(), 17);
+  EXPECT_EQ(w->Page_MultiPacks->SGrid_MultiPacks->rowCount(), w->Poll.packRowCnt + 6);
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 0), "Addr");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 1), "1");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 1, 2), "2");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 7, 2), "3.210");
   // Unit-less rows show the bare name.
   int alarmRow = -1;
-  for (int r = 0; r < w->SGrid_MultiPacks->rowCount(); ++r)
-    if (cell(w->SGrid_MultiPacks, r, 0) == "Alarm_status")
+  for (int r = 0; r < w->Page_MultiPacks->SGrid_MultiPacks->rowCount(); ++r)
+    if (cell(w->Page_MultiPacks->SGrid_MultiPacks, r, 0) == "Alarm_status")
       alarmRow = r;
-  EXPECT_EQ(alarmRow, w->PackRowCnt + 4);
-  EXPECT_GE(w->SGrid_MultiPacks->columnWidth(0), 8 * 12);
+  EXPECT_EQ(alarmRow, w->Poll.packRowCnt + 4);
+  EXPECT_GE(w->Page_MultiPacks->SGrid_MultiPacks->columnWidth(0), 8 * 12);
 }
 
 // The page after a few packs, in both languages, as PNG files to look at.
@@ -105,13 +105,13 @@ TEST_F(LiveTest, BatteryPagesAsTheUserSeesThem) {
     addSequence(1, 2);
     clickBatInfo();
     ticks(1 + 4 + 4 + 4); // pack 1, pack 2, pack 1 again
-    ASSERT_EQ(w->CurPackAdr, 1);
+    ASSERT_EQ(w->Poll.pack.curPackAdr, 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->MaxCellRow, 5);
+    EXPECT_EQ(w->Poll.pack.maxCellRow, 5);
     EXPECT_EQ(cell(w->SGrid_CellInfo, 5, 1), "(Bal) 3.350");
     EXPECT_EQ(w->Label_Run->text(), chinese ? QString::fromUtf8("状态: 充电") : QString("State: Charging"));
     const QImage single = w->grab().toImage();
-    w->PageCtrl_BatInfo->setCurrentWidget(w->TabSheet_MultiPacks);
+    w->PageCtrl_BatInfo->setCurrentWidget(w->Page_MultiPacks);
     QCoreApplication::processEvents();
     const QImage multi = w->grab().toImage();
     // The picture shows the charge picture with a tinted bar.
@@ -163,7 +163,7 @@ TEST_F(LiveTest, PageBuiltLateByAClickOnItsTabShowsThePoll) {
   ASSERT_TRUE(w->Timer_BatInfo->isActive());
   w->Timer_BatInfo->stop(); // the test drives the ticks
   ticks(5);
-  EXPECT_EQ(w->CurPackAdr, 1);
+  EXPECT_EQ(w->Poll.pack.curPackAdr, 1);
   EXPECT_EQ(w->Label_Run->text(), "State: Discharging");
   EXPECT_EQ(cell(w->SGrid_CellInfo, 0, 0), "Name");
   EXPECT_FALSE(cell(w->SGrid_CellInfo, 1, 1).isEmpty());
@@ -180,12 +180,12 @@ TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   clickBatInfo();
   ticks(1 + 4);
   QTest::qWait(50);
-  ASSERT_EQ(w->MaxCellRow, 2); // cell 2
+  ASSERT_EQ(w->Poll.pack.maxCellRow, 2); // cell 2
 
   p.cellMv = {3300, 3300, 3290, 3305}; // cell 4, unchanged, is now the highest
   model.setPack(1, p);
   ticks(4);
-  ASSERT_EQ(w->MaxCellRow, 4);
+  ASSERT_EQ(w->Poll.pack.maxCellRow, 4);
 
   const auto rowRect = [&](int row) {
     QTableWidget *g = w->SGrid_CellInfo;
@@ -217,7 +217,7 @@ TEST_F(LiveTest, GridFocusFlagsFollowTheFocus) {
     const bool *flag;
   } grids[] = {
       {w->SGrid_CellInfo, &w->CellInfoFocusFlg},
-      {w->SGrid_MultiPacks, &w->MultiPacksFocusFlg},
+      {w->Page_MultiPacks->SGrid_MultiPacks, &w->Page_MultiPacks->MultiPacksFocusFlg},
       {w->SGrid_Record, &w->RecordFocusFlg},
       {w->SGrid_AlarmStatus, &w->AlarmStatusFocusFlg},
       {w->SGrid_ProtectStatus, &w->ProtectStatusFocusFlg},

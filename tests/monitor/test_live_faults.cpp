@@ -9,13 +9,13 @@
 // Sequence controls, empty sequence, missing link, and the tab that starts the poll.
 TEST_F(LiveTest, SequenceControlsAndStartStop) {
   openWindow();
-  ASSERT_EQ(w->TestAdrCnt, 1);
+  ASSERT_EQ(w->Poll.testAdrCnt, 1);
   EXPECT_EQ(w->CkLBox_TestAdr->item(0)->text(), "Adr: 1");
 
   addSequence(10, 10); // addresses stop at 15
-  EXPECT_EQ(w->TestAdrCnt, 6);
-  EXPECT_EQ(w->TestAdrSeq[0], 10);
-  EXPECT_EQ(w->TestAdrSeq[5], 15);
+  EXPECT_EQ(w->Poll.testAdrCnt, 6);
+  EXPECT_EQ(w->Poll.testAdrSeq[0], 10);
+  EXPECT_EQ(w->Poll.testAdrSeq[5], 15);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Some addresses are duplicate or illegal!");
   EXPECT_TRUE(w->Timer_BatInfo->isActive());
 
@@ -24,8 +24,8 @@ TEST_F(LiveTest, SequenceControlsAndStartStop) {
   EXPECT_EQ(hintWithoutStamp(*w), "Status: The address already exists!");
   w->CBox_StartAdr->setCurrentIndex(3);
   w->But_SingleAdditionClick();
-  EXPECT_EQ(w->TestAdrCnt, 7);
-  EXPECT_EQ(w->TestAdrStep[6], AdrStep::Alarm);
+  EXPECT_EQ(w->Poll.testAdrCnt, 7);
+  EXPECT_EQ(w->Poll.testAdrStep[6], AdrStep::Alarm);
 
   // An empty sequence: the tick switches the timer off and sends nothing.
   w->But_ClearSeqClick();
@@ -107,10 +107,10 @@ TEST_F(LiveTest, PackFaults) {
     clickBatInfo();
     ticks(1 + c.ticksToRun);
     EXPECT_EQ(hintWithoutStamp(*w), c.hint);
-    EXPECT_EQ(w->TestAdrIdx, c.nextIdx);
-    EXPECT_EQ(w->TestAdrStep[0], c.step);
-    EXPECT_EQ(w->MissCnt, 0);
-    EXPECT_EQ(w->RxCnt[0], w->TxCnt[0]) << "every answered request is counted";
+    EXPECT_EQ(w->Poll.testAdrIdx, c.nextIdx);
+    EXPECT_EQ(w->Poll.testAdrStep[0], c.step);
+    EXPECT_EQ(w->Poll.missCnt, 0);
+    EXPECT_EQ(w->Poll.rxCnt[0], w->Poll.txCnt[0]) << "every answered request is counted";
     w.reset();
   }
 }
@@ -130,7 +130,7 @@ TEST_F(LiveTest, TemperatureCountMismatchShowsNoStaleStates) {
   EXPECT_EQ(w->Label_HMos->text(), "Heater: On");
   EXPECT_EQ(cell(w->SGrid_ProtectStatus, 1, 1), "NTC fault");
   ticks(4);
-  EXPECT_EQ(w->CurPackAdr, 2);
+  EXPECT_EQ(w->Poll.pack.curPackAdr, 2);
   EXPECT_EQ(w->Label_HMos->text(), "Heater: Off");
   EXPECT_EQ(w->Label_DMOS->text(), "DMOS: Off");
   EXPECT_EQ(cell(w->SGrid_ProtectStatus, 1, 1), "None");
@@ -147,12 +147,12 @@ TEST_F(LiveTest, StaleDataIsCleared) {
   addSequence(1, 2);
   clickBatInfo();
   ticks(1 + 4 + 4); // pack 1 (16 cells), then pack 2 (4 cells)
-  ASSERT_EQ(w->CurPackAdr, 2);
+  ASSERT_EQ(w->Poll.pack.curPackAdr, 2);
   EXPECT_TRUE(w->Timer_ClrBatInfo->isActive());
   EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
   ticks(1); // pack 1's analog reply: more rows than were published
-  ASSERT_GT(w->PackRowCnt, w->SavedRowCnt);
-  const uint32_t lastGood = w->LastGoodTick;
+  ASSERT_GT(w->Poll.packRowCnt, w->Poll.savedRowCnt);
+  const uint32_t lastGood = w->Poll.lastGoodTick;
 
   tick = lastGood + 9999;
   w->Timer_ClrBatInfoTimer();
@@ -164,10 +164,10 @@ TEST_F(LiveTest, StaleDataIsCleared) {
   EXPECT_EQ(w->Label_CMOS->text(), "CMOS: Off");
   EXPECT_EQ(w->Label_LCMos->text(), "Limiter: Off");
   EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
-  EXPECT_EQ(w->SGrid_CellInfo->rowCount(), w->SavedRowCnt + 1);
+  EXPECT_EQ(w->SGrid_CellInfo->rowCount(), w->Poll.savedRowCnt + 1);
   EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 1), "");
   EXPECT_FALSE(w->Timer_ClrBatInfo->isActive());
-  EXPECT_EQ(w->LastGoodTick, lastGood + 10000);
+  EXPECT_EQ(w->Poll.lastGoodTick, lastGood + 10000);
 }
 
 // A record that cannot be written is not counted and is reported once per failing run.
@@ -267,14 +267,14 @@ TEST_F(LiveTest, ReadFailureTextsOfEveryStep) {
       if (c.silent)
         expectSilence();
       ticks(c.failTicks - 1);
-      EXPECT_EQ(w->TestAdrIdx, 0) << "not given up before its time";
+      EXPECT_EQ(w->Poll.testAdrIdx, 0) << "not given up before its time";
       ticks(1);
       EXPECT_EQ(hintWithoutStamp(*w), chinese ? QString::fromUtf8("状态: ") + QString::fromUtf8(c.cn)
                                               : QStringLiteral("Status: ") + c.en);
       EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
-      EXPECT_EQ(w->TestAdrIdx, 1);
-      EXPECT_EQ(w->TestAdrStep[0], AdrStep::Analog);
-      EXPECT_EQ(w->MissCnt, 0);
+      EXPECT_EQ(w->Poll.testAdrIdx, 1);
+      EXPECT_EQ(w->Poll.testAdrStep[0], AdrStep::Analog);
+      EXPECT_EQ(w->Poll.missCnt, 0);
       w.reset();
     }
   }
@@ -297,7 +297,7 @@ TEST_F(LiveTest, SendFailureHaltsThePoll) {
     EXPECT_EQ(labelColor(w->Label_Hint), okTicks < 2 ? QColor(0, 0, 0) : QColor(255, 0, 0));
     EXPECT_FALSE(w->Timer_BatInfo->isActive());
     const AdrStep stepTried[] = {AdrStep::Analog, AdrStep::Alarm, AdrStep::Version};
-    EXPECT_EQ(w->TestAdrStep[0], stepTried[okTicks]) << "the step is tried again when the poll restarts";
+    EXPECT_EQ(w->Poll.testAdrStep[0], stepTried[okTicks]) << "the step is tried again when the poll restarts";
     w.reset();
   }
 }

@@ -33,19 +33,19 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
 
   // First tick: one exchange counted, then the sequence starts afresh.
   ticks(1);
-  EXPECT_EQ(w->TxCnt[0], 1u);
-  EXPECT_EQ(w->RxCnt[0], 1u);
-  EXPECT_EQ(w->TestAdrIdx, 0);
-  EXPECT_EQ(w->TestAdrStep[0], AdrStep::Analog);
-  EXPECT_TRUE(w->FirstRoundDone);
+  EXPECT_EQ(w->Poll.txCnt[0], 1u);
+  EXPECT_EQ(w->Poll.rxCnt[0], 1u);
+  EXPECT_EQ(w->Poll.testAdrIdx, 0);
+  EXPECT_EQ(w->Poll.testAdrStep[0], AdrStep::Analog);
+  EXPECT_TRUE(w->Poll.firstRoundDone);
 
   ticks(4); // analog, alarm, version, publish of address 1
-  EXPECT_EQ(w->TestAdrIdx, 1);
-  EXPECT_EQ(w->TxCnt[0], 4u);
-  EXPECT_EQ(w->RxCnt[0], 4u);
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 2, 1), "4/4");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 0, 1), "PACK_1");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
+  EXPECT_EQ(w->Poll.testAdrIdx, 1);
+  EXPECT_EQ(w->Poll.txCnt[0], 4u);
+  EXPECT_EQ(w->Poll.rxCnt[0], 4u);
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "4/4");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 0, 1), "PACK_1");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
   EXPECT_TRUE(w->CkLBox_TestAdr->item(0)->checkState() == Qt::Checked);
 
   // The single-pack view shows the model's values.
@@ -53,8 +53,8 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(cell(w->SGrid_CellInfo, 1, 1), "3.301");
   EXPECT_EQ(cell(w->SGrid_CellInfo, 4, 1), "3.310");
   EXPECT_EQ(cell(w->SGrid_CellInfo, 4, 2), "V");
-  EXPECT_EQ(w->MaxCellRow, 4);
-  EXPECT_EQ(w->MinCellRow, 3);
+  EXPECT_EQ(w->Poll.pack.maxCellRow, 4);
+  EXPECT_EQ(w->Poll.pack.minCellRow, 3);
   EXPECT_EQ(w->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
   EXPECT_EQ(w->Label_Summary[1]->text(), "   Current: -1.50 A");
   EXPECT_EQ(w->Label_Summary[5]->text(), QString::fromUtf8("  Max_Temp: 26 ℃"));
@@ -66,34 +66,34 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->Label_CMOS->text(), "CMOS: On");
   EXPECT_EQ(w->Label_HMos->text(), "Heater: Off");
   EXPECT_EQ(cell(w->SGrid_AlarmStatus, 1, 1), "None");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 6, 1), "3.301");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 6, 1), "3.301");
 
   // Address 2 never answers: three analog requests, then the failure text and the next address.
   expectSilence();
   ticks(2);
-  EXPECT_EQ(w->TestAdrIdx, 1);
-  EXPECT_EQ(w->MissCnt, 2);
+  EXPECT_EQ(w->Poll.testAdrIdx, 1);
+  EXPECT_EQ(w->Poll.missCnt, 2);
   ticks(1);
   expectAnswers();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Address 2 read remote measurement information failed!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
-  EXPECT_EQ(w->TestAdrIdx, 2);
-  EXPECT_EQ(w->MissCnt, 0);
-  EXPECT_EQ(w->TxCnt[1], 3u);
-  EXPECT_EQ(w->RxCnt[1], 0u);
+  EXPECT_EQ(w->Poll.testAdrIdx, 2);
+  EXPECT_EQ(w->Poll.missCnt, 0);
+  EXPECT_EQ(w->Poll.txCnt[1], 3u);
+  EXPECT_EQ(w->Poll.rxCnt[1], 0u);
 
   // Address 3 answers as 4: misses, not counted as received.
   ticks(3);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Address 3 read remote measurement information failed!");
-  EXPECT_EQ(w->TxCnt[2], 3u);
-  EXPECT_EQ(w->RxCnt[2], 0u);
+  EXPECT_EQ(w->Poll.txCnt[2], 3u);
+  EXPECT_EQ(w->Poll.rxCnt[2], 0u);
 
   // Back to address 1.
   env.clock = env.clock.addSecs(1);
   ticks(4);
-  EXPECT_EQ(w->TestAdrIdx, 1);
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 2, 1), "7/7");
+  EXPECT_EQ(w->Poll.testAdrIdx, 1);
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "7/7");
   const std::vector<uint8_t> order{1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 1, 1, 1};
   EXPECT_EQ(requestAddresses(), order);
 
@@ -160,17 +160,17 @@ TEST_F(LiveTest, TelemetryCustomRowsShownAndRecorded) {
   p.extraValues = {15};
   model.setPack(1, p);
   openWindow();
-  ASSERT_EQ(w->CustomTeleCnt, 1);
+  ASSERT_EQ(w->Poll.custom.count(), 1);
   addSequence(1, 1);
   w->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   ticks(1 + 4);
   // 4 cells, 4 summary rows, 2 temperatures, 8 rows, the extra row, the two status rows
-  ASSERT_EQ(w->PackRowCnt, 21);
+  ASSERT_EQ(w->Poll.packRowCnt, 21);
   EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 0), "Cell_Diff");
   EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 1), "15");
   EXPECT_EQ(cell(w->SGrid_CellInfo, 19, 2), "mV");
-  EXPECT_EQ(cell(w->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
+  EXPECT_EQ(cell(w->Page_MultiPacks->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
   const QByteArray rec = readFile(env.path("Pack_1/Adr_1_20260304102030.csv"));
   EXPECT_TRUE(rec.contains(",SOC(%),Cell_Diff(mV),Alarm_status,Protection_status,\r"));
 }

@@ -97,6 +97,9 @@ DecodeStatus decodeAnalog(const uint8_t *info, int len, uint8_t adr, const Telem
 // Alarm reply (CID2 0x44, RTN 0). Lists and MOS states are cleared first, whatever follows.
 DecodeStatus decodeAlarm(const uint8_t *info, int len, bool chinese, PackDecode &pack);
 
+// Run state of a pack current: 0 standing, 1 charging, 2 discharging.
+uint8_t runStateOfCurrent(double current);
+
 // Binary reply to command 0x33: payload bytes as text up to the first zero byte.
 QString decodeVersion(const uint8_t *payload, int len, QTextCodec *codec);
 

@@ -304,6 +304,14 @@ DecodeStatus decodeAlarm(const uint8_t *info, int len, bool chinese, PackDecode 
   return DecodeStatus::Ok;
 }
 
+uint8_t runStateOfCurrent(double current) {
+  if (current > 0)
+    return 1;
+  if (current < 0)
+    return 2;
+  return 0;
+}
+
 QString decodeVersion(const uint8_t *payload, int len, QTextCodec *codec) {
   // At most 255 bytes, so a zero always ends the text as in a 256-byte zeroed buffer.
   int n = 0;
