@@ -6,6 +6,7 @@
 #include "DevicePage.h"
 #include "DllLoad.h"
 #include "FormMain_Build.h"
+#include "LabelColor.h"
 #include "PortMap.h"
 #include "ProfileIni.h"
 #include "SystemLanguage.h"
@@ -144,7 +145,7 @@ void TForm_Main::FormCreate() {
     label = formbuild::named<QLabel>(parent, name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(labelFont);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+    SetLabelTextColor(label, color);
     label->setText(text);
     label->adjustSize();
     label->move(left, labelTop);

@@ -2,6 +2,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "LabelColor.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -21,12 +22,6 @@ QColor TForm_Main::KindColor(MsgKind kind) {
   }
 }
 
-namespace {
-void setLabelColor(QLabel *label, const QColor &color) {
-  label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
-}
-} // namespace
-
 void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
   const QDateTime t = Now();
   const QString stamp =
@@ -34,7 +29,7 @@ void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
                         t.time().hour(), t.time().minute(), t.time().second());
   if (!Label_Hint)
     return;
-  setLabelColor(Label_Hint, KindColor(kind));
+  SetLabelTextColor(Label_Hint, KindColor(kind));
   Label_Hint->setText(Tr("状态: ", "Status: ") + text + stamp);
   // 10 px per byte, or wider where the font needs it, so the text is never cut.
   Label_Hint->resize(qMax(10 * Codec().byteLength(Label_Hint->text()), Label_Hint->sizeHint().width()),
@@ -81,7 +76,7 @@ void TForm_Main::Timer_HintStampTimer() {
     return;
   Timer_HintStamp->stop();
   HintTime = now;
-  setLabelColor(Label_Hint, KindColor(MsgKind::Black));
+  SetLabelTextColor(Label_Hint, KindColor(MsgKind::Black));
   Label_Hint->setText(Tr("状态: ", "Status: "));
 }
 

@@ -20,7 +20,6 @@ TForm_Warning::TForm_Warning(QWidget *parent) : QDialog(parent) {
   SBox_Main->setWidgetResizable(true);
   Ima_Warning = new QLabel(content);
   Ima_Warning->setObjectName(QStringLiteral("Ima_Warning"));
-  Ima_Warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
   Ima_Warning->setGeometry(24, 40, 48, 48);
   SText_Main = new QLabel(content);
   SText_Main->setObjectName(QStringLiteral("SText_Main"));
@@ -55,6 +54,11 @@ void TForm_Warning::But_OKClick() {
 }
 
 void TForm_Warning::showEvent(QShowEvent *event) {
+  // The picture is looked up in the style's icon theme, which takes longer than building the
+  // whole dialog: that is done the first time the dialog shows, not at start-up, where nothing
+  // shows it.
+  if (Ima_Warning->pixmap(Qt::ReturnByValue).isNull())
+    Ima_Warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
   FormSizeUpdate();
   QDialog::showEvent(event);
 }

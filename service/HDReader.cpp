@@ -138,6 +138,18 @@ HDReadAction HDReadMachine::request(std::vector<uint8_t> data) {
   return a;
 }
 
+uint32_t HDReadMachine::nextTickMs(uint32_t nowMs, uint32_t intervalMs) const {
+  if (exchanging() || state == kHDStateStarted)
+    return 0;
+  if (state == kHDStateTerminateWait) {
+    if (IsCollTimeOut(nowMs, startTick, timings.terminateWaitMs))
+      return 0;
+    const uint32_t leftMs = timings.terminateWaitMs - (nowMs - startTick); // modulo 2^32, like the tick
+    return leftMs < intervalMs ? leftMs : intervalMs;
+  }
+  return intervalMs;
+}
+
 HDReadAction HDReadMachine::onTick(uint32_t nowMs) {
   timerOn_ = false;
   const uint8_t appByte = static_cast<uint8_t>(app);

@@ -84,6 +84,11 @@ public:
            state == kHDStateTerminate;
   }
 
+  // The timer's interval after a tick (or after beginRead) at nowMs, given the page's tick
+  // interval: none before an exchange or a change of state that waits for nothing, and no tick
+  // later than the end of the quiet time after the terminate request.
+  uint32_t nextTickMs(uint32_t nowMs, uint32_t intervalMs) const;
+
   // The tick's action; call requestSent() after a Send and, for SendReceive, takeReply() with what arrived.
   HDReadAction onTick(uint32_t nowMs);
   void requestSent(bool ok, uint32_t nowMs);

@@ -1,12 +1,19 @@
 // Reads entries of one app from the simulated history store over a paced line (at 9600 and at
-// 115200 baud, or at the rate given as the first argument), twice in the same run on the same line:
+// 115200 baud, or at the rate given as the first argument), in rounds on the same line: each round
 // first with a plain stop-and-wait reader of the same protocol written here (each reply read by
 // its length field), then through Orvane's window, the real Comm library and the page's own
-// timers. Prints Orvane's share of the line's limit (the time the bytes that crossed the line
-// need at baud/10 bytes a second, over the time the read took), its time over the floor that the
-// line and the read's own wait (the quiet second after the terminate request) impose, and the
-// plain reader's time over Orvane's.
+// timers. Usage: bench_history [baud [entries [rounds]]].
+//
+// The floor of a read is the time the bytes that crossed the line need at baud/10 bytes a second,
+// the read's own wait (the quiet second after the terminate request) and the time the far side
+// (the paced line and the store behind it) took beyond its line time, as the line saw it: from
+// the request's last byte due at the store to the reply's first byte back from it, and how late
+// the line put each frame's last byte out. So the figure measures the reader, not its peer.
+// Each exchange is split into its parts (the far side's, the reader's; for Orvane its library
+// calls too), and each figure is the median over the rounds.
+#include "DllLoad.h"
 #include "HistoryPage.h"
+#include "LinePath.h"
 #include "MultiMonitor.h"
 #include "PacedLine.h"
 #include "PortMap.h"
@@ -24,15 +31,18 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -49,9 +59,39 @@ size_t frameLength(const std::vector<uint8_t> &bytes) {
   return 8u + (bytes[4] | bytes[5] << 8);
 }
 
+int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The store's own answering time of one request: from the read that brought the request's last
+// byte to the write of the reply's first byte (steady clock, nanoseconds).
+struct StoreAnswer {
+  int64_t lastInNs = 0;
+  int64_t firstOutNs = 0;
+};
+
+class StoreAnswers {
+public:
+  void add(StoreAnswer a) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(a);
+  }
+  std::vector<StoreAnswer> all() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answers_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<StoreAnswer> answers_;
+};
+
 // The store on the far end of the paced line; like a BMS, it takes a request as soon as the
 // frame's length says it is whole.
-void serveStore(const std::string &path, SimHistoryStore &store, std::atomic<bool> &stop) {
+void serveStore(const std::string &path, SimHistoryStore &store, std::atomic<bool> &stop,
+                StoreAnswers &answers) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
   if (fd < 0)
     return;
@@ -61,11 +101,13 @@ void serveStore(const std::string &path, SimHistoryStore &store, std::atomic<boo
     ::tcsetattr(fd, TCSANOW, &t);
   }
   std::vector<uint8_t> chunk;
+  int64_t lastInNs = 0;
   while (!stop) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
       uint8_t buf[1024];
       const ssize_t n = ::read(fd, buf, sizeof buf);
+      lastInNs = nowNs();
       if (n > 0)
         chunk.insert(chunk.end(), buf, buf + n);
     }
@@ -75,9 +117,11 @@ void serveStore(const std::string &path, SimHistoryStore &store, std::atomic<boo
     if (whole == 0 || chunk.size() < whole)
       continue;
     if (auto reply = store.handle(std::vector<uint8_t>(chunk.begin(), chunk.begin() + long(whole)));
-        reply && !reply->empty())
+        reply && !reply->empty()) {
+      answers.add({lastInNs, nowNs()});
       if (::write(fd, reply->data(), reply->size()) < 0)
         break;
+    }
     chunk.erase(chunk.begin(), chunk.begin() + long(whole));
   }
   ::close(fd);
@@ -166,9 +210,160 @@ double plainRead(const std::string &slavePath, int entries, PacedLine &line, uin
 } // namespace
 
 namespace {
-int runAt(int baud, int entries) {
+// Orvane's calls into the serial library, timed: where its own share of an exchange goes.
+struct LibraryCall {
+  bool send = false;
+  int32_t count = 0; // bytes written or received
+  int64_t startNs = 0, endNs = 0;
+  int64_t startCpuNs = 0, endCpuNs = 0; // the calling thread's processor time
+};
+
+int64_t threadCpuNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+class TimedLine : public ForwardingCommApi {
+public:
+  explicit TimedLine(ICommApi &real) : ForwardingCommApi(real) { calls.reserve(1 << 16); }
+  int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    const int64_t start = nowNs(), startCpu = threadCpuNs();
+    const int32_t n = ForwardingCommApi::CommOutputByte(bytes, count);
+    calls.push_back({true, n, start, nowNs(), startCpu, threadCpuNs()});
+    return n;
+  }
+  int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
+    const int64_t start = nowNs(), startCpu = threadCpuNs();
+    const int32_t n = ForwardingCommApi::CommInputByte(buffer, waitMs);
+    calls.push_back({false, n, start, nowNs(), startCpu, threadCpuNs()});
+    return n;
+  }
+  std::vector<LibraryCall> calls;
+};
+
+// Sums over the exchanges of one read (nanoseconds), each request with its reply.
+struct ExchangeParts {
+  int exchanges = 0;
+  int64_t requestLine = 0, requestLate = 0; // the request's line time, and how late its last byte went out
+  int64_t farEnd = 0;   // the request's last byte out to the store, to the reply's first byte from it
+  int64_t storeOwn = 0; // of which the store's own answering (from its read to its write)
+  int64_t replyLine = 0, replyLate = 0;
+  int64_t nearEnd = 0; // the reply's last byte out to the reader, to the next request's first byte in
+  // Orvane only: its library calls within nearEnd and the reply
+  int64_t receiveTail = 0;  // the reply's last byte out to the receive's return
+  int64_t between = 0;      // the receive's return to the next send call (decoding, lines, timer, window)
+  int64_t betweenCpu = 0;   //   of which the window's thread ran
+  int64_t sendToLine = 0;   // the send call to the request's first byte on the line
+  int64_t receiveCalls = 0; // receive calls per reply, summed
+  int64_t receiveCpu = 0, sendCpu = 0;
+
+  // What the far side took beyond the line's time.
+  int64_t peer() const { return requestLate + farEnd + replyLate; }
+};
+
+template <typename T, typename Key> const T *lastAtOrBefore(const std::vector<T> &v, int64_t t, Key key) {
+  const T *found = nullptr;
+  for (const T &x : v) {
+    if (key(x) > t)
+      break;
+    found = &x;
+  }
+  return found;
+}
+
+// Splits the exchanges between fromNs and toNs into their parts, as the line, the store and
+// (when given) Orvane's library calls saw them.
+ExchangeParts splitExchanges(const PacedLine &line, const StoreAnswers &store, int64_t fromNs, int64_t toNs,
+                             const std::vector<LibraryCall> *calls) {
+  ExchangeParts e;
+  std::vector<PacedLine::Burst> requests, replies;
+  for (const auto &b : line.bursts(true))
+    if (b.firstInNs >= fromNs && b.lastOutNs <= toNs)
+      requests.push_back(b);
+  for (const auto &b : line.bursts(false))
+    if (b.firstInNs >= fromNs && b.lastOutNs <= toNs)
+      replies.push_back(b);
+  const std::vector<StoreAnswer> answers = store.all();
+  size_t call = 0;
+  for (const PacedLine::Burst &reply : replies) {
+    const PacedLine::Burst *request =
+        lastAtOrBefore(requests, reply.firstInNs, [](const PacedLine::Burst &b) { return b.lastOutNs; });
+    const StoreAnswer *answer =
+        lastAtOrBefore(answers, reply.firstInNs, [](const StoreAnswer &a) { return a.firstOutNs; });
+    if (!request || !answer)
+      continue;
+    ++e.exchanges;
+    e.requestLine += request->lastDueNs - request->firstInNs;
+    e.requestLate += request->lastOutNs - request->lastDueNs;
+    e.farEnd += reply.firstInNs - request->lastOutNs;
+    e.storeOwn += answer->firstOutNs - answer->lastInNs;
+    e.replyLine += reply.lastDueNs - reply.firstInNs;
+    e.replyLate += reply.lastOutNs - reply.lastDueNs;
+    const PacedLine::Burst *next = nullptr;
+    for (const auto &b : requests)
+      if (b.firstInNs > reply.lastOutNs) {
+        next = &b;
+        break;
+      }
+    if (next)
+      e.nearEnd += next->firstInNs - reply.lastOutNs;
+    if (!calls)
+      continue;
+    // The receive calls that ended after the reply began, up to the next send.
+    const LibraryCall *lastReceive = nullptr, *nextSend = nullptr;
+    for (; call < calls->size(); ++call) {
+      const LibraryCall &c = (*calls)[call];
+      if (c.send && c.startNs > reply.firstInNs) {
+        nextSend = &c;
+        break;
+      }
+      if (c.send) {
+        e.sendCpu += c.endCpuNs - c.startCpuNs;
+      } else if (c.endNs >= reply.firstInNs) {
+        ++e.receiveCalls;
+        e.receiveCpu += c.endCpuNs - c.startCpuNs;
+        lastReceive = &c;
+      }
+    }
+    if (lastReceive)
+      e.receiveTail += lastReceive->endNs - reply.lastOutNs;
+    if (lastReceive && nextSend && next) {
+      e.between += nextSend->startNs - lastReceive->endNs;
+      e.betweenCpu += nextSend->startCpuNs - lastReceive->endCpuNs;
+      e.sendToLine += next->firstInNs - nextSend->startNs;
+    }
+  }
+  return e;
+}
+
+void printParts(const char *who, const ExchangeParts &e) {
+  const double n = e.exchanges > 0 ? e.exchanges : 1;
+  auto us = [n](int64_t ns) { return ns / n / 1000.0; };
+  std::printf(
+      "  %s, %d exchanges, mean us each: request's line time %.0f, far side %.0f (request out %.0f late, "
+      "store's turn %.0f of which its own %.1f, reply out %.0f late), reply's line time %.0f, reader's "
+      "side %.0f\n",
+      who, e.exchanges, us(e.requestLine), us(e.peer()), us(e.requestLate), us(e.farEnd), us(e.storeOwn),
+      us(e.replyLate), us(e.replyLine), us(e.nearEnd));
+  if (e.receiveCalls)
+    std::printf(
+        "    reader's side: reply's last byte to the receive's return %.0f (%.1f receive calls a reply, "
+        "%.0f us processor time), to the next send call %.0f (%.0f running), send call to the line %.0f "
+        "(%.0f processor time)\n",
+        us(e.receiveTail), e.receiveCalls / n, us(e.receiveCpu), us(e.between), us(e.betweenCpu),
+        us(e.sendToLine), us(e.sendCpu));
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+int runAt(int baud, int entries, int rounds) {
   PtyPair orvaneSide, storeSide;
   PacedLine line(orvaneSide.masterFd(), storeSide.masterFd(), baud);
+  line.recordBursts(true);
   if (!orvaneSide.ok() || !storeSide.ok() || !line.start()) {
     std::fprintf(stderr, "bench_history: no paced line\n");
     return 1;
@@ -176,20 +371,15 @@ int runAt(int baud, int entries) {
   SimHistoryStore store(1);
   simhistory::fillDemoStore(store, entries);
   std::atomic<bool> stop{false};
-  std::thread storeThread(serveStore, storeSide.slavePath(), std::ref(store), std::ref(stop));
+  StoreAnswers answers;
+  std::thread storeThread(serveStore, storeSide.slavePath(), std::ref(store), std::ref(stop),
+                          std::ref(answers));
   auto finish = [&](int code) {
     stop = true;
     storeThread.join();
     line.stop();
     return code;
   };
-
-  uint64_t plainBytes = 0;
-  const double plainSeconds = plainRead(orvaneSide.slavePath(), entries, line, plainBytes);
-  if (plainSeconds < 0) {
-    std::fprintf(stderr, "bench_history: the plain reader did not complete\n");
-    return finish(1);
-  }
 
   QTemporaryDir dir;
   QFile cfgFile(dir.filePath(QStringLiteral("RtdsDemo.txt")));
@@ -222,47 +412,93 @@ int runAt(int baud, int entries) {
   QEventLoop settle;
   QTimer::singleShot(1500, &settle, &QEventLoop::quit); // the store-information pass
   settle.exec();
-
   w.Page_History->CBox_HD_AppID->setCurrentIndex(0);
   w.Page_History->Edit_HD_EF->setText(QStringLiteral("1"));
   w.Page_History->Edit_HD_TO->setText(QString::number(entries));
-  const uint64_t bytesBefore = line.bytesAtoB() + line.bytesBtoA();
-  QElapsedTimer clock;
-  clock.start();
-  w.Page_History->But_HD_RBEStartClick();
-  QEventLoop reading;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!w.Page_History->History.reader.running() || clock.elapsed() > 900000)
-      reading.quit();
-  });
-  poll.start(5);
-  reading.exec();
-  const double seconds = clock.nsecsElapsed() / 1e9;
-  const uint64_t bytes = line.bytesAtoB() + line.bytesBtoA() - bytesBefore;
 
-  const HDReadMachine &m = w.Page_History->History.reader;
-  if (m.end != HDReadEnd::Complete || m.missingCount() != 0) {
-    std::fprintf(stderr, "bench_history: the read did not complete (end %d, %d entries, %lld missing)\n%s\n",
-                 int(m.end), m.recvEntryCnt, static_cast<long long>(m.missingCount()),
-                 qPrintable(w.Page_History->REdit_HD_Info->toPlainText()));
-    return finish(1);
+  std::vector<double> lineRatios, waitRatios, floorRatios, plainFloorRatios, peerSeconds, plainRatios;
+  for (int round = 0; round < rounds; ++round) {
+    // The plain reader takes the line while Orvane has let go of the port.
+    w.CommDll->CloseComm();
+    w.CommConnected = false;
+    uint64_t plainBytes = 0;
+    const int64_t plainFrom = nowNs();
+    const double plainSeconds = plainRead(orvaneSide.slavePath(), entries, line, plainBytes);
+    const int64_t plainTo = nowNs();
+    if (plainSeconds < 0) {
+      std::fprintf(stderr, "bench_history: the plain reader did not complete\n");
+      return finish(1);
+    }
+    if (!LineReopen(w.Link, uint32_t(baud))) {
+      std::fprintf(stderr, "bench_history: the port did not open again\n");
+      return finish(1);
+    }
+
+    TimedLine timed(*w.Link.commApi);
+    w.Link.commApi = &timed;
+    const uint64_t bytesBefore = line.bytesAtoB() + line.bytesBtoA();
+    const int64_t orvaneFrom = nowNs();
+    QElapsedTimer clock;
+    clock.start();
+    w.Page_History->But_HD_RBEStartClick();
+    QEventLoop reading;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!w.Page_History->History.reader.running() || clock.elapsed() > 900000)
+        reading.quit();
+    });
+    poll.start(1);
+    reading.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const int64_t orvaneTo = nowNs();
+    w.Link.commApi = w.CommDll.get();
+    const uint64_t bytes = line.bytesAtoB() + line.bytesBtoA() - bytesBefore;
+
+    const HDReadMachine &m = w.Page_History->History.reader;
+    if (m.end != HDReadEnd::Complete || m.missingCount() != 0) {
+      std::fprintf(stderr,
+                   "bench_history: the read did not complete (end %d, %d entries, %lld missing)\n%s\n",
+                   int(m.end), m.recvEntryCnt, static_cast<long long>(m.missingCount()),
+                   qPrintable(w.Page_History->REdit_HD_Info->toPlainText()));
+      return finish(1);
+    }
+    const ExchangeParts plainParts = splitExchanges(line, answers, plainFrom, plainTo, nullptr);
+    const ExchangeParts orvaneParts = splitExchanges(line, answers, orvaneFrom, orvaneTo, &timed.calls);
+    const double lineSeconds = bytes / (baud / 10.0);
+    const double waitsSeconds = lineSeconds + kTerminateWaitMs / 1000.0;
+    const double floorSeconds = waitsSeconds + orvaneParts.peer() / 1e9;
+    const double plainFloorSeconds =
+        plainBytes / (baud / 10.0) + kTerminateWaitMs / 1000.0 + plainParts.peer() / 1e9;
+    std::printf(
+        "round %d: %d entries at %d baud, %llu bytes over the line (plain reader: %llu): Orvane %.3f s, "
+        "plain reader %.3f s; line and waits %.3f s, far side's time beyond the line %.3f s (in the plain "
+        "reader's read %.3f s)\n",
+        round + 1, entries, baud, static_cast<unsigned long long>(bytes),
+        static_cast<unsigned long long>(plainBytes), seconds, plainSeconds, waitsSeconds,
+        orvaneParts.peer() / 1e9, plainParts.peer() / 1e9);
+    printParts("plain reader", plainParts);
+    printParts("Orvane", orvaneParts);
+    lineRatios.push_back(lineSeconds / seconds);
+    waitRatios.push_back(seconds / waitsSeconds);
+    floorRatios.push_back(seconds / floorSeconds);
+    plainFloorRatios.push_back(plainSeconds / plainFloorSeconds);
+    peerSeconds.push_back(orvaneParts.peer() / 1e9);
+    plainRatios.push_back(plainSeconds / seconds);
   }
-  const double lineSeconds = bytes / (baud / 10.0);
-  const double floorSeconds = lineSeconds + kTerminateWaitMs / 1000.0;
-  std::printf("%d entries read at %d baud: %llu bytes over the line (plain reader: %llu), Orvane %.2f s, "
-              "plain reader %.2f s, floor %.2f s; replies end after 10 ms of quiet\n",
-              entries, baud, static_cast<unsigned long long>(bytes),
-              static_cast<unsigned long long>(plainBytes), seconds, plainSeconds, floorSeconds);
+  std::printf(
+      "medians over %d rounds at %d baud: Orvane / (line + waits) %.3f, far side's time beyond the line "
+      "%.3f s, plain reader / its floor %.3f\n",
+      rounds, baud, median(waitRatios), median(peerSeconds), median(plainFloorRatios));
   std::printf(
       "FIGURE Orvane history read at %d baud, share of the line's limit: %.1f %% (aim: none set) no aim\n",
-      baud, 100.0 * lineSeconds / seconds);
-  const double floorRatio = seconds / floorSeconds;
+      baud, 100.0 * median(lineRatios));
+  const double floorRatio = median(floorRatios);
   std::printf(
-      "FIGURE Orvane history read at %d baud, time / time the line and its waits impose: %.3f (aim: at "
-      "most %.2f) %s\n",
-      baud, floorRatio, kAimFloorRatio, floorRatio <= kAimFloorRatio ? "met" : "NOT MET");
-  const double plainRatio = plainSeconds / seconds;
+      "FIGURE Orvane history read at %d baud, time / time the line, its waits and the far side impose "
+      "(far side %.3f s): %.3f (aim: at most %.2f) %s\n",
+      baud, median(peerSeconds), floorRatio, kAimFloorRatio,
+      floorRatio <= kAimFloorRatio ? "met" : "NOT MET");
+  const double plainRatio = median(plainRatios);
   std::printf(
       "FIGURE Orvane history read at %d baud, plain stop-and-wait reader's time / Orvane's: %.3f (aim: at "
       "least %.2f) %s\n",
@@ -278,8 +514,9 @@ int main(int argc, char **argv) {
   // Both rates unless one is given; about 20 s of line time at either.
   const std::vector<int> rates =
       argc > 1 ? std::vector<int>{std::atoi(argv[1])} : std::vector<int>{9600, 115200};
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   int status = 0;
   for (const int baud : rates)
-    status |= runAt(baud, argc > 2 ? std::atoi(argv[2]) : (baud < 19200 ? 400 : 4000));
+    status |= runAt(baud, argc > 2 ? std::atoi(argv[2]) : (baud < 19200 ? 400 : 4000), rounds);
   return status;
 }

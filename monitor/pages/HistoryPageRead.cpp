@@ -181,7 +181,7 @@ void HistoryPage::But_HD_RBEStartClick() {
               leadingInt(Edit_HD_TO->text()), host_.serviceChinese(), host_.serviceTick(), History.csvFolder);
   PBar_HD_ERP->setValue(0);
   HD_ConsumeTimeDisp(0);
-  History.Timer_HD_Coll->start(History.collIntervalMs);
+  History.Timer_HD_Coll->start(static_cast<int>(m.nextTickMs(host_.serviceTick(), History.collIntervalMs)));
 }
 
 void HistoryPage::Timer_HD_CollTimer() {
@@ -206,7 +206,7 @@ void HistoryPage::Timer_HD_CollTimer() {
   if (!m.running())
     HDReadFinish();
   else if (m.timerOn())
-    History.Timer_HD_Coll->start(m.exchanging() ? 0 : History.collIntervalMs);
+    History.Timer_HD_Coll->start(static_cast<int>(m.nextTickMs(host_.serviceTick(), History.collIntervalMs)));
 }
 
 void HistoryPage::But_HD_OCExecuteClick() {

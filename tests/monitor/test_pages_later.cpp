@@ -30,7 +30,8 @@ QString describe(QWidget *w) {
   QStringList d;
   d << w->metaObject()->className() << (w->isVisible() ? "shown" : "hidden")
     << QString::asprintf("%d,%d %dx%d", w->x(), w->y(), w->width(), w->height()) << w->toolTip()
-    << w->styleSheet() << (w->isEnabled() ? "enabled" : "disabled");
+    << w->styleSheet() << w->palette().color(QPalette::WindowText).name()
+    << (w->isEnabled() ? "enabled" : "disabled");
   if (auto *l = qobject_cast<QLabel *>(w))
     d << l->text();
   if (auto *b = qobject_cast<QAbstractButton *>(w))

@@ -10,9 +10,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -123,6 +125,11 @@ TEST(WindowLifecycle, WarningDialogWidensForLongTextAndCentresItsButton) {
   EXPECT_EQ(warning.width(), warning.SText_Main->x() + 800 + 64);
   EXPECT_EQ(warning.minimumWidth(), warning.maximumWidth());
   EXPECT_EQ(warning.But_OK->x(), (warning.width() - warning.But_OK->width()) / 2);
+  // Its picture is there when it shows, as the style's 48-pixel warning icon.
+  warning.show();
+  ASSERT_FALSE(warning.Ima_Warning->pixmap(Qt::ReturnByValue).isNull());
+  EXPECT_EQ(warning.Ima_Warning->pixmap(Qt::ReturnByValue).toImage(),
+            warning.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48).toImage());
 }
 
 TEST(WindowLifecycle, WindowHasItsIconAndCaption) {

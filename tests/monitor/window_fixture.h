@@ -119,8 +119,7 @@ inline void connectPort(TForm_Main &w, const QString &port) {
 }
 
 inline QColor labelColor(const QLabel *label) {
-  // The window colours labels through a "color: #rrggbb" style sheet.
-  const QString sheet = label->styleSheet();
-  const int i = sheet.indexOf(QLatin1Char('#'));
-  return i >= 0 ? QColor(sheet.mid(i, 7)) : QColor();
+  // The window colours its run-time labels through their palettes; a label whose palette was
+  // never set has no colour of its own.
+  return label->testAttribute(Qt::WA_SetPalette) ? label->palette().color(QPalette::WindowText) : QColor();
 }

@@ -219,6 +219,33 @@ TEST(HistoryRead, TerminateWaitThenGiveUpAfterTheTries) {
   EXPECT_EQ(rig.comm.writes.size(), afterTerminate + 5); // five select requests
 }
 
+TEST(HistoryRead, TheTimerWaitsOnlyForTheQuietTimeAfterTheTerminate) {
+  ReadRig rig;
+  rig.m.timings.terminateWaitMs = 1000;
+  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF})};
+  rig.m.beginRead(rig.cfg, 0, 1, 3, false, rig.now);
+  EXPECT_EQ(rig.m.nextTickMs(rig.now, 10), 0u); // started: nothing to wait for
+  HDReadTick(rig.m, rig.line, rig.now);
+  EXPECT_EQ(rig.m.nextTickMs(rig.now, 10), 0u); // the terminate goes out next
+  // The terminate is sent where the tick count wraps: the quiet time runs across it.
+  const uint32_t sent = 0xFFFFFE00u;
+  HDReadTick(rig.m, rig.line, sent);
+  ASSERT_EQ(rig.m.state, kHDStateTerminateWait);
+  struct Case {
+    uint32_t afterMs, intervalMs, expected;
+  };
+  for (const Case &c : {Case{0, 10, 10}, Case{990, 10, 10}, Case{995, 10, 5}, Case{999, 10, 1},
+                        Case{1000, 10, 0}, Case{1500, 10, 0}, Case{600, 500, 400}})
+    EXPECT_EQ(rig.m.nextTickMs(sent + c.afterMs, c.intervalMs), c.expected) << c.afterMs;
+  HDReadTick(rig.m, rig.line, sent + 1000);
+  EXPECT_EQ(rig.m.nextTickMs(sent + 1000, 10), 0u); // the select goes out next
+  HDReadTick(rig.m, rig.line, sent + 1000);
+  EXPECT_EQ(rig.m.state, kHDStateStart);
+  EXPECT_EQ(rig.m.nextTickMs(sent + 1001, 10), 0u);
+  rig.m.endRead();
+  EXPECT_EQ(rig.m.nextTickMs(sent + 1001, 10), 10u); // idle: the page's own interval
+}
+
 TEST(HistoryRead, BlocksThatDoNotFitAreIgnoredAndAFailedSendEndsTheRead) {
   ReadRig rig;
   rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}),

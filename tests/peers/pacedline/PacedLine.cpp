@@ -5,7 +5,9 @@
 #include <chrono>
 #include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +26,12 @@ struct Direction {
   std::atomic<int64_t> *lastWrite;                         // may be null
   std::deque<std::pair<Clock::time_point, uint8_t>> queue; // due time, byte
   Clock::time_point lineFree{};
+  // Frames' passages, recorded only when `bursts` is set; `burst` is the one on the line.
+  struct Recording {
+    std::vector<PacedLine::Burst> *bursts = nullptr;
+    std::mutex *mutex = nullptr;
+    PacedLine::Burst burst;
+  } rec;
 
   void take(const uint8_t *bytes, size_t n, Clock::time_point now) {
     if (lineFree < now)
@@ -32,6 +40,16 @@ struct Direction {
       lineFree += byteTime;
       queue.emplace_back(lineFree + delay, bytes[i]);
     }
+    if (rec.bursts && n > 0) {
+      if (rec.burst.bytes == 0)
+        rec.burst.firstInNs = nanos(now);
+      rec.burst.bytes += n;
+      rec.burst.lastDueNs = nanos(queue.back().first);
+    }
+  }
+
+  static int64_t nanos(Clock::time_point t) {
+    return std::chrono::duration_cast<Nanos>(t.time_since_epoch()).count();
   }
 
   // Writes every byte that is due; returns false when the peer cannot take more now.
@@ -54,6 +72,12 @@ struct Direction {
     counter->fetch_sub(out.size() - taken);
     for (size_t i = 0; i < taken; ++i)
       queue.pop_front();
+    if (rec.bursts && taken > 0 && queue.empty()) {
+      rec.burst.lastOutNs = nanos(Clock::now());
+      std::lock_guard<std::mutex> lock(*rec.mutex);
+      rec.bursts->push_back(rec.burst);
+      rec.burst = PacedLine::Burst{};
+    }
     if (n < 0)
       return errno != EAGAIN && errno != EINTR;
     return taken == out.size();
@@ -102,12 +126,26 @@ void PacedLine::stop() {
   wakeFds_[0] = wakeFds_[1] = -1;
 }
 
+std::vector<PacedLine::Burst> PacedLine::bursts(bool toB) const {
+  std::lock_guard<std::mutex> lock(burstsMutex_);
+  return bursts_[toB ? 0 : 1];
+}
+
 void PacedLine::run() {
+  // Wake when a byte is due, not up to the default 50 us of timer slack later: at 115200 baud
+  // that slack is half a byte time on every frame's end.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   const Nanos byteTime = baud_ > 0 ? Nanos(10'000'000'000LL / baud_) : Nanos(0);
   Direction dirs[2] = {
-      {fdA_, fdB_, byteTime, std::chrono::milliseconds(delayAtoBMs_), &aToB_, nullptr, {}, {}},
-      {fdB_, fdA_, byteTime, std::chrono::milliseconds(delayBtoAMs_), &bToA_, &lastWriteA_, {}, {}},
+      {fdA_, fdB_, byteTime, std::chrono::milliseconds(delayAtoBMs_), &aToB_, nullptr, {}, {}, {}},
+      {fdB_, fdA_, byteTime, std::chrono::milliseconds(delayBtoAMs_), &bToA_, &lastWriteA_, {}, {}, {}},
   };
+
+  if (recordBursts_)
+    for (int d = 0; d < 2; ++d) {
+      dirs[d].rec.bursts = &bursts_[d];
+      dirs[d].rec.mutex = &burstsMutex_;
+    }
   uint8_t buffer[4096];
   while (running_.load()) {
     auto now = Clock::now();

@@ -5,7 +5,9 @@
 // The relay runs on its own thread from start() to stop() (or destruction).
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class PacedLine {
 public:
@@ -25,6 +27,20 @@ public:
   int64_t lastWriteToANs() const { return lastWriteA_.load(); }
   int baud() const { return baud_; }
 
+  // One frame's passage in one direction, as the relay saw it (steady clock, nanoseconds): its
+  // first bytes read in while that direction was idle, the bytes relayed, when its last byte was
+  // due out (line time from the first byte in) and when it went out.
+  struct Burst {
+    int64_t firstInNs = 0;
+    int64_t lastDueNs = 0;
+    int64_t lastOutNs = 0;
+    uint64_t bytes = 0;
+  };
+  // Benchmarks that split an exchange's time into its parts switch this on before start().
+  void recordBursts(bool on) { recordBursts_ = on; }
+  // The bursts so far from A to B (toB) or from B to A; a burst still on the line is left out.
+  std::vector<Burst> bursts(bool toB) const;
+
 private:
   void run();
 
@@ -40,4 +56,7 @@ private:
   std::atomic<uint64_t> bToA_{0};
   std::atomic<int64_t> lastReadB_{0};
   std::atomic<int64_t> lastWriteA_{0};
+  bool recordBursts_ = false;
+  mutable std::mutex burstsMutex_;
+  std::vector<Burst> bursts_[2];
 };
