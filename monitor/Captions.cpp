@@ -46,28 +46,6 @@ const CaptionRow kBatInfoPage[] = {
     {"Label_Run", "状态: ", "State: "},
 };
 
-const CaptionRow kSetParPage[] = {
-    {"GBox_ProPara", "保护参数", "Protection parameters"},
-    {"GBox_AlarmPara", "报警参数", "Alarm parameters"},
-    {"Label_SetParPassword", "密码:", "Password:"},
-    {"Label_TgtAdrPar", "目标地址:", "Target Adr:"},
-    {"GBox_ParOprSingle", "参数操作(单个)", "Param Operation(Single)"},
-    {"Label_SetItem", "设置项:", "Set Item:"},
-    {"Label_SetValue", "设置值:", "Set Value:"},
-    {"But_ParOprSingleRead", "读", "Read"},
-    {"But_ParOprSingleWrite", "写", "Write"},
-    {"GBox_ProtectPar", "保护参数操作(全部)", "Protect Params Operation(Whole)"},
-    {"But_ProtectParWholeRead", "读", "Read"},
-    {"But_ProtectParWholeWrite", "写", "Write"},
-    {"GBox_AlarmPar", "报警参数操作(全部)", "Alarm Params Operation(Whole)"},
-    {"But_AlarmParWholeRead", "读", "Read"},
-    {"But_AlarmParWholeWrite", "写", "Write"},
-    {"GBox_ParImpExp", "参数文件导入/导出", "Parameters file import / export"},
-    {"But_ParImport", "导入", "Import"},
-    {"But_ParExport", "导出", "Export"},
-    {"But_ResFacSet", "恢复出厂设置", "Restore factory settings"},
-};
-
 template <int N> constexpr int countOf(const CaptionRow (&)[N]) {
   return N;
 }
@@ -78,7 +56,6 @@ const CaptionTable kCaptionTables[] = {
     {"tabs", kTabs, countOf(kTabs)},
     {"configuration page", kConfigPage, countOf(kConfigPage)},
     {"battery-information page", kBatInfoPage, countOf(kBatInfoPage)},
-    {"parameter page", kSetParPage, countOf(kSetParPage)},
 };
 const int kCaptionTableCount = sizeof(kCaptionTables) / sizeof(kCaptionTables[0]);
 
@@ -142,11 +119,4 @@ const CaptionRow kCellInfoHeadings[3] = {
     {"SGrid_CellInfo", "名称", "Name"},
     {"SGrid_CellInfo", "数值", "Value"},
     {"SGrid_CellInfo", "单位", "Unit"},
-};
-
-const CaptionRow kParaHeadings[4] = {
-    {"SGrid_ProPara", "Y/N", "Y/N"},
-    {"SGrid_ProPara", "参数", "Param"},
-    {"SGrid_ProPara", "数值", "Value"},
-    {"SGrid_ProPara", "单位", "Unit"},
 };

@@ -29,6 +29,5 @@ extern const RecordGridColumn kRecordGridColumns[47];
 // Battery types, in list order.
 extern const CaptionRow kBatTypeNames[3];
 
-// Headings of the single-pack grid and the parameter grids.
+// Headings of the single-pack grid.
 extern const CaptionRow kCellInfoHeadings[3];
-extern const CaptionRow kParaHeadings[4];

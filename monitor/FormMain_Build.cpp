@@ -47,7 +47,9 @@ void TForm_Main::BuildWindow() {
   };
   TabSheet_Config = page("TabSheet_Config");
   TabSheet_BatInfo = page("TabSheet_BatInfo");
-  TabSheet_SetPar = page("TabSheet_SetPar");
+  TabSheet_SetPar = ParamPageCreate();
+  TabSheet_SetPar->setObjectName(QStringLiteral("TabSheet_SetPar"));
+  PageCtrl_Config->addTab(TabSheet_SetPar, QString());
   TabSheet_HistroyData = HistoryPageCreate();
   TabSheet_HistroyData->setObjectName(QStringLiteral("TabSheet_HistroyData"));
   PageCtrl_Config->addTab(TabSheet_HistroyData, QString());

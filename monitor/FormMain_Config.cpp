@@ -1,7 +1,6 @@
 // "Config.zvini": read once at start, changed keys written back at exit.
 #include "MultiMonitor.h"
 
-#include "ParTables.h"
 #include "ProfileIni.h"
 
 #include <QCheckBox>
@@ -40,15 +39,6 @@ void TForm_Main::ConfigFileRead(const ProfileIni &ini) {
   Saved.BatteryType =
       indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("BatteryType"), 0), kBatTypeItems, 0);
   Saved.RtdsWithAdrFlg = ini.readInteger(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), 0);
-}
-
-void TForm_Main::ParaValuesDefault() {
-  ProParaValue.clear();
-  AlarmParaValue.clear();
-  for (int i = 0; i < kProParaCount; ++i)
-    ProParaValue.append(ParDefaultText(kProParaTab[i]));
-  for (int i = 0; i < kAlarmParaCount; ++i)
-    AlarmParaValue.append(ParDefaultText(kAlarmParaTab[i]));
 }
 
 // Writes only the keys whose value differs from the file; an absent integer counts as -1, so the

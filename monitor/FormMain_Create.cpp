@@ -7,6 +7,7 @@
 #include "DllLoad.h"
 #include "FormMain_Build.h"
 #include "LabelColor.h"
+#include "ParamPage.h"
 #include "PortMap.h"
 #include "ProfileIni.h"
 #include "SystemLanguage.h"
@@ -177,19 +178,15 @@ void TForm_Main::FormCreate() {
   RecvForbidFlg = false;
   BatInfoStopFlg = false;
 
-  // No parameter selected; service controls locked (the pages hide them when built).
-  ProParaSelRow = AlarmParaSelRow = 0;
-  SetParUnlockFlg = false;
-
   // Records per file and the record slots.
   RecordSlotsInit();
 
   // Working parameter values start as the tables' defaults.
-  ParaValuesDefault();
+  Page_Param->ParaValuesDefault();
 
   // Optional configuration files.
   TelemetryCustomLoad();
-  ParCfgFileLoad();
+  Page_Param->ParCfgFileLoad();
 
   // First pages.
   PageCtrl_Config->setCurrentWidget(TabSheet_Config);

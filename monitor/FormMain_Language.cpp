@@ -8,7 +8,7 @@
 #include "DevicePage.h"
 #include "HistoryPage.h"
 #include "PageLayout.h"
-#include "ParTables.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -79,8 +79,7 @@ void TForm_Main::IntfaceSwitchLanguage() {
     REditAlarmInfoDisp(alarmListText_);
     REditProtectInfoDisp(protectListText_);
   }
-  if (servicePagesBuilt_)
-    ServicePagesLanguage();
+  Page_Param->LanguageChange();
   Page_Upgrade->LanguageChange();
   Page_History->LanguageChange();
   Page_Device->LanguageChange();
@@ -89,11 +88,6 @@ void TForm_Main::IntfaceSwitchLanguage() {
   CtrlPosAdj();
   if (batInfoPageBuilt_)
     PackSummaryDisp(1);
-}
-
-void TForm_Main::ServicePagesLanguage() {
-  // The parameter grids from the working values.
-  ParaGridsFill();
 }
 
 void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
@@ -136,41 +130,4 @@ void TForm_Main::CellGridsLayout() {
   }
   for (int r = 1; r <= 100; ++r)
     setCell(SGrid_Record, r, 0, QString::number(r));
-}
-
-void TForm_Main::ParaGridsFill() {
-  struct Grid {
-    QTableWidget *grid;
-    ParTable table;
-    const QStringList *values;
-  } grids[] = {{SGrid_ProPara, ParTable::Protect, &ProParaValue},
-               {SGrid_AlarmPara, ParTable::Alarm, &AlarmParaValue}};
-  for (const Grid &g : grids) {
-    const int rows = ParRowCount(g.table);
-    g.grid->setColumnCount(4);
-    g.grid->setRowCount(rows + 1);
-    for (int c = 0; c < 4; ++c)
-      setCell(g.grid, 0, c, Tr(kParaHeadings[c].zh, kParaHeadings[c].en));
-    for (int t = 0; t < rows; ++t) {
-      const ParDescriptor &row = *ParRow(g.table, t);
-      QString unit = ParUnit(row);
-      // The Western code page has no "℃": an English system shows the degree sign and "C".
-      if (!LanguageFlg && EnglishOSFlg)
-        unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
-      setCell(g.grid, t + 1, 0, row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
-      setCell(g.grid, t + 1, 1, ParName(row, LanguageFlg));
-      setCell(g.grid, t + 1, 2, g.values->value(t));
-      setCell(g.grid, t + 1, 3, unit);
-    }
-    const int widths[4] = {32, 131, 85, 45};
-    for (int c = 0; c < 4; ++c)
-      g.grid->setColumnWidth(c, widths[c]);
-  }
-}
-
-void TForm_Main::ServiceControlsHide() {
-  for (QWidget *w :
-       std::initializer_list<QWidget *>{GBox_ParImpExp, GBox_ParOprSingle, But_ProtectParWholeWrite,
-                                        But_AlarmParWholeWrite, But_ResFacSet})
-    w->hide();
 }

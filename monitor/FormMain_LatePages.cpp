@@ -13,6 +13,7 @@
 #include "DevicePage.h"
 #include "HistoryPage.h"
 #include "PageLayout.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QCheckBox>
@@ -94,7 +95,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
                                                      TabSheet_CalibrationData, TabSheet_ProgramUpgrade};
     switch (step) {
     case 0:
-      BuildSetParPage();
+      Page_Param->Build();
       break;
     case 1:
       Page_History->Build();
@@ -107,14 +108,8 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       break;
     case 4:
       servicePagesBuilt_ = true;
-      SetParSignalsConnect();
-      ResFacSetSignalConnect();
-      ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_SetPar});
-      ServicePagesLanguage();
-      ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
       PageCtrl_ConfigResize();
       break;
@@ -167,6 +162,25 @@ QWidget *TForm_Main::UpgradePageCreate() {
   return Page_Upgrade;
 }
 
+QWidget *TForm_Main::ParamPageCreate() {
+  ParamPageHooks hooks;
+  hooks.codec = codec_.get();
+  hooks.englishOs = [this] { return EnglishOSFlg; };
+  hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  hooks.saveFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Save, title, folder, filter);
+  };
+  hooks.warningBox = [this](const QString &title, const QString &text) {
+    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+  };
+  hooks.languageRefresh = [this] { IntfaceSwitchLanguage(); };
+  Page_Param = new ParamPage(*this, hooks, PageCtrl_Config);
+  return Page_Param;
+}
+
 QWidget *TForm_Main::HistoryPageCreate() {
   HistoryPageHooks hooks;
   hooks.codec = codec_.get();
@@ -188,26 +202,6 @@ QWidget *TForm_Main::DevicePageCreate() {
   };
   Page_Device = new DevicePage(*this, hooks, PageCtrl_Config);
   return Page_Device;
-}
-
-void TForm_Main::ServicePagesInit() {
-  // Address list: the item index is the address.
-  PageNumberList(CBox_TgtAdrPar, 0, 15, 1);
-
-  // Parameter page: single-parameter inputs hidden until a row is chosen.
-  Label_SetValue->hide();
-  Edit_SetValue->hide();
-  But_ParOprSingleRead->hide();
-  But_ParOprSingleWrite->hide();
-
-  // Service controls hidden until the unlock password is typed.
-  ServiceControlsHide();
-
-  // Caption colours of the parameter groups.
-  GBox_AlarmPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Orange).name()));
-  GBox_ProPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(KindColor(MsgKind::Red).name()));
 }
 
 bool TForm_Main::event(QEvent *event) {

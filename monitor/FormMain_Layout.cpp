@@ -44,8 +44,6 @@ void TForm_Main::CtrlPosAdj() {
                           });
   if (batInfoPageBuilt_)
     BatInfoCtrlPosAdj();
-  if (servicePagesBuilt_)
-    ServiceCtrlPosAdj();
 }
 
 void TForm_Main::BatInfoCtrlPosAdj() {
@@ -54,23 +52,9 @@ void TForm_Main::BatInfoCtrlPosAdj() {
   GrowToBoxEdge({Label_BmsSN, Label_CurAdr});
 }
 
-void TForm_Main::ServiceCtrlPosAdj() {
-  placeAfterLabels(*this, {
-                              {Label_SetParPassword, Edit_SetParPwd},
-                              {Label_TgtAdrPar, CBox_TgtAdrPar},
-                              {Label_SetValue, Edit_SetValue},
-                          });
-  GrowToBoxEdge({Label_SetItem});
-}
-
 void TForm_Main::PageCtrl_ConfigResize() {
   if (!servicePagesBuilt_) // the pages are built a step at a time: wait for all of them
     return;
-  // Parameter page: the log fills the operation column below its 430 px of controls.
-  REdit_ParaOprInfo->setGeometry(REdit_ParaOprInfo->x(), 430,
-                                 SBox_ParaConfig->width() - REdit_ParaOprInfo->x() - 2,
-                                 qMax(40, SBox_ParaConfig->height() - 430));
-
   // History page: the view chosen by its source buttons.
   Page_History->HistoryLayout();
 }

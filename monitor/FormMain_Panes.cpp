@@ -4,6 +4,7 @@
 
 #include "AnsiCodec.h"
 #include "DevicePage.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ void TForm_Main::PaneLineAdd(QTextEdit *pane, const QString &text, MsgKind kind)
 }
 
 void TForm_Main::REditSetParDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(REdit_ParaOprInfo, text, kind);
+  PaneLineAdd(Page_Param->REdit_ParaOprInfo, text, kind);
 }
 
 void TForm_Main::REditDevMaInfoDisp(const QString &text, MsgKind kind) {

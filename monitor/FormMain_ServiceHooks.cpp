@@ -5,7 +5,6 @@
 #include "UpgradePage.h"
 
 void TForm_Main::ServiceStateFree() {
-  SetParStateFree();
   Page_Upgrade->UpgradeStateFree();
   Page_History->HistoryStateFree();
 }

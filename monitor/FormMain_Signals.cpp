@@ -57,8 +57,6 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event) {
       SBox_CellInfoResize();
     else if (watched == SBox_BatInfoSetPar || watched == SBox_State)
       PageCtrl_BatInfoResize();
-    else if (watched == SBox_ParaConfig)
-      PageCtrl_ConfigResize();
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -61,10 +61,10 @@ class TDllLoad;
 class TShape; // Shape.h
 class AnsiCodec;
 class ProfileIni;
-struct SetParState; // parameter page state (FormMain_SetParState.h)
-class UpgradePage;  // the upgrade page (pages/UpgradePage.h)
-class DevicePage;   // the service configuration page (pages/DevicePage.h)
-class HistoryPage;  // the history page (pages/HistoryPage.h)
+class UpgradePage; // the upgrade page (pages/UpgradePage.h)
+class ParamPage;   // the parameter page (pages/ParamPage.h)
+class DevicePage;  // the service configuration page (pages/DevicePage.h)
+class HistoryPage; // the history page (pages/HistoryPage.h)
 
 // The battery page's multi-pack tab (pages/MultiPacksPage.h).
 class MultiPacksPage;
@@ -140,11 +140,6 @@ public:
   int HintBlinkCnt = 0;
   uint32_t HintTime = 0;
   int FrameLogHeight = 120;
-  QStringList ProParaValue;   // working values of the protection table
-  QStringList AlarmParaValue; // working values of the alarm table
-  int ProParaSelRow = 0;
-  int AlarmParaSelRow = 0;
-  bool SetParUnlockFlg = false;
   QImage StandingPic, ChargePic, DischargePic;
   // What the battery picture shows (run state, SOC): drawn again only when that changes.
   int BatImageShownState = -1;
@@ -165,7 +160,6 @@ public:
   void FormDestroy();
   void ConfigFileRead(const ProfileIni &ini);
   void ConfigFileWrite();
-  void ParaValuesDefault(); // working values = the tables' default texts
 
   // ---- connection and command gate ----
   void But_RefreshClick();
@@ -196,9 +190,7 @@ public:
   void CtrlPosAdj();
   void PageCtrl_ConfigResize();
   void SBox_InfoResize();
-  void ParaGridsFill();
   void CellGridsLayout();
-  void ServiceControlsHide();
   // The battery-information page, and the parameter, history, service configuration and upgrade
   // pages: each built once, in the current language (the service pages locked), with FormCreate's
   // settings; code that reaches their controls from outside the pages calls these first.
@@ -253,26 +245,11 @@ public:
   // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
   QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
 
-  // ---- controls: parameter page ----
-  QGroupBox *GBox_ProPara = nullptr, *GBox_AlarmPara = nullptr, *GBox_ParOprSingle = nullptr,
-            *GBox_ProtectPar = nullptr, *GBox_AlarmPar = nullptr, *GBox_ParImpExp = nullptr;
-  QTableWidget *SGrid_ProPara = nullptr, *SGrid_AlarmPara = nullptr;
-  QWidget *SBox_ParaConfig = nullptr;
-  QLabel *Label_SetParPassword = nullptr, *Label_TgtAdrPar = nullptr, *Label_SetItem = nullptr,
-         *Label_SetValue = nullptr;
-  QLineEdit *Edit_SetParPwd = nullptr, *Edit_SetValue = nullptr;
-  QComboBox *CBox_TgtAdrPar = nullptr;
-  QPushButton *But_ParOprSingleRead = nullptr, *But_ParOprSingleWrite = nullptr,
-              *But_ProtectParWholeRead = nullptr, *But_ProtectParWholeWrite = nullptr,
-              *But_AlarmParWholeRead = nullptr, *But_AlarmParWholeWrite = nullptr, *But_ParImport = nullptr,
-              *But_ParExport = nullptr, *But_ResFacSet = nullptr;
-  QTextEdit *REdit_ParaOprInfo = nullptr;
-  QMenu *PMenu_ParSet = nullptr;
-  QAction *PMenu_ParSetClear = nullptr;
-
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
+  // The parameter page is TabSheet_SetPar, likewise.
+  ParamPage *Page_Param = nullptr;
   // The battery page's multi-pack tab (TabSheet_MultiPacks) with its grid.
   MultiPacksPage *Page_MultiPacks = nullptr;
   // The service configuration page is TabSheet_CalibrationData; it owns its controls, its state
@@ -305,17 +282,14 @@ private:
   void BuildWindow();
   void BuildConfigPage();
   void BuildBatInfoPage();
-  void BuildSetParPage();
   void BuildBottomPanel();
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
+  QWidget *ParamPageCreate();   // the parameter page, empty until ServicePagesEnsure()
   QWidget *DevicePageCreate();  // the service configuration page, empty until ServicePagesEnsure()
   QWidget *HistoryPageCreate(); // the history page, empty until ServicePagesEnsure()
   void ConnectSignals();
-  void ServicePagesInit();     // FormCreate's settings of the service pages' controls
-  void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
-  void BatInfoPageInit();      // FormCreate's settings of the battery-information page
-  void BatInfoCtrlPosAdj();    // CtrlPosAdj for the battery-information page
-  void ServiceCtrlPosAdj();    // CtrlPosAdj for the service pages
+  void BatInfoPageInit();   // FormCreate's settings of the battery-information page
+  void BatInfoCtrlPosAdj(); // CtrlPosAdj for the battery-information page
   // The caption tables' rows of the controls within the given pages.
   void CaptionsApplyWithin(std::initializer_list<QWidget *> sheets);
   std::unique_ptr<AnsiCodec> codec_;
@@ -395,39 +369,7 @@ public:
   QDateTime serviceNow() const override;
   QString serviceFolder() const override;
 
-  bool ParCfgFileLoad();   // FormCreate: "ProtectAndAlarmPar.ini"; true when it exists
   void ServiceStateFree(); // FormDestroy: upgrade image and history tables
-
-  // ---- parameter page (FormMain_SetPar*.cpp; state in FormMain_SetParState.h) ----
-  void SetParSignalsConnect();
-  void SetParStateFree(); // FormDestroy: the page's event filter goes before the controls
-  void SGrid_ProParaSelectCell(int column, int row);
-  void SGrid_AlarmParaSelectCell(int column, int row);
-  void SGrid_ProParaEnter();
-  void SGrid_ProParaExit();
-  void SGrid_AlarmParaEnter();
-  void SGrid_AlarmParaExit();
-  void Edit_SetValueChange();
-  bool Edit_SetValueKeyDown(const QString &typed); // false: the key's character is dropped
-  void But_ParOprSingleReadClick();
-  void But_ParOprSingleWriteClick();
-  void But_ProtectParWholeReadClick();
-  void But_AlarmParWholeReadClick();
-  void But_ProtectParWholeWriteClick();
-  void But_AlarmParWholeWriteClick();
-  void Edit_SetParPwdKeyUp();
-  void PMenu_ParSetClearClick();
-  void But_ParImportClick();
-  void But_ParExportClick();
-  struct SetParStateDeleter {
-    void operator()(SetParState *s) const;
-  };
-  std::unique_ptr<SetParState, SetParStateDeleter> SetPar;
-  // ---- end parameter page ----
-
-  // ---- factory reset (FormMain_DevCmd.cpp): its button is on the parameter page ----
-  void ResFacSetSignalConnect();
-  void But_ResFacSetClick();
 
   // ---- end service operations ----
 };

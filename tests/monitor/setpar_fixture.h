@@ -4,7 +4,7 @@
 // answered from `dialogAnswer`; the receive wait is shortened so silent rows cost little.
 #include "window_fixture.h"
 
-#include "FormMain_SetParState.h"
+#include "ParamPage.h"
 #include "ParamStore.h"
 #include "PtyPair.h"
 #include "SimBms.h"
@@ -56,7 +56,7 @@ protected:
     ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
     if (chinese)
       chooseChinese(*w);
-    w->SetPar->replyWaitMs = kParTestWaitMs;
+    w->Page_Param->SetPar.replyWaitMs = kParTestWaitMs;
     w->Timer_Start->stop(); // connected below, not by a saved port
     if (!connect)
       return;
@@ -67,9 +67,9 @@ protected:
 
   void unlock() {
     ASSERT_EQ(UnlockPassword::store(env.dir.path(), kTestPassword, 1000), UnlockPassword::StoreResult::Ok);
-    w->Edit_SetParPwd->setText(kTestPassword);
-    w->Edit_SetParPwdKeyUp();
-    ASSERT_FALSE(w->But_ProtectParWholeWrite->isHidden());
+    w->Page_Param->Edit_SetParPwd->setText(kTestPassword);
+    w->Page_Param->Edit_SetParPwdKeyUp();
+    ASSERT_FALSE(w->Page_Param->But_ProtectParWholeWrite->isHidden());
   }
 
   static QString cell(QTableWidget *g, int r, int c) {
@@ -88,7 +88,7 @@ protected:
 
   std::vector<PaneLine> logLines() const {
     std::vector<PaneLine> lines;
-    const QTextDocument *doc = w->REdit_ParaOprInfo->document();
+    const QTextDocument *doc = w->Page_Param->REdit_ParaOprInfo->document();
     if (doc->isEmpty())
       return lines;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {

@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 #include "DevicePage.h"
+#include "ParamPage.h"
 #include "UnlockPassword.h"
 #include "UpgradePage.h"
 
@@ -93,8 +94,8 @@ struct ShownWindow {
     w->CBox_LanguageChange();
   }
   void unlock() {
-    w->Edit_SetParPwd->setText(kPassword);
-    w->Edit_SetParPwdKeyUp();
+    w->Page_Param->Edit_SetParPwd->setText(kPassword);
+    w->Page_Param->Edit_SetParPwdKeyUp();
     w->Page_Device->Edit_CalDataPwd->setText(kPassword);
     w->Page_Device->Edit_CalDataPwdKeyUp();
     w->Page_Upgrade->Edit_PrUpPwd->setText(kPassword);
@@ -142,9 +143,9 @@ void expectSamePages(ShownWindow &early, ShownWindow &later, const char *when) {
 // unlocked and switched back, they stay the same as the early ones at every step.
 TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
-  EXPECT_NE(early.w->Edit_SetParPwd, nullptr);
+  EXPECT_NE(early.w->Page_Param->Edit_SetParPwd, nullptr);
   EXPECT_NE(early.w->SGrid_CellInfo, nullptr);
-  EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
+  EXPECT_EQ(later.w->Page_Param->Edit_SetParPwd, nullptr);
   EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")), nullptr);
   // The saved settings and the rest of the window do not wait for the pages.
@@ -154,11 +155,11 @@ TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
 
   for (ShownWindow *s : {&early, &later})
     s->language(false);
-  EXPECT_EQ(later.w->Edit_SetParPwd, nullptr);
+  EXPECT_EQ(later.w->Page_Param->Edit_SetParPwd, nullptr);
   // Shown, its first frame not yet drawn: the tab builds the pages into a page that shows.
   later.w->show();
   later.w->PageCtrl_Config->setCurrentWidget(later.w->TabSheet_ProgramUpgrade);
-  ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
+  ASSERT_NE(later.w->Page_Param->Edit_SetParPwd, nullptr);
   EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
   early.w->PageCtrl_Config->setCurrentWidget(early.w->TabSheet_ProgramUpgrade);
   for (ShownWindow *s : {&early, &later})
@@ -184,9 +185,9 @@ TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
   for (ShownWindow *s : {&early, &later})
     s->show();
-  for (int i = 0; i < 200 && !later.w->Edit_SetParPwd; ++i)
+  for (int i = 0; i < 200 && !later.w->Page_Param->Edit_SetParPwd; ++i)
     QTest::qWait(10);
-  ASSERT_NE(later.w->Edit_SetParPwd, nullptr);
+  ASSERT_NE(later.w->Page_Param->Edit_SetParPwd, nullptr);
   ASSERT_NE(later.w->SGrid_CellInfo, nullptr);
   EXPECT_TRUE(later.w->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "DevicePage.h"
+#include "ParamPage.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimDevice.h"
@@ -51,6 +52,7 @@ protected:
     lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
     w->Link.commApi = lockstep.get();
     w->Page_Device->DevCmds.waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
+    w->Page_Param->SetPar.devCmdWaitCapMs = 300;
   }
 
   QString status() const { return hintWithoutStamp(*w).mid(QStringLiteral("Status: ").size()); }
@@ -189,8 +191,8 @@ TEST_F(DevCmdWindow, SwitchesAndAsciiHexCommandsReachThePack) {
 
   // The factory reset goes to the pack shown beside its button (2), not the page's pack (1).
   w->Page_Device->CBox_TargetAdrC->setCurrentIndex(1);
-  w->CBox_TgtAdrPar->setCurrentIndex(2);
-  w->But_ResFacSet->click();
+  w->Page_Param->CBox_TgtAdrPar->setCurrentIndex(2);
+  w->Page_Param->But_ResFacSet->click();
   EXPECT_EQ(status(), "Factory settings restored successfully!");
   EXPECT_EQ(pack(2).factoryResets, 1);
   EXPECT_EQ(pack(1).factoryResets, 0);
@@ -282,7 +284,8 @@ TEST(DevCmdPage, PasswordBoxShowsTheCommandGroups) {
       for (QWidget *c : locked)
         EXPECT_EQ(c->isVisible(), open) << c->objectName().toStdString() << " typed " << typed;
       EXPECT_TRUE(w->Page_Device->GBox_Time->isVisible());
-      EXPECT_FALSE(w->But_ResFacSet->isVisibleTo(w->TabSheet_SetPar)); // the parameter page's own box
+      EXPECT_FALSE(
+          w->Page_Param->But_ResFacSet->isVisibleTo(w->TabSheet_SetPar)); // the parameter page's own box
       if (!shots.isEmpty() && (open || !*typed)) {
         QTest::qWait(30);
         w->grab().save(shots + QString::asprintf("/devcmd_%s_%s.png", chinese ? "zh" : "en",

@@ -6,6 +6,7 @@
 #include "DevicePage.h"
 #include "HistoryPage.h"
 #include "ParTables.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -261,7 +262,7 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   EXPECT_EQ(w->GBox_Language->title(), "Language");
   EXPECT_EQ(w->Page_Device->Label_ShuntVoltage->toolTip(), "Unit: mV");
   EXPECT_EQ(w->Page_History->CBox_HD_MOOC->itemText(2), "Selected App");
-  EXPECT_EQ(w->SGrid_ProPara->item(0, 1)->text(), "Param");
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(0, 1)->text(), "Param");
   EXPECT_EQ(w->SGrid_Record->item(0, 0)->text(), "SN");
   EXPECT_EQ(w->SGrid_Record->columnWidth(0), 58);
   EXPECT_EQ(w->SGrid_Record->columnWidth(1), 40) << "width 0: 10 px per character";
@@ -312,30 +313,31 @@ TEST(WindowLanguage, StatusListsKeepTheirItemsAndTakeTheNewHeadings) {
 TEST(WindowLanguage, ParameterGridsShowTablesAndASwitchResetsTheValues) {
   WindowEnv env;
   auto w = env.window();
-  ASSERT_EQ(w->SGrid_ProPara->rowCount(), kProParaCount + 1);
-  ASSERT_EQ(w->SGrid_AlarmPara->rowCount(), kAlarmParaCount + 1);
-  EXPECT_EQ(w->SGrid_ProPara->item(1, 0)->text(), "") << "a group heading has no Y";
-  EXPECT_EQ(w->SGrid_ProPara->item(1, 1)->text(), "CELL_Vol_Protect");
-  EXPECT_EQ(w->SGrid_ProPara->item(2, 0)->text(), "Y");
-  EXPECT_EQ(w->SGrid_ProPara->item(2, 1)->text(), "CELL_OV_Start");
-  EXPECT_EQ(w->SGrid_ProPara->item(2, 2)->text(), "3.800");
-  EXPECT_EQ(w->SGrid_ProPara->item(2, 3)->text(), "V");
-  EXPECT_EQ(w->SGrid_ProPara->item(27, 3)->text(), QString::fromUtf8("℃"));
-  EXPECT_EQ(w->SGrid_ProPara->columnWidth(1), 131);
-  EXPECT_EQ(w->ProParaValue.size(), kProParaCount);
-  EXPECT_EQ(w->AlarmParaValue.size(), kAlarmParaCount);
+  ASSERT_EQ(w->Page_Param->SGrid_ProPara->rowCount(), kProParaCount + 1);
+  ASSERT_EQ(w->Page_Param->SGrid_AlarmPara->rowCount(), kAlarmParaCount + 1);
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(1, 0)->text(), "") << "a group heading has no Y";
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(1, 1)->text(), "CELL_Vol_Protect");
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(2, 0)->text(), "Y");
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(2, 1)->text(), "CELL_OV_Start");
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(2, 2)->text(), "3.800");
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(2, 3)->text(), "V");
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(27, 3)->text(), QString::fromUtf8("℃"));
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->columnWidth(1), 131);
+  EXPECT_EQ(w->Page_Param->ProParaValue.size(), kProParaCount);
+  EXPECT_EQ(w->Page_Param->AlarmParaValue.size(), kAlarmParaCount);
 
-  w->SGrid_ProPara->item(2, 2)->setText("4.100"); // a value read from a pack
+  w->Page_Param->SGrid_ProPara->item(2, 2)->setText("4.100"); // a value read from a pack
   switchTo(*w, true);
-  EXPECT_EQ(w->SGrid_ProPara->item(2, 1)->text(), QString::fromUtf8("单体过充开启"));
-  EXPECT_EQ(w->SGrid_ProPara->item(2, 2)->text(), "3.800") << "the switch shows the working values";
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(2, 1)->text(), QString::fromUtf8("单体过充开启"));
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(2, 2)->text(), "3.800")
+      << "the switch shows the working values";
 }
 
 TEST(WindowLanguage, EnglishSystemShowsTheWesternDegreeSign) {
   WindowEnv env;
   env.englishOs = 1;
   auto w = env.window();
-  EXPECT_EQ(w->SGrid_ProPara->item(27, 3)->text(), QString::fromUtf8("°C"));
+  EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(27, 3)->text(), QString::fromUtf8("°C"));
 }
 
 TEST(WindowLanguage, InputsStartAfterTheirLabelsInBothLanguages) {

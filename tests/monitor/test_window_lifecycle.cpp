@@ -5,6 +5,7 @@
 #include "DevicePage.h"
 #include "FormMain_Application.h"
 #include "HistoryPage.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 #include "Warning.h"
 
@@ -28,7 +29,7 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully");
   EXPECT_EQ(w->CBox_PacksNumber->count(), 16);
   EXPECT_EQ(w->CBox_PacksNumber->currentText(), "1");
-  for (QComboBox *list : {w->CBox_StartAdr, w->Page_Device->CBox_TargetAdrC, w->CBox_TgtAdrPar,
+  for (QComboBox *list : {w->CBox_StartAdr, w->Page_Device->CBox_TargetAdrC, w->Page_Param->CBox_TgtAdrPar,
                           w->Page_History->CBox_TargetAdrH}) {
     EXPECT_EQ(list->count(), 16);
     EXPECT_EQ(list->itemText(0), "0");
@@ -44,13 +45,15 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_FALSE(w->PageCtrl_BatInfo->isTabVisible(2)) << "the record page stays hidden";
   EXPECT_EQ(w->PageCtrl_Config->currentWidget(), w->TabSheet_Config);
   for (QWidget *hidden : std::initializer_list<QWidget *>{
-           w->GBox_ParImpExp, w->GBox_ParOprSingle, w->But_ProtectParWholeWrite, w->Page_Device->GBox_CfgCap,
+           w->Page_Param->GBox_ParImpExp, w->Page_Param->GBox_ParOprSingle,
+           w->Page_Param->But_ProtectParWholeWrite, w->Page_Device->GBox_CfgCap,
            w->Page_Upgrade->GBox_FileCreate, w->Page_Device->But_Sleep, w->Page_Device->GBox_PcsCommPro,
            w->Page_Device->GBox_DevMaInfo, w->Page_Device->But_SysReboot, w->But_SingleAddition,
-           w->Edit_SetValue, w->Page_History->But_HD_OpenHDFile, w->Page_History->CBox_DispSeciton,
-           w->Page_History->Edit_HD_MO_StartEntry, w->Page_History->Label_TargetAdrH})
+           w->Page_Param->Edit_SetValue, w->Page_History->But_HD_OpenHDFile,
+           w->Page_History->CBox_DispSeciton, w->Page_History->Edit_HD_MO_StartEntry,
+           w->Page_History->Label_TargetAdrH})
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
-  EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden());
+  EXPECT_FALSE(w->Page_Param->But_ProtectParWholeRead->isHidden());
   EXPECT_EQ(w->Page_Upgrade->OpenDlg_Main, w->ProgramDir());
   EXPECT_TRUE(w->ProgramDir().startsWith(env.dir.path()));
 }

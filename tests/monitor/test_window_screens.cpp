@@ -5,6 +5,7 @@
 
 #include "DevicePage.h"
 #include "HistoryPage.h"
+#include "ParamPage.h"
 #include "UpgradePage.h"
 
 #include <QAbstractButton>
@@ -27,14 +28,16 @@ namespace {
 // checked.
 void unlockAll(TForm_Main &w) {
   for (QWidget *c : std::initializer_list<QWidget *>{
-           w.GBox_ParImpExp, w.GBox_ParOprSingle, w.Page_Device->GBox_CfgCap, w.Page_Device->GBox_SnCode,
-           w.Page_Device->GBox_PcbBarCode, w.Page_Device->GBox_MosCtrl, w.Page_Upgrade->GBox_FileCreate,
-           w.Page_Device->GBox_Buzz, w.Page_Device->But_Sleep, w.Page_Device->GBox_CurSampCoeff,
-           w.Page_Device->GBox_CellCntSet, w.Page_Device->GBox_ShuntParCfg, w.Page_Device->GBox_HeatTempCtrl,
-           w.But_ResFacSet, w.Page_Device->GBox_HeaterControl, w.Page_Device->GBox_ZeroStatistics,
-           w.Page_Device->GBox_SaveData, w.Page_Device->GBox_PcsCommPro, w.Page_Device->GBox_DevMaInfo,
-           w.Page_Device->But_SysReboot, w.Label_SetValue, w.Edit_SetValue, w.But_ParOprSingleRead,
-           w.But_ParOprSingleWrite, w.But_ProtectParWholeWrite, w.But_AlarmParWholeWrite,
+           w.Page_Param->GBox_ParImpExp, w.Page_Param->GBox_ParOprSingle, w.Page_Device->GBox_CfgCap,
+           w.Page_Device->GBox_SnCode, w.Page_Device->GBox_PcbBarCode, w.Page_Device->GBox_MosCtrl,
+           w.Page_Upgrade->GBox_FileCreate, w.Page_Device->GBox_Buzz, w.Page_Device->But_Sleep,
+           w.Page_Device->GBox_CurSampCoeff, w.Page_Device->GBox_CellCntSet, w.Page_Device->GBox_ShuntParCfg,
+           w.Page_Device->GBox_HeatTempCtrl, w.Page_Param->But_ResFacSet, w.Page_Device->GBox_HeaterControl,
+           w.Page_Device->GBox_ZeroStatistics, w.Page_Device->GBox_SaveData, w.Page_Device->GBox_PcsCommPro,
+           w.Page_Device->GBox_DevMaInfo, w.Page_Device->But_SysReboot, w.Page_Param->Label_SetValue,
+           w.Page_Param->Edit_SetValue, w.Page_Param->But_ParOprSingleRead,
+           w.Page_Param->But_ParOprSingleWrite, w.Page_Param->But_ProtectParWholeWrite,
+           w.Page_Param->But_AlarmParWholeWrite,
            // Shown by the history page's own switches.
            w.Page_History->Label_TargetAdrH, w.Page_History->CBox_TargetAdrH,
            w.Page_History->But_HD_OpenHDFile, w.Page_History->Label_HD_DispSection,

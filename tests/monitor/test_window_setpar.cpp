@@ -21,8 +21,8 @@ QColor kind(MsgKind k) {
 
 TEST_F(SetParTest, WholeReadOfBothTablesFillsTheGrids) {
   openWindow();
-  w->But_ProtectParWholeRead->click();
-  QTableWidget *pro = w->SGrid_ProPara;
+  w->Page_Param->But_ProtectParWholeRead->click();
+  QTableWidget *pro = w->Page_Param->SGrid_ProPara;
   EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Start"), 2), "3.650");
   EXPECT_EQ(cell(pro, gridRow(pro, "PACK_OV_Start"), 2), "58.40");
   EXPECT_EQ(cell(pro, gridRow(pro, "DISC_UT_Start"), 2), "-20");
@@ -37,8 +37,8 @@ TEST_F(SetParTest, WholeReadOfBothTablesFillsTheGrids) {
   for (const PaneLine &l : lines)
     EXPECT_EQ(l.color, kind(MsgKind::Red)) << l.text.toStdString();
 
-  w->But_AlarmParWholeRead->click();
-  QTableWidget *alarm = w->SGrid_AlarmPara;
+  w->Page_Param->But_AlarmParWholeRead->click();
+  QTableWidget *alarm = w->Page_Param->SGrid_AlarmPara;
   EXPECT_EQ(cell(alarm, gridRow(alarm, "CELL_OV_Start"), 2), "3.550");
   EXPECT_EQ(cell(alarm, gridRow(alarm, "ENV_UT_Start"), 2), "-13");
   EXPECT_EQ(cell(alarm, gridRow(alarm, "Vol_Diff_Stop"), 2), "400");
@@ -56,22 +56,22 @@ TEST_F(SetParTest, WholeReadOfBothTablesFillsTheGrids) {
 
 TEST_F(SetParTest, WholeReadRunThatBreaksKeepsTheValuesBeforeIt) {
   openWindow();
-  QTableWidget *pro = w->SGrid_ProPara;
+  QTableWidget *pro = w->Page_Param->SGrid_ProPara;
   store.setRunFault(ParamStore::Table::Protect, ParamStore::RunFault::StopEarly, 2);
-  w->But_ProtectParWholeRead->click();
+  w->Page_Param->But_ProtectParWholeRead->click();
   EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Delay"), 2), "2000");
   EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Stop"), 2), "3.340") << "the default stays";
   EXPECT_EQ(logLines().size(), 2u) << "a silent end";
 
   store.setRunFault(ParamStore::Table::Protect, ParamStore::RunFault::RunsPast, 3);
-  w->But_ProtectParWholeRead->click();
+  w->Page_Param->But_ProtectParWholeRead->click();
   EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Stop"), 2), "3.380");
   EXPECT_EQ(cell(pro, gridRow(pro, "CELL_UV_Start"), 2), "2.500") << "its value bytes are not there";
   EXPECT_EQ(logLines().size(), 5u);
 
   store.setRunFault(ParamStore::Table::Alarm, ParamStore::RunFault::ExtraId);
-  w->PMenu_ParSetClear->trigger();
-  w->But_AlarmParWholeRead->click();
+  w->Page_Param->PMenu_ParSetClear->trigger();
+  w->Page_Param->But_AlarmParWholeRead->click();
   const std::vector<PaneLine> lines = logLines();
   ASSERT_EQ(lines.size(), 38u);
   EXPECT_EQ(lines.back().text, "Read Alarm parameters failed!");
@@ -81,14 +81,14 @@ TEST_F(SetParTest, WholeReadRunThatBreaksKeepsTheValuesBeforeIt) {
 TEST_F(SetParTest, WholeWriteWithARefusedAndASilentRow) {
   openWindow();
   unlock();
-  QTableWidget *pro = w->SGrid_ProPara;
+  QTableWidget *pro = w->Page_Param->SGrid_ProPara;
   pro->item(gridRow(pro, "CELL_OV_Start"), 2)->setText(QStringLiteral("3.70"));
   pro->item(gridRow(pro, "DISC_UT_Start"), 2)->setText(QStringLiteral("-15"));
   pro->item(gridRow(pro, "ENV_OT_Delay"), 2)->setText(QStringLiteral("2500"));
   store.setFault(ParamStore::Table::Protect, "CELL_OV_Stop", ParamStore::Fault::Refuse);
   store.setFault(ParamStore::Table::Protect, "PACK_OV_Delay", ParamStore::Fault::Silent);
 
-  w->But_ProtectParWholeWrite->click();
+  w->Page_Param->But_ProtectParWholeWrite->click();
 
   const std::vector<PaneLine> lines = logLines();
   ASSERT_EQ(lines.size(), 49u + 10u);
@@ -117,25 +117,26 @@ TEST_F(SetParTest, WholeWriteWithARefusedAndASilentRow) {
 TEST_F(SetParTest, SingleWriteThenSingleRead) {
   openWindow();
   unlock();
-  QTableWidget *pro = w->SGrid_ProPara;
+  QTableWidget *pro = w->Page_Param->SGrid_ProPara;
   const int row = gridRow(pro, "ENV_OT_Start");
-  w->SGrid_ProParaSelectCell(1, row);
-  EXPECT_EQ(w->Edit_SetValue->text(), "60");
-  w->Edit_SetValue->clear();
-  QTest::keyClicks(w->Edit_SetValue, QStringLiteral("-1x2.5"));
-  EXPECT_EQ(w->Edit_SetValue->text(), "-12.5") << "digits, '.' and '-' are typed, letters are not";
+  w->Page_Param->SGrid_ProParaSelectCell(1, row);
+  EXPECT_EQ(w->Page_Param->Edit_SetValue->text(), "60");
+  w->Page_Param->Edit_SetValue->clear();
+  QTest::keyClicks(w->Page_Param->Edit_SetValue, QStringLiteral("-1x2.5"));
+  EXPECT_EQ(w->Page_Param->Edit_SetValue->text(), "-12.5")
+      << "digits, '.' and '-' are typed, letters are not";
   EXPECT_EQ(cell(pro, row, 2), "-12.5") << "the edit goes into the grid";
 
-  w->But_ParOprSingleWrite->click();
+  w->Page_Param->But_ParOprSingleWrite->click();
   EXPECT_EQ(store.value(ParamStore::Table::Protect, "ENV_OT_Start"), 37); // -12 + 50
   std::vector<PaneLine> lines = logLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, "Write ENV_OT_Start OK!");
   EXPECT_EQ(lines[0].color, kind(MsgKind::Green));
 
-  w->Edit_SetValue->setText(QStringLiteral("0"));
-  w->But_ParOprSingleReadClick();
-  EXPECT_EQ(w->Edit_SetValue->text(), "-13");
+  w->Page_Param->Edit_SetValue->setText(QStringLiteral("0"));
+  w->Page_Param->But_ParOprSingleReadClick();
+  EXPECT_EQ(w->Page_Param->Edit_SetValue->text(), "-13");
   EXPECT_EQ(cell(pro, row, 2), "-13");
   lines = logLines();
   ASSERT_EQ(lines.size(), 2u);
@@ -148,9 +149,9 @@ TEST_F(SetParTest, SingleWriteThenSingleRead) {
 
   // A refused write and a short read leave the edit and the grid as they were.
   store.setFault(ParamStore::Table::Protect, "ENV_OT_Start", ParamStore::Fault::Refuse);
-  w->But_ParOprSingleWriteClick();
+  w->Page_Param->But_ParOprSingleWriteClick();
   store.setFault(ParamStore::Table::Protect, "ENV_OT_Start", ParamStore::Fault::Short);
-  w->But_ParOprSingleReadClick();
+  w->Page_Param->But_ParOprSingleReadClick();
   lines = logLines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2].text, "Write ENV_OT_Start failed!");
@@ -162,10 +163,11 @@ TEST_F(SetParTest, SingleWriteThenSingleRead) {
 TEST_F(SetParTest, ExportThenImportReturnsEveryValue) {
   openWindow();
   unlock();
-  w->But_ProtectParWholeRead->click();
-  w->But_AlarmParWholeRead->click();
-  QTableWidget *grids[] = {w->SGrid_ProPara, w->SGrid_AlarmPara};
-  w->SGrid_ProPara->item(gridRow(w->SGrid_ProPara, "Others"), 2)->setText(QStringLiteral("note"));
+  w->Page_Param->But_ProtectParWholeRead->click();
+  w->Page_Param->But_AlarmParWholeRead->click();
+  QTableWidget *grids[] = {w->Page_Param->SGrid_ProPara, w->Page_Param->SGrid_AlarmPara};
+  w->Page_Param->SGrid_ProPara->item(gridRow(w->Page_Param->SGrid_ProPara, "Others"), 2)
+      ->setText(QStringLiteral("note"));
   QStringList shown;
   for (QTableWidget *g : grids) {
     for (int r = 1; r < g->rowCount(); ++r)
@@ -173,7 +175,7 @@ TEST_F(SetParTest, ExportThenImportReturnsEveryValue) {
   }
 
   dialogAnswer = env.path("pack1");
-  w->But_ParExport->click();
+  w->Page_Param->But_ParExport->click();
   EXPECT_EQ(dialogs.value(0), "save|" + env.dir.path() + "/|*.ini (*.ini)");
   ASSERT_TRUE(QFile::exists(env.path("pack1.ini")));
   const ProfileIni ini(env.path("pack1.ini"), w->Codec());
@@ -183,13 +185,14 @@ TEST_F(SetParTest, ExportThenImportReturnsEveryValue) {
 
   // A chosen name that ends in ".ini" is written as it is.
   dialogAnswer = env.path("pack1.ini");
-  w->But_ParExport->click();
+  w->Page_Param->But_ParExport->click();
   EXPECT_FALSE(QFile::exists(env.path("pack1.ini.ini")));
 
   // A language switch shows the start-up values; the import brings back what was exported.
   w->CBox_LanguageChange();
-  EXPECT_EQ(cell(w->SGrid_ProPara, gridRow(w->SGrid_ProPara, "CELL_OV_Start"), 2), "3.800");
-  w->But_ParImport->click();
+  EXPECT_EQ(cell(w->Page_Param->SGrid_ProPara, gridRow(w->Page_Param->SGrid_ProPara, "CELL_OV_Start"), 2),
+            "3.800");
+  w->Page_Param->But_ParImport->click();
   EXPECT_TRUE(dialogs.value(2).startsWith("open|"));
   QStringList back;
   for (QTableWidget *g : grids) {
@@ -201,22 +204,22 @@ TEST_F(SetParTest, ExportThenImportReturnsEveryValue) {
 
 TEST_F(SetParTest, FileFailuresAndCancelledDialogs) {
   openWindow(false, false);
-  const QString before = cell(w->SGrid_ProPara, 1, 2);
+  const QString before = cell(w->Page_Param->SGrid_ProPara, 1, 2);
 
   dialogAnswer.clear(); // cancelled
-  w->But_ParExportClick();
-  w->But_ParImportClick();
+  w->Page_Param->But_ParExportClick();
+  w->Page_Param->But_ParImportClick();
   EXPECT_EQ(dialogs.size(), 2);
   EXPECT_EQ(QDir(env.dir.path()).entryList({"*.ini"}, QDir::Files).size(), 0);
 
   dialogAnswer = env.path("absent.ini");
-  w->But_ParImportClick();
+  w->Page_Param->But_ParImportClick();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: The configuration parameter file does not exist!");
   EXPECT_EQ(labelColor(w->Label_Hint), kind(MsgKind::Red));
-  EXPECT_EQ(cell(w->SGrid_ProPara, 1, 2), before);
+  EXPECT_EQ(cell(w->Page_Param->SGrid_ProPara, 1, 2), before);
 
   dialogAnswer = env.path("no-such-folder/set");
-  w->But_ParExportClick();
+  w->Page_Param->But_ParExportClick();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Parameter file export failed!");
   EXPECT_EQ(labelColor(w->Label_Hint), kind(MsgKind::Red));
 
@@ -226,10 +229,10 @@ TEST_F(SetParTest, FileFailuresAndCancelledDialogs) {
   ASSERT_TRUE(hostile::makeLink(fifo, env.path("pipe.ini")));
   hostile::FifoWatchdog watchdog({fifo}, 10000);
   dialogAnswer = env.path("pipe.ini");
-  w->But_ParImportClick();
+  w->Page_Param->But_ParImportClick();
   EXPECT_EQ(hintWithoutStamp(*w),
             "Status: " + env.path("pipe.ini") + " is not a regular file and is not read!");
-  w->But_ParExportClick();
+  w->Page_Param->But_ParExportClick();
   EXPECT_EQ(hintWithoutStamp(*w),
             "Status: " + env.path("pipe.ini") + " is not a regular file and is not written!");
   EXPECT_TRUE(hostile::isFifo(fifo));
@@ -240,10 +243,10 @@ TEST_F(SetParTest, FileFailuresAndCancelledDialogs) {
                                       "34\r\n",
                                       35));
   dialogAnswer = env.path("nul.ini");
-  const int sleepRow = gridRow(w->SGrid_ProPara, "Sleep_Time");
-  const QString sleepBefore = cell(w->SGrid_ProPara, sleepRow, 2);
-  w->But_ParImportClick();
-  EXPECT_EQ(cell(w->SGrid_ProPara, sleepRow, 2), sleepBefore);
+  const int sleepRow = gridRow(w->Page_Param->SGrid_ProPara, "Sleep_Time");
+  const QString sleepBefore = cell(w->Page_Param->SGrid_ProPara, sleepRow, 2);
+  w->Page_Param->But_ParImportClick();
+  EXPECT_EQ(cell(w->Page_Param->SGrid_ProPara, sleepRow, 2), sleepBefore);
 }
 
 TEST_F(SetParTest, StartUpFileGivesTheFirstValues) {
@@ -251,15 +254,15 @@ TEST_F(SetParTest, StartUpFileGivesTheFirstValues) {
                 "[ProtectParCfg]\r\nSleep_Time=30\r\nCELL_OV_Start=\r\n"
                 "Others=x\r\n[AlarmParCfg]\r\nCELL_OV_Start=3.500\r\n");
   openWindow(false, false);
-  QTableWidget *pro = w->SGrid_ProPara;
-  QTableWidget *alarm = w->SGrid_AlarmPara;
+  QTableWidget *pro = w->Page_Param->SGrid_ProPara;
+  QTableWidget *alarm = w->Page_Param->SGrid_AlarmPara;
   EXPECT_EQ(cell(pro, gridRow(pro, "Sleep_Time"), 2), "30");
   EXPECT_EQ(cell(pro, gridRow(pro, "CELL_OV_Start"), 2), "3.800");
   EXPECT_EQ(cell(pro, gridRow(pro, "Others"), 2), "x");
   EXPECT_EQ(cell(alarm, gridRow(alarm, "CELL_OV_Start"), 2), "3.500");
-  EXPECT_TRUE(w->ParCfgFileLoad());
+  EXPECT_TRUE(w->Page_Param->ParCfgFileLoad());
   QFile::remove(env.path("ProtectAndAlarmPar.ini"));
-  EXPECT_FALSE(w->ParCfgFileLoad());
+  EXPECT_FALSE(w->Page_Param->ParCfgFileLoad());
 }
 
 QColor pixelAt(QTableWidget *grid, int row, int column) {
@@ -274,65 +277,66 @@ TEST_F(SetParTest, SelectingRowsShowsTheSingleControlsAndMarksTheRow) {
   w->show();
   w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
   unlock();
-  QTableWidget *pro = w->SGrid_ProPara;
-  QTableWidget *alarm = w->SGrid_AlarmPara;
+  QTableWidget *pro = w->Page_Param->SGrid_ProPara;
+  QTableWidget *alarm = w->Page_Param->SGrid_AlarmPara;
   auto single = [&] {
     return QString("%1%2%3%4")
-        .arg(w->Label_SetValue->isVisibleTo(w.get()))
-        .arg(w->Edit_SetValue->isVisibleTo(w.get()))
-        .arg(w->But_ParOprSingleRead->isVisibleTo(w.get()))
-        .arg(w->But_ParOprSingleWrite->isVisibleTo(w.get()));
+        .arg(w->Page_Param->Label_SetValue->isVisibleTo(w.get()))
+        .arg(w->Page_Param->Edit_SetValue->isVisibleTo(w.get()))
+        .arg(w->Page_Param->But_ParOprSingleRead->isVisibleTo(w.get()))
+        .arg(w->Page_Param->But_ParOprSingleWrite->isVisibleTo(w.get()));
   };
   EXPECT_EQ(single(), "0000");
 
-  w->SGrid_ProParaSelectCell(2, gridRow(pro, "CELL_OV_Start"));
+  w->Page_Param->SGrid_ProParaSelectCell(2, gridRow(pro, "CELL_OV_Start"));
   EXPECT_EQ(single(), "1111");
-  EXPECT_TRUE(w->SetPar->selection.valid);
-  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_OV_Start");
-  EXPECT_EQ(w->ProParaSelRow, 2);
+  EXPECT_TRUE(w->Page_Param->SetPar.selection.valid);
+  EXPECT_EQ(w->Page_Param->Label_SetItem->text(), "Set Item: CELL_OV_Start");
+  EXPECT_EQ(w->Page_Param->ProParaSelRow, 2);
   EXPECT_EQ(pixelAt(pro, 2, 0), QColor(0, 0xBB, 0));
   EXPECT_EQ(pixelAt(pro, 3, 0), QColor(228, 245, 213)) << "other rows keep the heading colour";
 
   // A heading: the controls hide, the label still names it.
-  w->SGrid_ProParaSelectCell(1, 1);
+  w->Page_Param->SGrid_ProParaSelectCell(1, 1);
   EXPECT_EQ(single(), "0000");
-  EXPECT_FALSE(w->SetPar->selection.valid);
-  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_Vol_Protect");
+  EXPECT_FALSE(w->Page_Param->SetPar.selection.valid);
+  EXPECT_EQ(w->Page_Param->Label_SetItem->text(), "Set Item: CELL_Vol_Protect");
 
   // An alarm row: no single read; the other grid's mark goes.
-  w->SGrid_AlarmParaSelectCell(1, gridRow(alarm, "CELL_OV_Delay"));
+  w->Page_Param->SGrid_AlarmParaSelectCell(1, gridRow(alarm, "CELL_OV_Delay"));
   EXPECT_EQ(single(), "1101");
-  EXPECT_EQ(w->SetPar->selection.page, ParTable::Alarm);
-  EXPECT_EQ(w->Edit_SetValue->text(), "2000");
-  EXPECT_EQ(w->ProParaSelRow, 0);
-  EXPECT_EQ(w->AlarmParaSelRow, 3);
+  EXPECT_EQ(w->Page_Param->SetPar.selection.page, ParTable::Alarm);
+  EXPECT_EQ(w->Page_Param->Edit_SetValue->text(), "2000");
+  EXPECT_EQ(w->Page_Param->ProParaSelRow, 0);
+  EXPECT_EQ(w->Page_Param->AlarmParaSelRow, 3);
   EXPECT_EQ(pixelAt(pro, 2, 0), QColor(228, 245, 213));
   EXPECT_EQ(pixelAt(alarm, 3, 0), QColor(0, 0xBB, 0));
 
   // Outside the grid, or the heading line: nothing changes.
-  w->SGrid_AlarmParaSelectCell(4, 3);
-  w->SGrid_AlarmParaSelectCell(1, 43);
-  w->SGrid_AlarmParaSelectCell(1, 0);
-  EXPECT_EQ(w->AlarmParaSelRow, 3);
-  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: CELL_OV_Delay");
+  w->Page_Param->SGrid_AlarmParaSelectCell(4, 3);
+  w->Page_Param->SGrid_AlarmParaSelectCell(1, 43);
+  w->Page_Param->SGrid_AlarmParaSelectCell(1, 0);
+  EXPECT_EQ(w->Page_Param->AlarmParaSelRow, 3);
+  EXPECT_EQ(w->Page_Param->Label_SetItem->text(), "Set Item: CELL_OV_Delay");
 
   // A click in the grid selects through the grid's own signal.
   QTest::mouseClick(pro->viewport(), Qt::LeftButton, {}, pro->visualRect(pro->model()->index(9, 1)).center());
-  EXPECT_EQ(w->ProParaSelRow, 9);
-  EXPECT_EQ(w->Label_SetItem->text(), "Set Item: PACK_OV_Start");
+  EXPECT_EQ(w->Page_Param->ProParaSelRow, 9);
+  EXPECT_EQ(w->Page_Param->Label_SetItem->text(), "Set Item: PACK_OV_Start");
 
   w->CBox_Language->setCurrentIndex(1);
   w->CBox_LanguageChange();
-  w->SGrid_ProParaSelectCell(1, 9);
-  EXPECT_EQ(w->Label_SetItem->text(), QString::fromUtf8("设置项: 总体过充开启"));
+  w->Page_Param->SGrid_ProParaSelectCell(1, 9);
+  EXPECT_EQ(w->Page_Param->Label_SetItem->text(), QString::fromUtf8("设置项: 总体过充开启"));
 }
 
 TEST_F(SetParTest, UnlockBoxShowsTheServiceControlsOnlyForThePassword) {
   openWindow(false, false);
   ASSERT_EQ(UnlockPassword::store(env.dir.path(), kTestPassword, 1000), UnlockPassword::StoreResult::Ok);
-  const std::initializer_list<QWidget *> locked = {w->GBox_ParImpExp, w->GBox_ParOprSingle,
-                                                   w->But_ProtectParWholeWrite, w->But_AlarmParWholeWrite,
-                                                   w->But_ResFacSet};
+  const std::initializer_list<QWidget *> locked = {
+      w->Page_Param->GBox_ParImpExp, w->Page_Param->GBox_ParOprSingle,
+      w->Page_Param->But_ProtectParWholeWrite, w->Page_Param->But_AlarmParWholeWrite,
+      w->Page_Param->But_ResFacSet};
   auto shown = [&] {
     int n = 0;
     for (QWidget *c : locked)
@@ -340,26 +344,26 @@ TEST_F(SetParTest, UnlockBoxShowsTheServiceControlsOnlyForThePassword) {
     return n;
   };
   EXPECT_EQ(shown(), 0);
-  QTest::keyClicks(w->Edit_SetParPwd, kTestPassword.left(5));
+  QTest::keyClicks(w->Page_Param->Edit_SetParPwd, kTestPassword.left(5));
   EXPECT_EQ(shown(), 0);
-  QTest::keyClicks(w->Edit_SetParPwd, kTestPassword.right(1));
+  QTest::keyClicks(w->Page_Param->Edit_SetParPwd, kTestPassword.right(1));
   EXPECT_EQ(shown(), 5);
-  EXPECT_TRUE(w->SetParUnlockFlg);
-  QTest::keyClicks(w->Edit_SetParPwd, QStringLiteral("1"));
+  EXPECT_TRUE(w->Page_Param->SetParUnlockFlg);
+  QTest::keyClicks(w->Page_Param->Edit_SetParPwd, QStringLiteral("1"));
   EXPECT_EQ(shown(), 0);
-  EXPECT_FALSE(w->But_ProtectParWholeRead->isHidden()) << "reads need no password";
+  EXPECT_FALSE(w->Page_Param->But_ProtectParWholeRead->isHidden()) << "reads need no password";
 }
 
 TEST_F(SetParTest, OperationsWithoutAConnection) {
   openWindow(false, false);
-  w->SGrid_ProParaSelectCell(1, 1);
-  w->But_ParOprSingleReadClick();
-  w->But_ProtectParWholeReadClick();
+  w->Page_Param->SGrid_ProParaSelectCell(1, 1);
+  w->Page_Param->But_ParOprSingleReadClick();
+  w->Page_Param->But_ProtectParWholeReadClick();
   const std::vector<PaneLine> lines = logLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, "Serial port not connected!");
   EXPECT_EQ(lines[0].color, kind(MsgKind::Red));
-  w->PMenu_ParSetClear->trigger();
+  w->Page_Param->PMenu_ParSetClear->trigger();
   EXPECT_TRUE(logLines().empty());
   EXPECT_TRUE(bus.requests().empty());
 }
@@ -393,23 +397,23 @@ TEST_F(SetParTest, PageAndLogFollowTheLanguage) {
     w->resize(1024, 720);
     w->show();
     w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
-    EXPECT_EQ(cell(w->SGrid_ProPara, 1, 1), QString::fromUtf8(t.heading));
-    EXPECT_EQ(cell(w->SGrid_AlarmPara, 42, 1), QString::fromUtf8(t.alarmName));
+    EXPECT_EQ(cell(w->Page_Param->SGrid_ProPara, 1, 1), QString::fromUtf8(t.heading));
+    EXPECT_EQ(cell(w->Page_Param->SGrid_AlarmPara, 42, 1), QString::fromUtf8(t.alarmName));
 
-    w->But_ProtectParWholeRead->click();
-    w->But_AlarmParWholeRead->click();
+    w->Page_Param->But_ProtectParWholeRead->click();
+    w->Page_Param->But_AlarmParWholeRead->click();
     std::vector<PaneLine> lines = logLines();
     ASSERT_EQ(lines.size(), 51u + 37u);
     EXPECT_EQ(lines.front().text, QString::fromUtf8(t.firstRead));
     EXPECT_EQ(lines.back().text, QString::fromUtf8(t.lastRead));
-    EXPECT_EQ(cell(w->SGrid_ProPara, 9, 2), "58.40");
+    EXPECT_EQ(cell(w->Page_Param->SGrid_ProPara, 9, 2), "58.40");
     if (!pictures.isEmpty())
       w->grab().save(pictures + "/setpar_locked_" + t.lang + ".png");
 
     unlock();
-    w->SGrid_ProParaSelectCell(1, 9);
-    EXPECT_EQ(w->Label_SetItem->text(), QString::fromUtf8(t.item));
-    w->But_ParOprSingleWrite->click();
+    w->Page_Param->SGrid_ProParaSelectCell(1, 9);
+    EXPECT_EQ(w->Page_Param->Label_SetItem->text(), QString::fromUtf8(t.item));
+    w->Page_Param->But_ParOprSingleWrite->click();
     lines = logLines();
     ASSERT_EQ(lines.size(), 51u + 37u + 1u);
     EXPECT_EQ(lines.back().text, QString::fromUtf8(t.writeLine));
@@ -431,11 +435,11 @@ TEST_F(SetParTest, InputQueuedDuringAWholeWriteIsDiscardedNotReplayed) {
   w->show();
   w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
   InputDuringRunLine line(*w->Link.commApi, [&] {
-    queueClick(w->But_ProtectParWholeWrite);
-    queueClick(w->But_AlarmParWholeWrite);
+    queueClick(w->Page_Param->But_ProtectParWholeWrite);
+    queueClick(w->Page_Param->But_AlarmParWholeWrite);
   });
   w->Link.commApi = &line;
-  queueClick(w->But_ProtectParWholeWrite);
+  queueClick(w->Page_Param->But_ProtectParWholeWrite);
   EXPECT_TRUE(QTest::qWaitFor([&] { return store.writes().size() >= 51u; }, 30000));
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 
 #include "DevicePage.h"
 #include "HistoryPage.h"
+#include "ParamPage.h"
 
 #include <QCheckBox>
 #include <QScrollBar>
@@ -112,12 +113,13 @@ TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   for (int i = 1; i <= 499; ++i)
     w->REditSetParDisp(QString::asprintf("line %d", i), MsgKind::Green);
   w->REditSetParDisp("line 500", MsgKind::Red);
-  EXPECT_EQ(w->REdit_ParaOprInfo->document()->blockCount(), 500);
-  EXPECT_EQ(w->REdit_ParaOprInfo->document()->lastBlock().text(), "line 500");
-  EXPECT_EQ(lineColor(w->REdit_ParaOprInfo, 499), QColor(255, 0, 0));
+  EXPECT_EQ(w->Page_Param->REdit_ParaOprInfo->document()->blockCount(), 500);
+  EXPECT_EQ(w->Page_Param->REdit_ParaOprInfo->document()->lastBlock().text(), "line 500");
+  EXPECT_EQ(lineColor(w->Page_Param->REdit_ParaOprInfo, 499), QColor(255, 0, 0));
   w->REditSetParDisp("line 501", MsgKind::Orange);
-  EXPECT_EQ(w->REdit_ParaOprInfo->toPlainText(), "line 501") << "cleared first, then the only line";
-  EXPECT_EQ(lineColor(w->REdit_ParaOprInfo, 0), QColor(218, 128, 0));
+  EXPECT_EQ(w->Page_Param->REdit_ParaOprInfo->toPlainText(), "line 501")
+      << "cleared first, then the only line";
+  EXPECT_EQ(lineColor(w->Page_Param->REdit_ParaOprInfo, 0), QColor(218, 128, 0));
 
   // Control characters other than tab cannot be shown.
   w->serviceReport(MsgPane::HDInfo, QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
