@@ -1,6 +1,6 @@
 #pragma once
-// Link state of Orvane's serial line and the four frame functions over it. TForm_Main owns one
-// CommLink; the frame functions read the binding, the flags and TT_CID1 from it.
+// Link state of Orvane's serial line and the four frame functions over it. The program's context
+// owns one CommLink; the frame functions read the binding, the flags and the CID1 from it.
 #include "MsgKind.h"
 
 #include <cstdint>

@@ -57,5 +57,5 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
                        uint8_t *reply, int &count);
 
 // Closes the port when it is open and opens it with the stored settings at `baud`; sets and
-// returns CommConnected. False (and nothing called) without the library.
+// returns link.portConnected. False (and nothing called) without the library.
 bool LineReopen(CommLink &link, uint32_t baud);

@@ -14,23 +14,6 @@ const CaptionRow kTabs[] = {
     {"TabSheet_Record", "记录", "Record"},
 };
 
-const CaptionRow kConfigPage[] = {
-    {"GBox_ShowCommFrame", "显示通讯帧", "Show communication frame"},
-    {"GBox_Comm", "端口设置", "Port Settings"},
-    {"Label_Port", "端口号:", "Port Number:"},
-    {"Label_Baud", "App 波特率:", "App BaudRate:"},
-    {"Label_BootBaud", "Boot 波特率:", "Boot BaudRate:"},
-    {"Label_DataBit", "数据位:", "Data Bits:"},
-    {"Label_Verify", "校验:", "Parity:"},
-    {"Label_StopBit", "停止位:", "Stop Bits:"},
-    {"Label_ByteInt", "字节间隔:", "Byte Interval:"},
-    {"But_Refresh", "端口刷新", "PortRefresh"},
-    {"GBox_SRC", "保存记录配置", "Save record configuration"},
-    {"ChBox_AutoSaveEn", "自动保存", "Auto save"},
-    {"Label_NumOfRF", "重新创建文件条数:", "Number of recreated files:"},
-    {"GBox_BatType", "选择电池类型", "Select battery type"},
-};
-
 const CaptionRow kBatInfoPage[] = {
     {"Label_CurAdrName", "当前地址:", "Address of display information:"},
     {"Label_PacksNumber", "电池包数量:", "Packs Number:"},
@@ -54,7 +37,6 @@ template <int N> constexpr int countOf(const CaptionRow (&)[N]) {
 
 const CaptionTable kCaptionTables[] = {
     {"tabs", kTabs, countOf(kTabs)},
-    {"configuration page", kConfigPage, countOf(kConfigPage)},
     {"battery-information page", kBatInfoPage, countOf(kBatInfoPage)},
 };
 const int kCaptionTableCount = sizeof(kCaptionTables) / sizeof(kCaptionTables[0]);

@@ -3,6 +3,8 @@
 
 #include "MultiMonitor.h"
 
+#include "ConfigPage.h"
+
 #include <QIcon>
 #include <QSplitter>
 #include <QTabWidget>
@@ -45,7 +47,10 @@ void TForm_Main::BuildWindow() {
     PageCtrl_Config->addTab(w, QString());
     return w;
   };
-  TabSheet_Config = page("TabSheet_Config");
+  Page_Config = new ConfigPage(*Context, PageCtrl_Config);
+  Page_Config->setObjectName(QStringLiteral("TabSheet_Config"));
+  PageCtrl_Config->addTab(Page_Config, QString());
+  TabSheet_Config = Page_Config;
   TabSheet_BatInfo = page("TabSheet_BatInfo");
   TabSheet_SetPar = ParamPageCreate();
   TabSheet_SetPar->setObjectName(QStringLiteral("TabSheet_SetPar"));
@@ -62,7 +67,6 @@ void TForm_Main::BuildWindow() {
   Split_Main->addWidget(PageCtrl_Config);
 
   // The other pages' controls come later (BatInfoPageEnsure, ServicePagesEnsure).
-  BuildConfigPage();
   BuildBottomPanel();
 
   Split_Main->setStretchFactor(0, 1);
@@ -75,7 +79,6 @@ void TForm_Main::BuildWindow() {
     t->setSingleShot(singleShot);
     return t;
   };
-  Timer_Start = timer("Timer_Start", 100, true);
   Timer_Hint = timer("Timer_Hint", 500, false);
   Timer_HintStamp = timer("Timer_HintStamp", 100, false);
   Timer_Time = timer("Timer_Time", 500, false);

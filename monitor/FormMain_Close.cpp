@@ -1,6 +1,7 @@
 // Closing: the question while the monitor runs, and what is saved and released at the end.
 #include "MultiMonitor.h"
 
+#include "ConfigPage.h"
 #include "DevicePage.h"
 #include "DllLoad.h"
 
@@ -9,16 +10,17 @@
 bool TForm_Main::FormClose() {
   if (!BatInfoActive)
     return true;
+  CommLink &link = Context->Link;
   Timer_BatInfo->stop();
-  RecvForbidFlg = true;
-  if (CommDllOk)
-    Link.commApi->CommRecForceExit();
+  link.readsForbidden = true;
+  if (link.commApiOk)
+    link.commApi->CommRecForceExit();
   const QMessageBox::StandardButton answer = ShowMessageBox(
       QMessageBox::Warning, Tr("警告", "Warning"),
       Tr("确定关闭程序?", "Are you sure you want to close the program?"), QMessageBox::Yes | QMessageBox::No);
   if (answer == QMessageBox::Yes)
     return true;
-  RecvForbidFlg = false;
+  link.readsForbidden = false;
   if (BatInfoActive)
     Timer_BatInfo->start();
   return false;
@@ -28,15 +30,13 @@ void TForm_Main::FormDestroy() {
   if (destroyed_)
     return;
   destroyed_ = true;
-  for (QTimer *t : {Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time, Timer_BatInfo, Timer_ClrBatInfo})
+  for (QTimer *t :
+       {Page_Config->Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time, Timer_BatInfo, Timer_ClrBatInfo})
     t->stop();
-  ConfigFileWrite();
-  if (CommConnected && Link.commApi) {
-    Link.commApi->CloseComm();
-    CommConnected = false;
-  }
-  if (CommDllOk && CommDll)
-    CommDll->freeDll();
+  ConfigChoices choices = Page_Config->Choices();
+  choices.RtdsWithAdrFlg = RtdsWithAdrFlg;
+  Context->ConfigFileWrite(choices);
+  Context->CommRelease();
   ServiceStateFree();
   Page_Device->DevCmdStateFree();
 }

@@ -103,9 +103,10 @@ void TForm_Main::PackSummaryDisp(int blank) {
                                   : QString::number(int(v));
     }
     QString unit = QString::fromUtf8(row.unit);
-    if (EnglishOSFlg && row.decimals == 0)
+    if (Context->EnglishOSFlg && row.decimals == 0)
       unit = QStringLiteral(" ") + live::degreeUnit(true); // blank, Western degree sign, "C"
-    const QString text = (LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value + unit;
+    const QString text =
+        (Context->LanguageFlg ? QString::fromUtf8(row.cn) : QString::fromUtf8(row.en)) + value + unit;
     if (Label_Summary[i]->text() != text)
       Label_Summary[i]->setText(text);
   }
@@ -150,7 +151,7 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
   }
 
   // The multi-pack page names the rows: the name in the language, then the unit.
-  const int nameCol = LanguageFlg ? 0 : 1;
+  const int nameCol = Context->LanguageFlg ? 0 : 1;
   QStringList labels;
   for (int r = 0; r < n && r < SGrid_SinglePackWork->rowCount(); ++r) {
     QString label = gridCellText(SGrid_SinglePackWork, r, nameCol);
@@ -159,14 +160,15 @@ void TForm_Main::PackInfoDispAndRecord(uint16_t index, uint8_t clear) {
       label += QStringLiteral("(") + unit + QStringLiteral(")");
     labels << label;
   }
-  Page_MultiPacks->HeadingsShow(n, labels, LanguageFlg, Codec());
+  Page_MultiPacks->HeadingsShow(n, labels, Context->LanguageFlg, Codec());
 
   // Rows past the grids' ends are never written (a clear after a larger pack).
   const int rows = qMin<int>(Poll.packRowCnt, SGrid_SinglePackWork->rowCount());
   for (int r = 0; r < rows; ++r) {
     const QString value = clear ? QString() : gridCellText(SGrid_SinglePackWork, r, 2);
     if (r + 1 < SGrid_CellInfo->rowCount()) {
-      setGridCellText(SGrid_CellInfo, r + 1, 0, gridCellText(SGrid_SinglePackWork, r, LanguageFlg ? 0 : 1));
+      setGridCellText(SGrid_CellInfo, r + 1, 0,
+                      gridCellText(SGrid_SinglePackWork, r, Context->LanguageFlg ? 0 : 1));
       setGridCellText(SGrid_CellInfo, r + 1, 1, value);
       setGridCellText(SGrid_CellInfo, r + 1, 2, gridCellText(SGrid_SinglePackWork, r, 3));
     }

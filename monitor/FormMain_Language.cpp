@@ -5,6 +5,7 @@
 #include "QtOwnTranslation.h"
 
 #include "Captions.h"
+#include "ConfigPage.h"
 #include "DevicePage.h"
 #include "HistoryPage.h"
 #include "PageLayout.h"
@@ -43,7 +44,7 @@ void setCell(QTableWidget *grid, int row, int col, const QString &text) {
 } // namespace
 
 void TForm_Main::IntfaceSwitchLanguage() {
-  useQtOwnTranslation(LanguageFlg); // Qt's own buttons and dialogs in the same language
+  useQtOwnTranslation(Context->LanguageFlg); // Qt's own buttons and dialogs in the same language
   // Captions, state-dependent texts, hints (controls not built yet are skipped).
   setWindowTitle(QStringLiteral("Orvane_V2.7.3"));
   for (int t = 0; t < kCaptionTableCount; ++t) {
@@ -54,26 +55,12 @@ void TForm_Main::IntfaceSwitchLanguage() {
       CaptionSet(w, Tr(row.zh, row.en));
     }
   }
-  CBox_ShowCommFrame->setText(CBox_ShowCommFrame->isChecked() ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
-  But_ConnectStateDisp();
   HintLanguageSwitch();
-
-  // Battery types: the type in use stays selected (and so does its CID1).
-  if (CBox_BatType->currentIndex() >= 0)
-    BatTypeIdx = CBox_BatType->currentIndex();
-  {
-    const QSignalBlocker block(CBox_BatType);
-    CBox_BatType->clear();
-    for (const CaptionRow &row : kBatTypeNames)
-      CBox_BatType->addItem(Tr(row.zh, row.en));
-    if (BatTypeIdx < 0 || BatTypeIdx >= CBox_BatType->count())
-      BatTypeIdx = 0;
-    CBox_BatType->setCurrentIndex(BatTypeIdx);
-  }
+  Page_Config->LanguageChange();
 
   // The pages' grids, lists and texts once built (a page built later takes the language it finds).
   if (batInfoPageBuilt_) {
-    Page_MultiPacks->LanguageChange(LanguageFlg);
+    Page_MultiPacks->LanguageChange(Context->LanguageFlg);
     CellGridsLayout();
     // The status lists keep their items; their headings and "None" row take the new language.
     REditAlarmInfoDisp(alarmListText_);
@@ -101,15 +88,6 @@ void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
         CaptionSet(w, Tr(row.zh, row.en));
     }
   }
-}
-
-void TForm_Main::CBox_LanguageChange() {
-  LanguageFlg = CBox_Language->currentIndex() != 0;
-  IntfaceSwitchLanguage();
-}
-
-void TForm_Main::CBox_BatTypeChange() {
-  TT_CID1 = TtCid1ForBatType(CBox_BatType->currentIndex());
 }
 
 void TForm_Main::CellGridsLayout() {

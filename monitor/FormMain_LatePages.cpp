@@ -85,7 +85,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
     connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
     BatInfoPageInit();
     CaptionsApplyWithin({TabSheet_BatInfo});
-    Page_MultiPacks->LanguageChange(LanguageFlg);
+    Page_MultiPacks->LanguageChange(Context->LanguageFlg);
     CellGridsLayout();
     BatInfoCtrlPosAdj();
     PackSummaryDisp(1);
@@ -149,7 +149,7 @@ void TForm_Main::BatInfoPageInit() {
 
 QWidget *TForm_Main::UpgradePageCreate() {
   UpgradePageHooks hooks;
-  hooks.codec = codec_.get();
+  hooks.codec = &Codec();
   hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
     return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
   };
@@ -157,15 +157,15 @@ QWidget *TForm_Main::UpgradePageCreate() {
     ShowMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
   };
   hooks.frameLog = [this](const QString &text, MsgKind kind) { REditCommFrameDisp(text, kind); };
-  hooks.connectionChanged = [this] { But_ConnectStateDisp(); };
-  Page_Upgrade = new UpgradePage(*this, hooks, PageCtrl_Config);
+  hooks.connectionChanged = [this] { emit Context->connectionChanged(); };
+  Page_Upgrade = new UpgradePage(*Context, hooks, PageCtrl_Config);
   return Page_Upgrade;
 }
 
 QWidget *TForm_Main::ParamPageCreate() {
   ParamPageHooks hooks;
-  hooks.codec = codec_.get();
-  hooks.englishOs = [this] { return EnglishOSFlg; };
+  hooks.codec = &Codec();
+  hooks.englishOs = [this] { return Context->EnglishOSFlg; };
   hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
   hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
     return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
@@ -177,37 +177,37 @@ QWidget *TForm_Main::ParamPageCreate() {
     ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
   };
   hooks.languageRefresh = [this] { IntfaceSwitchLanguage(); };
-  Page_Param = new ParamPage(*this, hooks, PageCtrl_Config);
+  Page_Param = new ParamPage(*Context, hooks, PageCtrl_Config);
   return Page_Param;
 }
 
 QWidget *TForm_Main::HistoryPageCreate() {
   HistoryPageHooks hooks;
-  hooks.codec = codec_.get();
+  hooks.codec = &Codec();
   hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
     return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
   };
   // The address option is the window's setting, saved in "Config.zvini".
   hooks.addressOption = [this] { return RtdsWithAdrFlg; };
   hooks.addressOptionChanged = [this](bool on) { RtdsWithAdrFlg = on; };
-  Page_History = new HistoryPage(*this, hooks, PageCtrl_Config);
+  Page_History = new HistoryPage(*Context, hooks, PageCtrl_Config);
   return Page_History;
 }
 
 QWidget *TForm_Main::DevicePageCreate() {
   DevicePageHooks hooks;
-  hooks.codec = codec_.get();
+  hooks.codec = &Codec();
   hooks.warningBox = [this](const QString &title, const QString &text) {
     ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
   };
-  Page_Device = new DevicePage(*this, hooks, PageCtrl_Config);
+  Page_Device = new DevicePage(*Context, hooks, PageCtrl_Config);
   return Page_Device;
 }
 
 bool TForm_Main::event(QEvent *event) {
   const bool handled = QMainWindow::event(event);
   // Deferred pages: built once the first frame is painted, from the event loop.
-  if (event->type() == QEvent::Paint && Env.deferHiddenPages && !latePagesQueued_) {
+  if (event->type() == QEvent::Paint && Context->Env.deferHiddenPages && !latePagesQueued_) {
     latePagesQueued_ = true;
     QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
   }

@@ -2,6 +2,7 @@
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
+#include "ConfigPage.h"
 #include "HistoryPage.h"
 #include "PageLayout.h"
 
@@ -32,16 +33,7 @@ void placeAfterLabels(const TForm_Main &w, std::initializer_list<LabelledInput> 
 } // namespace
 
 void TForm_Main::CtrlPosAdj() {
-  placeAfterLabels(*this, {
-                              {Label_Port, CBox_Port},
-                              {Label_Baud, CBox_Baud},
-                              {Label_BootBaud, CBox_BootBaud},
-                              {Label_DataBit, CBox_DataBit},
-                              {Label_Verify, CBox_Verify},
-                              {Label_StopBit, CBox_StopBit},
-                              {Label_ByteInt, CBox_ByteInt},
-                              {Label_NumOfRF, CBox_NumOfRF},
-                          });
+  Page_Config->CtrlPosAdj();
   if (batInfoPageBuilt_)
     BatInfoCtrlPosAdj();
 }

@@ -2,6 +2,7 @@
 // the resize of the battery-information page call these.
 #include "AnsiCodec.h"
 #include "BatteryPicture.h"
+#include "ConfigPage.h"
 #include "GridCellDelegate.h"
 #include "MultiMonitor.h"
 #include "MultiPacksPage.h"
@@ -87,11 +88,11 @@ void TForm_Main::LiveViewInit() {
 
 void TForm_Main::RecordSlotsInit() {
   {
-    const QSignalBlocker block(CBox_NumOfRF);
-    CBox_NumOfRF->clear();
+    const QSignalBlocker block(Page_Config->CBox_NumOfRF);
+    Page_Config->CBox_NumOfRF->clear();
     for (int n : live::kRecordsPerFileTable)
-      CBox_NumOfRF->addItem(QString::number(n));
-    CBox_NumOfRF->setCurrentIndex(live::kRecordsPerFileStartIndex);
+      Page_Config->CBox_NumOfRF->addItem(QString::number(n));
+    Page_Config->CBox_NumOfRF->setCurrentIndex(live::kRecordsPerFileStartIndex);
   }
   RecordsPerFile = live::kRecordsPerFileTable[live::kRecordsPerFileStartIndex];
   Poll.countersReset();
@@ -105,18 +106,18 @@ void TForm_Main::PageCtrl_ConfigMouseUp() {
   const int page = PageCtrl_Config->currentIndex();
   if (page == 1) {
     BatInfoPageEnsure(); // the monitor shows on the page
-    CBox_Language->setEnabled(false);
+    Page_Config->CBox_Language->setEnabled(false);
     BatInfoStopFlg = false;
     Timer_BatInfo->setInterval(200);
     Timer_BatInfo->start();
     BatInfoActive = true;
   } else if (page != 0) {
-    CBox_Language->setEnabled(false);
+    Page_Config->CBox_Language->setEnabled(false);
   }
 }
 
 void TForm_Main::CBox_NumOfRFChange() {
-  const int i = CBox_NumOfRF->currentIndex();
+  const int i = Page_Config->CBox_NumOfRF->currentIndex();
   if (i >= 0 && i < int(sizeof live::kRecordsPerFileTable / sizeof live::kRecordsPerFileTable[0]))
     RecordsPerFile = live::kRecordsPerFileTable[i];
 }

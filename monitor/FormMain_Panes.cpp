@@ -1,5 +1,5 @@
-// Message panes (parameter, history, manufacturer, upgrade logs and the frame log) and the frame
-// log's show/hide switch.
+// Message panes (parameter, history, manufacturer, upgrade logs and the frame log), and the frame
+// log shown or hidden.
 #include "MultiMonitor.h"
 
 #include "AnsiCodec.h"
@@ -7,7 +7,6 @@
 #include "ParamPage.h"
 #include "UpgradePage.h"
 
-#include <QCheckBox>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -58,11 +57,8 @@ void TForm_Main::REditCommFrameDisp(const QString &text, MsgKind kind) {
   PaneLineAdd(REdit_CommFrame, stamp + text, kind);
 }
 
-void TForm_Main::CBox_ShowCommFrameClick() {
-  const bool on = CBox_ShowCommFrame->isChecked();
-  CBox_ShowCommFrame->setText(on ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
+void TForm_Main::FrameLogShow(bool on) {
   REdit_CommFrame->setVisible(on);
-  CommFrameDispEn = on;
   CommDispHeightAdj();
 }
 

@@ -89,10 +89,10 @@ void TForm_Main::Timer_BatInfoTimer() {
   }
   Timer_BatInfo->stop();
   live::PollSettings settings;
-  settings.chinese = LanguageFlg;
-  settings.englishOs = EnglishOSFlg;
+  settings.chinese = Context->LanguageFlg;
+  settings.englishOs = Context->EnglishOSFlg;
   settings.codec = QTextCodec::codecForName(Codec().codecName());
-  const live::PollTick tick = live::LivePollRun(Poll, Link, GetTickCnt(), settings);
+  const live::PollTick tick = live::LivePollRun(Poll, Context->Link, GetTickCnt(), settings);
   LiveTickShow(tick);
   BatInfoBusy = false;
 }

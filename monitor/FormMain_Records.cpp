@@ -1,5 +1,6 @@
 // The record of one publish: the pack's column of the pack grids appended to its CSV chain.
 #include "AnsiCodec.h"
+#include "ConfigPage.h"
 #include "MultiMonitor.h"
 #include "MultiPacksPage.h"
 
@@ -8,7 +9,7 @@
 #include <QTextCodec>
 
 void TForm_Main::LiveRecordWrite(uint16_t index) {
-  if (!ChBox_AutoSaveEn->isChecked() || index >= 16)
+  if (!Page_Config->ChBox_AutoSaveEn->isChecked() || index >= 16)
     return;
   // Rows 1 .. n + 5: the labels column 0 shows now, and the values of the index's work column.
   const int last = Poll.packRowCnt + 5;

@@ -2,25 +2,20 @@
 // closing.
 #include "MultiMonitor.h"
 
-#include <QCheckBox>
+#include "ConfigPage.h"
+
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 void TForm_Main::ConnectSignals() {
-  connect(But_Refresh, &QPushButton::clicked, this, [this] { But_RefreshClick(); });
-  connect(But_Connect, &QPushButton::clicked, this, [this] { But_ConnectClick(); });
-  connect(CBox_ShowCommFrame, &QCheckBox::clicked, this, [this] { CBox_ShowCommFrameClick(); });
-  connect(CBox_Language, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_LanguageChange(); });
-  connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
-  connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
+  connect(Context.get(), &AppContext::languageChanged, this, [this] { IntfaceSwitchLanguage(); });
+  connect(Page_Config, &ConfigPage::frameLogShown, this, [this](bool on) { FrameLogShow(on); });
+  connect(Page_Config, &ConfigPage::recordFilesChosen, this, [this] { CBox_NumOfRFChange(); });
   // The page is already the current one when a click on its tab is handled.
   connect(
       PageCtrl_Config, &QTabWidget::tabBarClicked, this, [this] { PageCtrl_ConfigMouseUp(); },
       Qt::QueuedConnection);
-  connect(Timer_Start, &QTimer::timeout, this, &TForm_Main::Timer_StartTimer);
   connect(Timer_Hint, &QTimer::timeout, this, &TForm_Main::Timer_HintTimer);
   connect(Timer_HintStamp, &QTimer::timeout, this, &TForm_Main::Timer_HintStampTimer);
   connect(Timer_Time, &QTimer::timeout, this, &TForm_Main::Timer_TimeTimer);

@@ -46,8 +46,8 @@ void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
 void TForm_Main::HintLanguageSwitch() {
   if (!Label_Hint)
     return;
-  const QString from = LanguageFlg ? QStringLiteral("Status:") : QString::fromUtf8("状态:");
-  const QString to = LanguageFlg ? QString::fromUtf8("状态:") : QStringLiteral("Status:");
+  const QString from = Context->LanguageFlg ? QStringLiteral("Status:") : QString::fromUtf8("状态:");
+  const QString to = Context->LanguageFlg ? QString::fromUtf8("状态:") : QStringLiteral("Status:");
   if (HintText.startsWith(from))
     HintText.replace(0, from.size(), to);
   const QString shown = Label_Hint->text();

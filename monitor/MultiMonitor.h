@@ -2,24 +2,11 @@
 // Orvane's main window. Control names are member names and objectName()s; handlers keep the
 // names they have in the window's event tables. The methods live in FormMain_*.cpp by concern.
 //
-// Test seams (all through TFormMainEnv, given to the constructor before FormCreate runs):
-// - programDir: the program's folder ("Config.zvini", "ComPorts.ini", "Unlock.zvini", Pack_<n>/).
-//   Empty means the executable's folder; tests give each window its own temporary folder.
-// - commLibraryDir: folder the Comm library is loaded from first (empty: programDir, then the
-//   library's bare name through the system's search); commLibraryName: its file name (empty:
-//   "libComm.so").
-// - now: the local wall clock (status line stamp and 20 s expiry, clock label, frame-log stamps).
-// - messageBox: answers every message box the window asks (FormClose's question included).
-// - fileDialog: answers every file dialog the window asks (ShowFileDialog): the chosen path, or
-//   empty for a cancelled dialog.
-// - englishOs: forces the "system runs in English" answer (-1 asks the environment).
-// - deferHiddenPages: the pages that do not show at start (battery information, and the four
-//   service pages) are built after the window's first frame, or when one of their tabs is chosen
-//   first, instead of at the end of FormCreate (the program sets it, to start faster). Their
-//   controls are null until BatInfoPageEnsure() and ServicePagesEnsure() have run.
-// - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
-// Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer, Timer_StartTimer, ...) are
-// public and may be called directly; the QTimer members can be stopped to keep them quiet.
+// The program's context (AppContext.h) owns the line, the settings, the language and the
+// environment seams; the window makes one and hands it to its pages.
+//
+// Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer) are public and may be
+// called directly; the QTimer members can be stopped to keep them quiet.
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
@@ -34,14 +21,12 @@
 #include <initializer_list>
 #include <memory>
 
-#include "CommLink.h"
+#include "AppContext.h"
 #include "LivePoll.h"
-#include "ServiceHost.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -57,11 +42,10 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
-class TDllLoad;
 class TShape; // Shape.h
 class AnsiCodec;
-class ProfileIni;
 class UpgradePage; // the upgrade page (pages/UpgradePage.h)
+class ConfigPage;  // the configuration page (pages/ConfigPage.h)
 class ParamPage;   // the parameter page (pages/ParamPage.h)
 class DevicePage;  // the service configuration page (pages/DevicePage.h)
 class HistoryPage; // the history page (pages/HistoryPage.h)
@@ -69,72 +53,33 @@ class HistoryPage; // the history page (pages/HistoryPage.h)
 // The battery page's multi-pack tab (pages/MultiPacksPage.h).
 class MultiPacksPage;
 
-enum class FileDialogKind { Open, Save };
-
 // What the live poll does next for an address of the test sequence.
 using live::AdrStep;
 
-struct TFormMainEnv {
-  QString programDir;
-  QString commLibraryDir;
-  QString commLibraryName;
-  std::function<QDateTime()> now;
-  std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                            QMessageBox::StandardButtons buttons)>
-      messageBox;
-  std::function<QString(FileDialogKind kind, const QString &title, const QString &folder,
-                        const QString &filter)>
-      fileDialog;
-  int englishOs = -1;
-  bool deferHiddenPages = false;
-};
-
-class TForm_Main : public QMainWindow, public ServiceHost {
+class TForm_Main : public QMainWindow {
   Q_OBJECT
 public:
   explicit TForm_Main(const TFormMainEnv &env = TFormMainEnv(), QWidget *parent = nullptr);
   ~TForm_Main() override;
 
-  // ---- environment ----
-  TFormMainEnv Env;
-  QString ProgramDir() const;           // folder with a trailing '/'
-  QString ConfigFilePath() const;       // ProgramDir() + "Config.zvini"
-  QDateTime Now() const;                // local time through the seam
-  uint32_t LocalTimeSecondsNow() const; // seconds since 1970 of Now()
-  const AnsiCodec &Codec() const;       // the ANSI code page of this window
+  // ---- the program's context ----
+  std::unique_ptr<AppContext> Context;
+  // Shorthands of the context for the window's own code.
+  QString ProgramDir() const { return Context->ProgramDir(); }
+  QDateTime Now() const { return Context->Now(); }
+  uint32_t LocalTimeSecondsNow() const { return Context->LocalTimeSecondsNow(); }
+  const AnsiCodec &Codec() const { return Context->Codec(); }
+  QString Tr(const char *zh, const char *en) const { return Context->Tr(zh, en); }
   QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString &title,
-                                             const QString &text, QMessageBox::StandardButtons buttons);
-  // A file dialog (filter in Qt's form, "*.ini (*.ini)"); the chosen path, empty when cancelled.
+                                             const QString &text, QMessageBox::StandardButtons buttons) {
+    return Context->ShowMessageBox(icon, title, text, buttons);
+  }
   QString ShowFileDialog(FileDialogKind kind, const QString &title, const QString &folder,
-                         const QString &filter);
-  // Message text in the current language.
-  QString Tr(const char *zh, const char *en) const;
-
-  // ---- link state (the fields live in Link; the references keep the window's names) ----
-  CommLink Link;
-  std::unique_ptr<TDllLoad> CommDll;
-  bool &CommDllOk = Link.commApiOk;
-  bool &CommConnected = Link.portConnected;
-  bool &PortSetFlg = Link.portChosen;
-  uint8_t &PortIdx = Link.serialSettings.comIndex;
-  uint32_t &AppBaud = Link.serialSettings.appBaudRate;
-  uint32_t &BootBaud = Link.serialSettings.bootBaudRate;
-  uint8_t &DataBitsIdx = Link.serialSettings.dataBitsIndex;
-  uint8_t &ParityIdx = Link.serialSettings.parityIndex;
-  uint8_t &StopBitsIdx = Link.serialSettings.stopBitsIndex;
-  int32_t &ByteInterval = Link.serialSettings.byteGapMs;
-  bool &RecvForbidFlg = Link.readsForbidden;
-  uint8_t &TT_CID1 = Link.ttCid1;
-  bool &CommFrameDispEn = Link.frameLogOn;
-  QString PortNum;
-  bool BatInfoStopFlg = false;
-  bool BatInfoBusy = false;
-  bool BatInfoActive = false;
+                         const QString &filter) {
+    return Context->ShowFileDialog(kind, title, folder, filter);
+  }
 
   // ---- window state ----
-  bool LanguageFlg = false;  // true: Chinese texts
-  bool EnglishOSFlg = false; // the system runs in English
-  int BatTypeIdx = 0;
   bool RtdsWithAdrFlg = false;
   QString HintText;
   int HintBlinkCnt = 0;
@@ -145,27 +90,10 @@ public:
   int BatImageShownState = -1;
   double BatImageShownSoc = 0;
 
-  // Values of "Config.zvini" as read at start (FormDestroy compares against the file again).
-  struct SavedConfig {
-    bool Language = false;
-    QString PortNum;
-    int AppBaudrate = 2, BootBaudrate = 7, DataBits = 3, Parity = 0, StopBits = 0, ByteInterval = 58;
-    int BatteryType = 0;
-    int RtdsWithAdrFlg = 0;
-  } Saved;
-
   // ---- life cycle ----
   void FormCreate();
   bool FormClose(); // false: the window stays open
   void FormDestroy();
-  void ConfigFileRead(const ProfileIni &ini);
-  void ConfigFileWrite();
-
-  // ---- connection and command gate ----
-  void But_RefreshClick();
-  void But_ConnectClick();
-  void But_ConnectStateDisp();
-  void StopBatInfoReopenComm();
 
   // ---- status line, panes, frame log, clock ----
   void HintInfoDisp(const QString &text, MsgKind kind);
@@ -179,13 +107,11 @@ public:
   static QColor KindColor(MsgKind kind);
   // Puts the status line's "Status:" prefix into the current language, keeping the message.
   void HintLanguageSwitch();
-  void CBox_ShowCommFrameClick();
+  void FrameLogShow(bool on); // the frame log shown or hidden (the configuration page's switch)
   void CommDispHeightAdj();
 
   // ---- languages and layout ----
   void IntfaceSwitchLanguage();
-  void CBox_LanguageChange();
-  void CBox_BatTypeChange();
   int GetCtrlLeft(QWidget *label) const;
   void CtrlPosAdj();
   void PageCtrl_ConfigResize();
@@ -208,20 +134,6 @@ public:
   QWidget *SBox_CommDisp = nullptr, *SBox_Status = nullptr, *SBox_Info = nullptr;
   QTextEdit *REdit_CommFrame = nullptr;
   QLabel *Label_Hint = nullptr, *Label_BmsVer = nullptr, *Label_Time = nullptr;
-
-  // ---- controls: configuration page ----
-  QGroupBox *GBox_Language = nullptr, *GBox_ShowCommFrame = nullptr, *GBox_Comm = nullptr,
-            *GBox_SRC = nullptr, *GBox_BatType = nullptr;
-  QComboBox *CBox_Language = nullptr;
-  QCheckBox *CBox_ShowCommFrame = nullptr;
-  QLabel *Label_Port = nullptr, *Label_Baud = nullptr, *Label_BootBaud = nullptr, *Label_DataBit = nullptr,
-         *Label_Verify = nullptr, *Label_StopBit = nullptr, *Label_ByteInt = nullptr,
-         *Label_NumOfRF = nullptr;
-  QComboBox *CBox_Port = nullptr, *CBox_Baud = nullptr, *CBox_BootBaud = nullptr, *CBox_DataBit = nullptr,
-            *CBox_Verify = nullptr, *CBox_StopBit = nullptr, *CBox_ByteInt = nullptr, *CBox_NumOfRF = nullptr,
-            *CBox_BatType = nullptr;
-  QPushButton *But_Refresh = nullptr, *But_Connect = nullptr;
-  QCheckBox *ChBox_AutoSaveEn = nullptr;
 
   // ---- controls: battery-information page ----
   QTabWidget *PageCtrl_BatInfo = nullptr;
@@ -248,6 +160,8 @@ public:
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
+  // The configuration page is TabSheet_Config: language, frame log switch, port, records, battery.
+  ConfigPage *Page_Config = nullptr;
   // The parameter page is TabSheet_SetPar, likewise.
   ParamPage *Page_Param = nullptr;
   // The battery page's multi-pack tab (TabSheet_MultiPacks) with its grid.
@@ -259,7 +173,6 @@ public:
   HistoryPage *Page_History = nullptr;
 
   // ---- timers ----
-  QTimer *Timer_Start = nullptr;      // one shot, 100 ms: automatic connect
   QTimer *Timer_Hint = nullptr;       // 500 ms: status blink
   QTimer *Timer_HintStamp = nullptr;  // 100 ms: status expiry
   QTimer *Timer_Time = nullptr;       // 500 ms: clock
@@ -267,7 +180,6 @@ public:
   QTimer *Timer_ClrBatInfo = nullptr; // stale-data clearing
 
 public slots:
-  void Timer_StartTimer();
   void Timer_HintTimer();
   void Timer_HintStampTimer();
   void Timer_TimeTimer();
@@ -280,7 +192,6 @@ protected:
 
 private:
   void BuildWindow();
-  void BuildConfigPage();
   void BuildBatInfoPage();
   void BuildBottomPanel();
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
@@ -288,11 +199,11 @@ private:
   QWidget *DevicePageCreate();  // the service configuration page, empty until ServicePagesEnsure()
   QWidget *HistoryPageCreate(); // the history page, empty until ServicePagesEnsure()
   void ConnectSignals();
+  void ContextHooksSet();   // what the window does for the context (FormMain_ContextHooks.cpp)
   void BatInfoPageInit();   // FormCreate's settings of the battery-information page
   void BatInfoCtrlPosAdj(); // CtrlPosAdj for the battery-information page
   // The caption tables' rows of the controls within the given pages.
   void CaptionsApplyWithin(std::initializer_list<QWidget *> sheets);
-  std::unique_ptr<AnsiCodec> codec_;
   bool destroyed_ = false;
   bool batInfoPageBuilt_ = false;
   bool servicePagesBuilt_ = false;
@@ -319,6 +230,9 @@ public:
   void PageCtrl_BatInfoResize();
   void SBox_CellInfoResize();
 
+  bool BatInfoStopFlg = false; // set by the command gate: the poll stops at its next tick
+  bool BatInfoBusy = false;
+  bool BatInfoActive = false;
   // The poll (live/LivePoll.h): the test sequence, its counters, the decode results of the pack
   // being polled, the record chains and the poll's waits (tests shorten them).
   live::LivePoll Poll;
@@ -355,19 +269,13 @@ public:
   // ---- end live monitor ----
 
   // ---- service operations ----
-  // The service pages' operations live in service/ and reach the window through ServiceHost,
-  // implemented in FormMain_ServiceHost.cpp. Each page's handlers live in a file of their own
+  // The service pages' operations live in service/ and reach the program through the context
+  // (ServiceHost). Each page's handlers live in a file of their own
   // and connect their signals from the page's *SignalsConnect(), called by ConnectSignals. Each
   // page's state (its helpers' data, focus flags, the waits tests shorten) is behind one
   // pointer made by its *SignalsConnect(); its helpers are free functions in its own files.
-  CommLink &serviceLink() override;
-  void serviceGate() override;
-  bool serviceReopen(uint32_t baud) override;
-  bool serviceChinese() const override;
-  void serviceReport(MsgPane pane, const QString &text, MsgKind kind) override;
-  uint32_t serviceTick() const override;
-  QDateTime serviceNow() const override;
-  QString serviceFolder() const override;
+  // A line of the status line or of a pane (the context's report hook).
+  void PaneReport(MsgPane pane, const QString &text, MsgKind kind);
 
   void ServiceStateFree(); // FormDestroy: upgrade image and history tables
 

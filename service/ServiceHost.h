@@ -1,7 +1,7 @@
 #pragma once
-// What the service operations need of the main window, and nothing more: the line, the command
-// gate, the language, the places messages go, the clocks and the program's folder. TForm_Main
-// implements it; tests stand a small fake in its place.
+// What the service operations need of the program, and nothing more: the line, the command
+// gate, the language, the places messages go, the clocks and the program's folder. The program's
+// context (AppContext) implements it; tests stand a small fake in its place.
 #include "MsgKind.h"
 
 #include <QDateTime>

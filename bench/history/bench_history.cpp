@@ -11,6 +11,7 @@
 // the line put each frame's last byte out. So the figure measures the reader, not its peer.
 // Each exchange is split into its parts (the far side's, the reader's; for Orvane its library
 // calls too), and each figure is the median over the rounds.
+#include "ConfigPage.h"
 #include "DllLoad.h"
 #include "HistoryPage.h"
 #include "LinePath.h"
@@ -398,11 +399,11 @@ int runAt(int baud, int entries, int rounds) {
     return cfgFile.fileName();
   };
   TForm_Main w(env);
-  w.CBox_Port->setCurrentIndex(w.CBox_Port->findText(QStringLiteral("COM3")));
-  w.CBox_Baud->setCurrentIndex(w.CBox_Baud->findText(QString::number(baud)));
-  w.CBox_ByteInt->setCurrentIndex(8); // 10 ms of quiet end a reply, as in the demo
-  w.But_ConnectClick();
-  if (!w.CommConnected || w.CBox_Baud->currentText().toInt() != baud) {
+  w.Page_Config->CBox_Port->setCurrentIndex(w.Page_Config->CBox_Port->findText(QStringLiteral("COM3")));
+  w.Page_Config->CBox_Baud->setCurrentIndex(w.Page_Config->CBox_Baud->findText(QString::number(baud)));
+  w.Page_Config->CBox_ByteInt->setCurrentIndex(8); // 10 ms of quiet end a reply, as in the demo
+  w.Page_Config->But_ConnectClick();
+  if (!w.Context->Link.portConnected || w.Page_Config->CBox_Baud->currentText().toInt() != baud) {
     std::fprintf(stderr, "bench_history: the port did not open at %d baud (libComm.so beside the program?)\n",
                  baud);
     return finish(1);
@@ -419,8 +420,8 @@ int runAt(int baud, int entries, int rounds) {
   std::vector<double> lineRatios, waitRatios, floorRatios, plainFloorRatios, peerSeconds, plainRatios;
   for (int round = 0; round < rounds; ++round) {
     // The plain reader takes the line while Orvane has let go of the port.
-    w.CommDll->CloseComm();
-    w.CommConnected = false;
+    w.Context->CommDll->CloseComm();
+    w.Context->Link.portConnected = false;
     uint64_t plainBytes = 0;
     const int64_t plainFrom = nowNs();
     const double plainSeconds = plainRead(orvaneSide.slavePath(), entries, line, plainBytes);
@@ -429,13 +430,13 @@ int runAt(int baud, int entries, int rounds) {
       std::fprintf(stderr, "bench_history: the plain reader did not complete\n");
       return finish(1);
     }
-    if (!LineReopen(w.Link, uint32_t(baud))) {
+    if (!LineReopen(w.Context->Link, uint32_t(baud))) {
       std::fprintf(stderr, "bench_history: the port did not open again\n");
       return finish(1);
     }
 
-    TimedLine timed(*w.Link.commApi);
-    w.Link.commApi = &timed;
+    TimedLine timed(*w.Context->Link.commApi);
+    w.Context->Link.commApi = &timed;
     const uint64_t bytesBefore = line.bytesAtoB() + line.bytesBtoA();
     const int64_t orvaneFrom = nowNs();
     QElapsedTimer clock;
@@ -451,7 +452,7 @@ int runAt(int baud, int entries, int rounds) {
     reading.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
     const int64_t orvaneTo = nowNs();
-    w.Link.commApi = w.CommDll.get();
+    w.Context->Link.commApi = w.Context->CommDll.get();
     const uint64_t bytes = line.bytesAtoB() + line.bytesBtoA() - bytesBefore;
 
     const HDReadMachine &m = w.Page_History->History.reader;

@@ -15,6 +15,7 @@
 #include "../PrivateXvfb.h"
 #include "../ResidentMemory.h"
 #include "../RunUntil.h"
+#include "ConfigPage.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "MultiPacksPage.h"
@@ -280,14 +281,14 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
   };
   {
     TForm_Main w(lineEnv);
-    if (!runUntil([&] { return w.CommConnected; }, 5000)) {
+    if (!runUntil([&] { return w.Context->Link.portConnected; }, 5000)) {
       std::printf("bench_monitor: the port did not open\n");
       return false;
     }
-    settings = w.CBox_Baud->currentText() + QStringLiteral(" baud, byte interval ") +
-               w.CBox_ByteInt->currentText() + QStringLiteral(" ms");
-    RecordingLine recording(*w.Link.commApi);
-    w.Link.commApi = &recording;
+    settings = w.Page_Config->CBox_Baud->currentText() + QStringLiteral(" baud, byte interval ") +
+               w.Page_Config->CBox_ByteInt->currentText() + QStringLiteral(" ms");
+    RecordingLine recording(*w.Context->Link.commApi);
+    w.Context->Link.commApi = &recording;
     pollPacks(w, kLinePacks, nullptr);
     // A first round warms the line; the measured rounds start at the first pack's cycle.
     for (int i = 0; i < kLinePacks * 4 + 1; ++i)
@@ -303,15 +304,15 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
       w.Timer_BatInfoTimer();
     pollSeconds = usSince(start) / 1e6;
     const long replies = w.Poll.rxCnt[0] + w.Poll.rxCnt[1] - rxBefore;
-    w.Link.commApi = w.CommDll.get();
+    w.Context->Link.commApi = w.Context->CommDll.get();
     const long expected = long(kLinePacks) * kLineRounds * 3;
     if (replies != expected) {
       std::printf("bench_monitor: the poll got %ld of %ld replies on the paced line\n", replies, expected);
       return false;
     }
     // The window lets go of the port; the reference takes the same line.
-    w.CommDll->CloseComm();
-    w.CommConnected = false;
+    w.Context->CommDll->CloseComm();
+    w.Context->Link.portConnected = false;
     referenceSeconds = stopAndWait(productLine.slavePath(), recording, from);
     if (referenceSeconds <= 0) {
       std::printf("bench_monitor: the stop-and-wait exchange did not get its replies\n");
@@ -353,12 +354,12 @@ int main(int argc, char **argv) {
     line.model.setPack(uint8_t(a), benchPack(a));
   {
     TForm_Main w(env);
-    w.Link.commApi = &line;
-    w.CommDllOk = true;
-    w.CommConnected = true;
-    line.cid1 = w.TT_CID1;
-    w.ChBox_AutoSaveEn->setChecked(true);
-    w.CBox_NumOfRF->setCurrentIndex(9);
+    w.Context->Link.commApi = &line;
+    w.Context->Link.commApiOk = true;
+    w.Context->Link.portConnected = true;
+    line.cid1 = w.Context->Link.ttCid1;
+    w.Page_Config->ChBox_AutoSaveEn->setChecked(true);
+    w.Page_Config->CBox_NumOfRF->setCurrentIndex(9);
     w.CBox_NumOfRFChange();
     w.resize(1280, 800);
     w.show();
@@ -404,7 +405,7 @@ int main(int argc, char **argv) {
 
     // 3. Memory: records on with 300 records a file, so files are begun again and again.
     pollPacks(w, 16, w.TabSheet_SinglePack);
-    w.CBox_NumOfRF->setCurrentIndex(4);
+    w.Page_Config->CBox_NumOfRF->setCurrentIndex(4);
     w.CBox_NumOfRFChange();
     constexpr long kExchanges = 100000, kWarmUp = 10000;
     auto poll = [&](long until) {

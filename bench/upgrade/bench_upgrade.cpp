@@ -196,15 +196,15 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
   };
   TForm_Main w(env);
   UpgradePage &page = *w.Page_Upgrade;
-  if (!runUntil([&] { return w.CommConnected; }, 5000)) {
+  if (!runUntil([&] { return w.Context->Link.portConnected; }, 5000)) {
     std::printf("bench_upgrade: the port did not open\n");
     return -1;
   }
   page.But_FileLoadClick();
-  TimingLine timing(*w.Link.commApi);
-  w.Link.commApi = &timing;
+  TimingLine timing(*w.Context->Link.commApi);
+  w.Context->Link.commApi = &timing;
   page.But_UpdateClick();
-  w.Link.commApi = w.CommDll.get();
+  w.Context->Link.commApi = w.Context->CommDll.get();
   const QString last = page.REdit_ProUpgrade->toPlainText().split('\n').last();
   const std::vector<uint8_t> received = rig.boot->image();
   if (last != QStringLiteral("Upgrade successful!") ||

@@ -47,12 +47,12 @@ protected:
     TFormMainEnv e = env.env();
     e.deferHiddenPages = pagesLater;
     w = std::make_unique<TForm_Main>(e);
-    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    ASSERT_TRUE(w->Context->Link.commApiOk) << "libComm.so beside the test program";
     if (chinese)
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
     // An answer ends the wait as soon as it is whole, so a generous bound costs nothing while
     // the packs answer and keeps a loaded machine (or a checking build) from missing one.
     w->Poll.ttWaitMs = kAnswerWaitMs;

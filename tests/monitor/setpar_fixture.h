@@ -53,16 +53,16 @@ protected:
       return dialogAnswer;
     };
     w = std::make_unique<TForm_Main>(e);
-    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    ASSERT_TRUE(w->Context->Link.commApiOk) << "libComm.so beside the test program";
     if (chinese)
       chooseChinese(*w);
     w->Page_Param->SetPar.replyWaitMs = kParTestWaitMs;
-    w->Timer_Start->stop(); // connected below, not by a saved port
+    w->Page_Config->Timer_Start->stop(); // connected below, not by a saved port
     if (!connect)
       return;
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM3")));
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
   }
 
   void unlock() {

@@ -18,18 +18,18 @@ TEST(ConfigFile, FirstStartUsesDefaultsAndWritesSerialKeysAtExit) {
   {
     auto w = env.window();
     EXPECT_FALSE(QFile::exists(env.path("Config.zvini"))) << "the file is not created at start";
-    EXPECT_FALSE(w->LanguageFlg);
+    EXPECT_FALSE(w->Context->LanguageFlg);
     EXPECT_EQ(w->PageCtrl_Config->tabText(0), "ConfigInfo");
-    EXPECT_EQ(w->CBox_Baud->currentText(), "9600");
-    EXPECT_EQ(w->CBox_BootBaud->currentText(), "115200");
-    EXPECT_EQ(w->CBox_DataBit->currentText(), "8");
-    EXPECT_EQ(w->CBox_Verify->currentText(), "None");
-    EXPECT_EQ(w->CBox_StopBit->currentText(), "1");
-    EXPECT_EQ(w->CBox_ByteInt->currentText(), "60");
-    EXPECT_EQ(w->CBox_ByteInt->count(), 999);
-    EXPECT_EQ(w->CBox_BatType->currentText(), "LiFePO4 battery");
-    EXPECT_EQ(w->TT_CID1, 0x4A);
-    EXPECT_FALSE(w->Timer_Start->isActive()) << "no saved port, no automatic connect";
+    EXPECT_EQ(w->Page_Config->CBox_Baud->currentText(), "9600");
+    EXPECT_EQ(w->Page_Config->CBox_BootBaud->currentText(), "115200");
+    EXPECT_EQ(w->Page_Config->CBox_DataBit->currentText(), "8");
+    EXPECT_EQ(w->Page_Config->CBox_Verify->currentText(), "None");
+    EXPECT_EQ(w->Page_Config->CBox_StopBit->currentText(), "1");
+    EXPECT_EQ(w->Page_Config->CBox_ByteInt->currentText(), "60");
+    EXPECT_EQ(w->Page_Config->CBox_ByteInt->count(), 999);
+    EXPECT_EQ(w->Page_Config->CBox_BatType->currentText(), "LiFePO4 battery");
+    EXPECT_EQ(w->Context->Link.ttCid1, 0x4A);
+    EXPECT_FALSE(w->Page_Config->Timer_Start->isActive()) << "no saved port, no automatic connect";
     EXPECT_EQ(w->Page_Device->PcsCommProtList.size(), 22);
   }
   // Absent integers count as -1, so the serial keys and the battery type are written; the
@@ -66,9 +66,9 @@ TEST(ConfigFile, WriteBackChangesOnlyChangedKeysAndKeepsEverythingElse) {
   env.writeFile("Config.zvini", before);
   {
     auto w = env.window();
-    w->CBox_Language->setCurrentIndex(1);
-    w->CBox_LanguageChange();
-    w->CBox_Baud->setCurrentIndex(7);
+    w->Page_Config->CBox_Language->setCurrentIndex(1);
+    w->Page_Config->CBox_LanguageChange();
+    w->Page_Config->CBox_Baud->setCurrentIndex(7);
   }
   QByteArray expected = before;
   expected.replace("AppBaudrate=2\n", "AppBaudrate=7\n");
@@ -80,16 +80,16 @@ TEST(ConfigFile, SavedIndexOutsideItsListFallsBackToTheKeyDefault) {
   struct Case {
     const char *key;
     const char *value;
-    QComboBox *TForm_Main::*list;
+    QComboBox *ConfigPage::*list;
     int expectedIndex;
   } cases[] = {
-      {"AppBaudrate", "9", &TForm_Main::CBox_Baud, 2},
-      {"BootBaudrate", "-1", &TForm_Main::CBox_BootBaud, 7},
-      {"DataBits", "4", &TForm_Main::CBox_DataBit, 3},
-      {"Parity", "3", &TForm_Main::CBox_Verify, 0},
-      {"StopBits", "7", &TForm_Main::CBox_StopBit, 0},
-      {"ByteInterval", "999", &TForm_Main::CBox_ByteInt, 58},
-      {"BatteryType", "3", &TForm_Main::CBox_BatType, 0},
+      {"AppBaudrate", "9", &ConfigPage::CBox_Baud, 2},
+      {"BootBaudrate", "-1", &ConfigPage::CBox_BootBaud, 7},
+      {"DataBits", "4", &ConfigPage::CBox_DataBit, 3},
+      {"Parity", "3", &ConfigPage::CBox_Verify, 0},
+      {"StopBits", "7", &ConfigPage::CBox_StopBit, 0},
+      {"ByteInterval", "999", &ConfigPage::CBox_ByteInt, 58},
+      {"BatteryType", "3", &ConfigPage::CBox_BatType, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.key);
@@ -98,10 +98,10 @@ TEST(ConfigFile, SavedIndexOutsideItsListFallsBackToTheKeyDefault) {
     env.writeFile("Config.zvini", QByteArray("[SystemPar]\nPortNum=COM2\n") + c.key + "=" + c.value + "\n");
     {
       auto w = env.window();
-      w->Timer_Start->stop();
-      EXPECT_EQ(((*w).*(c.list))->currentIndex(), c.expectedIndex);
+      w->Page_Config->Timer_Start->stop();
+      EXPECT_EQ(((*w->Page_Config).*(c.list))->currentIndex(), c.expectedIndex);
       if (QString(c.key) == "AppBaudrate") {
-        EXPECT_EQ(w->CBox_Baud->currentText(), "9600");
+        EXPECT_EQ(w->Page_Config->CBox_Baud->currentText(), "9600");
       }
     }
     // The corrected index is written back.
@@ -146,10 +146,10 @@ TEST(ConfigFile, EnglishSystemForcesEnglishAndWritesLanguageZero) {
   env.writeFile("Config.zvini", "[SystemPar]\r\nLanguage=1\r\n");
   {
     auto w = env.window();
-    EXPECT_FALSE(w->LanguageFlg);
-    EXPECT_EQ(w->CBox_Language->currentIndex(), 0);
-    EXPECT_FALSE(w->CBox_Language->isEnabled());
-    EXPECT_EQ(w->But_Refresh->text(), "PortRefresh");
+    EXPECT_FALSE(w->Context->LanguageFlg);
+    EXPECT_EQ(w->Page_Config->CBox_Language->currentIndex(), 0);
+    EXPECT_FALSE(w->Page_Config->CBox_Language->isEnabled());
+    EXPECT_EQ(w->Page_Config->But_Refresh->text(), "PortRefresh");
   }
   EXPECT_TRUE(env.readFile("Config.zvini").startsWith("[SystemPar]\r\nLanguage=0\r\n"));
 }
@@ -158,9 +158,9 @@ TEST(ConfigFile, ChineseSavedLanguageAndHistoryAddressFlagAreApplied) {
   WindowEnv env;
   env.writeFile("Config.zvini", "[SystemPar]\nLanguage=1\nRtdsWithAdrFlg=1\n");
   auto w = env.window();
-  EXPECT_TRUE(w->LanguageFlg);
-  EXPECT_EQ(w->CBox_Language->currentIndex(), 1);
-  EXPECT_EQ(w->But_Refresh->text(), QString::fromUtf8("端口刷新"));
+  EXPECT_TRUE(w->Context->LanguageFlg);
+  EXPECT_EQ(w->Page_Config->CBox_Language->currentIndex(), 1);
+  EXPECT_EQ(w->Page_Config->But_Refresh->text(), QString::fromUtf8("端口刷新"));
   EXPECT_TRUE(w->RtdsWithAdrFlg);
   EXPECT_TRUE(w->Page_History->ChBox_RtdsWithAdr->isChecked());
   EXPECT_FALSE(w->Page_History->CBox_TargetAdrH->isHidden());
@@ -171,16 +171,16 @@ TEST(ConfigFile, BatteryTypeSurvivesLanguageSwitchesAndIsSaved) {
   WindowEnv env;
   {
     auto w = env.window();
-    w->CBox_BatType->setCurrentIndex(2);
-    w->CBox_BatTypeChange();
-    EXPECT_EQ(w->TT_CID1, 0x4F);
+    w->Page_Config->CBox_BatType->setCurrentIndex(2);
+    w->Page_Config->CBox_BatTypeChange();
+    EXPECT_EQ(w->Context->Link.ttCid1, 0x4F);
     for (int lang : {1, 0}) {
-      w->CBox_Language->setCurrentIndex(lang);
-      w->CBox_LanguageChange();
-      EXPECT_EQ(w->CBox_BatType->currentIndex(), 2);
-      EXPECT_EQ(w->TT_CID1, 0x4F);
+      w->Page_Config->CBox_Language->setCurrentIndex(lang);
+      w->Page_Config->CBox_LanguageChange();
+      EXPECT_EQ(w->Page_Config->CBox_BatType->currentIndex(), 2);
+      EXPECT_EQ(w->Context->Link.ttCid1, 0x4F);
     }
-    EXPECT_EQ(w->CBox_BatType->currentText(), "Li4Ti5O12 battery (Ternary)");
+    EXPECT_EQ(w->Page_Config->CBox_BatType->currentText(), "Li4Ti5O12 battery (Ternary)");
   }
   EXPECT_TRUE(env.readFile("Config.zvini").contains("BatteryType=2\r\n"));
 }
@@ -198,8 +198,8 @@ TEST(ConfigFile, SettingsFilesThatAreNoRegularFileAreNeitherReadNorWritten) {
   {
     hostile::FifoWatchdog watchdog({fifo}, 10000);
     auto w = env.window();
-    EXPECT_EQ(w->CBox_Baud->currentText(), "9600");
-    w->CBox_Baud->setCurrentIndex(4);
+    EXPECT_EQ(w->Page_Config->CBox_Baud->currentText(), "9600");
+    w->Page_Config->CBox_Baud->setCurrentIndex(4);
     w.reset();
     EXPECT_FALSE(watchdog.fired()) << "a settings file was opened as a FIFO";
   }

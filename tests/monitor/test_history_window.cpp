@@ -129,15 +129,15 @@ protected:
       return dialogAnswer;
     };
     w = std::make_unique<TForm_Main>(e);
-    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    ASSERT_TRUE(w->Context->Link.commApiOk) << "libComm.so beside the test program";
     if (chinese)
       chooseChinese(*w);
-    w->CBox_Port->setCurrentIndex(w->CBox_Port->findText(QStringLiteral("COM3")));
-    w->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
-    w->But_ConnectClick();
-    ASSERT_TRUE(w->CommConnected);
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    w->Page_Config->CBox_Port->setCurrentIndex(w->Page_Config->CBox_Port->findText(QStringLiteral("COM3")));
+    w->Page_Config->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
+    w->Page_Config->But_ConnectClick();
+    ASSERT_TRUE(w->Context->Link.portConnected);
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
     w->Page_History->History.waitMs = 300;
@@ -572,8 +572,8 @@ TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   ASSERT_EQ(UnlockPassword::store(env.dir.path(), QStringLiteral("246810"), 1),
             UnlockPassword::StoreResult::Ok);
   openWindow();
-  w->CBox_ShowCommFrame->setChecked(true);
-  w->CBox_ShowCommFrameClick();
+  w->Page_Config->CBox_ShowCommFrame->setChecked(true);
+  w->Page_Config->CBox_ShowCommFrameClick();
   w->Page_History->Edit_HisDataPwd->setText(QStringLiteral("135790"));
   loadConfig();
   EXPECT_FALSE(w->REdit_CommFrame->toPlainText().contains(QStringLiteral("5A 56 0A")));
@@ -587,8 +587,8 @@ TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   EXPECT_TRUE(frames.contains(QStringLiteral("Rx<-: 5A 56 0A A4 08 00 03 03 00")));
 
   // The log hidden: nothing more, whatever the box holds.
-  w->CBox_ShowCommFrame->setChecked(false);
-  w->CBox_ShowCommFrameClick();
+  w->Page_Config->CBox_ShowCommFrame->setChecked(false);
+  w->Page_Config->CBox_ShowCommFrameClick();
   w->REdit_CommFrame->clear();
   w->Page_History->CBox_HD_AppIDChange();
   runStoreInfo();
@@ -709,7 +709,7 @@ TEST_F(HistoryWindowTest, WithoutTheCommLibraryBothRunsSaySoInTheHistoryLog) {
     return dialogAnswer;
   };
   w = std::make_unique<TForm_Main>(e);
-  ASSERT_FALSE(w->CommDllOk);
+  ASSERT_FALSE(w->Context->Link.commApiOk);
   loadConfig();
   w->Page_History->But_HD_RBEStartClick();
   EXPECT_FALSE(w->Page_History->History.reader.running());

@@ -39,34 +39,34 @@ TEST_F(LiveTest, SequenceControlsAndStartStop) {
   // clicked again while shown, disables it; the battery page starts the poll.
   w->PageCtrl_Config->setCurrentIndex(0);
   w->PageCtrl_ConfigMouseUp();
-  EXPECT_TRUE(w->CBox_Language->isEnabled());
+  EXPECT_TRUE(w->Page_Config->CBox_Language->isEnabled());
   EXPECT_FALSE(w->Timer_BatInfo->isActive());
   clickBatInfo();
   EXPECT_TRUE(w->Timer_BatInfo->isActive());
   w->Timer_BatInfo->stop();
   clickBatInfo();
   EXPECT_TRUE(w->Timer_BatInfo->isActive());
-  EXPECT_FALSE(w->CBox_Language->isEnabled());
+  EXPECT_FALSE(w->Page_Config->CBox_Language->isEnabled());
 
   // The gate stops the poll at its next tick.
-  w->StopBatInfoReopenComm();
+  w->Context->StopBatInfoReopenComm();
   EXPECT_FALSE(w->BatInfoActive);
   ticks(1);
   EXPECT_FALSE(w->Timer_BatInfo->isActive());
 
   // A closed port stops it with a message.
-  w->But_ConnectClick();
-  ASSERT_FALSE(w->CommConnected);
+  w->Page_Config->But_ConnectClick();
+  ASSERT_FALSE(w->Context->Link.portConnected);
   clickBatInfo();
   ticks(1);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port not connected!");
   EXPECT_FALSE(w->Timer_BatInfo->isActive());
-  w->CommDllOk = false;
+  w->Context->Link.commApiOk = false;
   clickBatInfo();
   ticks(1);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" doesn't exist or has problems!");
   EXPECT_FALSE(w->Timer_BatInfo->isActive());
-  w->CommDllOk = true;
+  w->Context->Link.commApiOk = true;
 }
 
 // Faults of one pack, each with what the poll does next.
@@ -175,7 +175,7 @@ TEST_F(LiveTest, RecordWriteFailures) {
   model.setPack(1, SimPack{});
   openWindow();
   addSequence(1, 1);
-  w->ChBox_AutoSaveEn->setChecked(true);
+  w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   {
     QFile blocker(env.path("Pack_1")); // a file where the folder goes
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -206,8 +206,8 @@ TEST_F(LiveTest, TabClickStartsPollEvenOnTheShownPage) {
   click();
   EXPECT_EQ(w->PageCtrl_Config->currentIndex(), 1);
   EXPECT_TRUE(w->Timer_BatInfo->isActive());
-  EXPECT_FALSE(w->CBox_Language->isEnabled());
-  w->StopBatInfoReopenComm();
+  EXPECT_FALSE(w->Page_Config->CBox_Language->isEnabled());
+  w->Context->StopBatInfoReopenComm();
   w->Timer_BatInfo->stop();
   click();
   EXPECT_TRUE(w->Timer_BatInfo->isActive());
@@ -290,7 +290,7 @@ TEST_F(LiveTest, SendFailureHaltsThePoll) {
     addSequence(1, 1);
     clickBatInfo();
     ticks(1 + okTicks);
-    w->Link.commApi->CloseComm(); // the window still takes the port for open
+    w->Context->Link.commApi->CloseComm(); // the window still takes the port for open
     w->Timer_BatInfo->start();
     ticks(1);
     EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port sending data failed!");

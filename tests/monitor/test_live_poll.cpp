@@ -24,9 +24,9 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Address added successfully!");
   ASSERT_EQ(w->CkLBox_TestAdr->count(), 3);
   EXPECT_EQ(w->CkLBox_TestAdr->item(2)->text(), "Adr: 3");
-  w->ChBox_AutoSaveEn->setChecked(true);
+  w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
-  EXPECT_FALSE(w->CBox_Language->isEnabled());
+  EXPECT_FALSE(w->Page_Config->CBox_Language->isEnabled());
   EXPECT_TRUE(w->BatInfoActive);
   EXPECT_EQ(w->Timer_BatInfo->interval(), 200);
   w->Timer_BatInfo->stop();
@@ -115,10 +115,10 @@ TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
   model.setPack(1, SimPack{});
   openWindow(true);
   addSequence(1, 1);
-  w->CBox_NumOfRF->setCurrentIndex(0);
+  w->Page_Config->CBox_NumOfRF->setCurrentIndex(0);
   w->CBox_NumOfRFChange();
   ASSERT_EQ(w->RecordsPerFile, 30);
-  w->ChBox_AutoSaveEn->setChecked(true);
+  w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   ticks(1);
   for (int rec = 0; rec < 31; ++rec) {
@@ -138,9 +138,9 @@ TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
   EXPECT_TRUE(b.contains("\r1,94|94,,,2026|03|04 10|21|00,"));
 
   // "Auto save" off and on continues the same file.
-  w->ChBox_AutoSaveEn->setChecked(false);
+  w->Page_Config->ChBox_AutoSaveEn->setChecked(false);
   ticks(4);
-  w->ChBox_AutoSaveEn->setChecked(true);
+  w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   ticks(4);
   EXPECT_EQ(readFile(second).count('\r'), 3);
 
@@ -162,7 +162,7 @@ TEST_F(LiveTest, TelemetryCustomRowsShownAndRecorded) {
   openWindow();
   ASSERT_EQ(w->Poll.custom.count(), 1);
   addSequence(1, 1);
-  w->ChBox_AutoSaveEn->setChecked(true);
+  w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   ticks(1 + 4);
   // 4 cells, 4 summary rows, 2 temperatures, 8 rows, the extra row, the two status rows

@@ -77,7 +77,7 @@ struct ShownWindow {
     e.deferHiddenPages = later;
     w = std::make_unique<TForm_Main>(e);
     w->Timer_Time->stop();
-    w->Timer_Start->stop();
+    w->Page_Config->Timer_Start->stop();
     w->resize(w->minimumSize());
   }
   // Saved settings the service pages take: the history address option, the Chinese language.
@@ -90,8 +90,8 @@ struct ShownWindow {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }
   void language(bool chinese) {
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
   }
   void unlock() {
     w->Page_Param->Edit_SetParPwd->setText(kPassword);
@@ -149,9 +149,9 @@ TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
   EXPECT_EQ(later.w->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->findChild<QWidget *>(QStringLiteral("GBox_ProPara")), nullptr);
   // The saved settings and the rest of the window do not wait for the pages.
-  EXPECT_TRUE(later.w->LanguageFlg);
+  EXPECT_TRUE(later.w->Context->LanguageFlg);
   EXPECT_TRUE(later.w->RtdsWithAdrFlg);
-  EXPECT_EQ(later.w->CBox_BatType->currentIndex(), 1);
+  EXPECT_EQ(later.w->Page_Config->CBox_BatType->currentIndex(), 1);
 
   for (ShownWindow *s : {&early, &later})
     s->language(false);
@@ -189,7 +189,7 @@ TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
     QTest::qWait(10);
   ASSERT_NE(later.w->Page_Param->Edit_SetParPwd, nullptr);
   ASSERT_NE(later.w->SGrid_CellInfo, nullptr);
-  EXPECT_TRUE(later.w->LanguageFlg);
+  EXPECT_TRUE(later.w->Context->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
   expectSamePages(early, later, "chinese");
 }

@@ -17,13 +17,13 @@ QString yesAndCancel() {
 TEST(WindowQtTexts, FollowTheChosenLanguageBothWays) {
   WindowEnv env;
   auto w = env.window();
-  EXPECT_FALSE(w->LanguageFlg);
+  EXPECT_FALSE(w->Context->LanguageFlg);
   EXPECT_EQ(yesAndCancel(), "&Yes|Cancel");
-  w->CBox_Language->setCurrentIndex(1);
-  w->CBox_LanguageChange();
-  ASSERT_TRUE(w->LanguageFlg);
+  w->Page_Config->CBox_Language->setCurrentIndex(1);
+  w->Page_Config->CBox_LanguageChange();
+  ASSERT_TRUE(w->Context->LanguageFlg);
   EXPECT_EQ(yesAndCancel(), QString::fromUtf8("是(&Y)|取消"));
-  w->CBox_Language->setCurrentIndex(0);
-  w->CBox_LanguageChange();
+  w->Page_Config->CBox_Language->setCurrentIndex(0);
+  w->Page_Config->CBox_LanguageChange();
   EXPECT_EQ(yesAndCancel(), "&Yes|Cancel");
 }

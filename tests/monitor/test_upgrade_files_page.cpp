@@ -51,8 +51,8 @@ TEST(UpgradeFilesPage, UnlockBoxShowsTheCreationGroupOnlyForThePassword) {
   EXPECT_EQ(page.CBox_Type->text(), "Hex file");
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_unlocked_en.png");
-  w.CBox_Language->setCurrentIndex(1);
-  w.CBox_LanguageChange();
+  w.Page_Config->CBox_Language->setCurrentIndex(1);
+  w.Page_Config->CBox_LanguageChange();
   EXPECT_EQ(page.CBox_Type->text(), QString::fromUtf8("Hex 文件"));
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_unlocked_zh.png");
@@ -264,8 +264,8 @@ TEST(UpgradeFilesPage, HexWithLongerRecordsIsRefusedSayingWhyAndWhere) {
   EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
   EXPECT_TRUE(page.Edit_File->text().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(rig.env.path("app32.binc")));
-  w.CBox_Language->setCurrentIndex(1);
-  w.CBox_LanguageChange();
+  w.Page_Config->CBox_Language->setCurrentIndex(1);
+  w.Page_Config->CBox_LanguageChange();
   page.But_SaveFileErrPr->click();
   EXPECT_EQ(rig.lastLog(), QString::fromUtf8("文件格式错误! 第[1]行: 记录含 32 个数据字节, 最多支持 19 个!"));
 }

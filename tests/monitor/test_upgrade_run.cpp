@@ -54,7 +54,7 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   w.resize(1100, 760);
   w.show();
   w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
-  w.CBox_ShowCommFrame->click();
+  w.Page_Config->CBox_ShowCommFrame->click();
   const QByteArray file = rig.writeBinc("fw.binc", 5000);
   rig.load("fw.binc");
   EXPECT_EQ(rig.lastLog(), "Program data verification is correct!");
@@ -62,11 +62,11 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 40");
   EXPECT_EQ(page.Label_PktByteCnt->text(), "Number of bytes per packet: 128");
 
-  ICommApi *const line = w.Link.commApi;
+  ICommApi *const line = w.Context->Link.commApi;
   PhotoLine photo(*line, w, 5, shotPath("upgrade_during_en"));
-  w.Link.commApi = &photo;
+  w.Context->Link.commApi = &photo;
   page.But_Update->click();
-  w.Link.commApi = line;
+  w.Context->Link.commApi = line;
 
   EXPECT_EQ(rig.boot->image(), std::vector<uint8_t>(file.begin(), file.end()));
   EXPECT_EQ(rig.lastLog(), "Upgrade successful!");
@@ -86,9 +86,9 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_EQ(bauds.front(), 9600u);
   EXPECT_EQ(bauds.back(), 115200u);
   EXPECT_EQ(rig.boot->handshakeSizes(), (std::vector<uint32_t>{5014, 5014}));
-  EXPECT_TRUE(w.CommConnected);
+  EXPECT_TRUE(w.Context->Link.portConnected);
   EXPECT_EQ(rig.lineBaud(), 9600u);
-  EXPECT_EQ(w.But_Connect->text(), "Disconnect");
+  EXPECT_EQ(w.Page_Config->But_Connect->text(), "Disconnect");
 
   const QString frames = w.REdit_CommFrame->toPlainText();
   EXPECT_TRUE(frames.contains("]-TX: 5A 56 0A 01 A1 06 00 96 13 00 00 00 00 "))
@@ -172,7 +172,7 @@ TEST(UpgradeRun, RefusalsAndFaultsEndFailedAtTheApplicationRate) {
     rig.writeBinc("fw.binc", 3000);
     rig.load("fw.binc");
     c.fault(*rig.boot);
-    rig.w->CBox_ShowCommFrame->click();
+    rig.w->Page_Config->CBox_ShowCommFrame->click();
     rig.page().But_Update->click();
     const QStringList log = rig.log();
     ASSERT_GE(log.size(), 2);
@@ -188,7 +188,7 @@ TEST(UpgradeRun, RefusalsAndFaultsEndFailedAtTheApplicationRate) {
     if (c.handshakes >= 0) {
       EXPECT_EQ(rig.boot->handshakes(), c.handshakes);
     }
-    EXPECT_TRUE(rig.w->CommConnected);
+    EXPECT_TRUE(rig.w->Context->Link.portConnected);
     EXPECT_EQ(rig.lineBaud(), 9600u);
     EXPECT_TRUE(rig.page().But_Update->isEnabled());
     // A reply over 1500 bytes never reaches the frame log.
@@ -212,11 +212,12 @@ TEST(UpgradeRun, AfterAFailureTheProgressKeepsTheAcknowledgedCount) {
 TEST(UpgradeRun, WithoutAFileTheRunRefusesAndStillReopensAtTheApplicationRate) {
   UpgradeRig rig;
   ASSERT_TRUE(rig.connected);
-  rig.w->AppBaud = 19200; // the closing reopen uses the settings as they stand
+  rig.w->Context->Link.serialSettings.appBaudRate =
+      19200; // the closing reopen uses the settings as they stand
   rig.page().But_Update->click();
   EXPECT_EQ(rig.log(), (QStringList{"Please load the correct upgrade file!", "Upgrade failed!"}));
   EXPECT_EQ(rig.boot->frameBauds().size(), 0u);
-  EXPECT_TRUE(rig.w->CommConnected);
+  EXPECT_TRUE(rig.w->Context->Link.portConnected);
   EXPECT_EQ(rig.lineBaud(), 19200u);
 }
 
@@ -224,7 +225,7 @@ TEST(UpgradeRun, BeforeAnyPortWasChosenBothRunsAskForIt) {
   UpgradeRig rig(SimBoot::Settings(), false);
   rig.writeBinc("fw.binc", 100);
   rig.load("fw.binc");
-  ASSERT_FALSE(rig.w->PortSetFlg);
+  ASSERT_FALSE(rig.w->Context->Link.portChosen);
   rig.page().But_Update->click();
   rig.page().But_GetBootPar->click();
   EXPECT_EQ(rig.log().mid(1), (QStringList{"Please open the port!", "Upgrade failed!",
@@ -248,7 +249,7 @@ TEST(UpgradeRun, BootInformationFillsItsLabels) {
 
   // Silent boot loader: ten tries, the labels keep their texts.
   rig.boot->setFault(SimBoot::Fault::Silence);
-  rig.w->LanguageFlg = true;
+  rig.w->Context->LanguageFlg = true;
   rig.page().But_GetBootPar->click();
   EXPECT_EQ(rig.lastLog(), QString::fromUtf8("获取Boot信息失败!"));
   EXPECT_EQ(rig.boot->bootInfos(), 11);
@@ -262,7 +263,7 @@ TEST(UpgradeRun, WithoutTheCommLibraryNothingIsCalledAndTheLogSaysSo) {
   e.commLibraryName = QStringLiteral("libNoSuchComm.so");
   TForm_Main w(e);
   UpgradePage &page = *w.Page_Upgrade;
-  ASSERT_FALSE(w.CommDllOk);
+  ASSERT_FALSE(w.Context->Link.commApiOk);
   page.But_Update->click();
   page.But_GetBootPar->click();
   const QStringList log = page.REdit_ProUpgrade->toPlainText().split('\n');
@@ -288,19 +289,19 @@ TEST(UpgradeRun, InputQueuedDuringARunIsDiscardedNotReplayed) {
   QTabBar *tabs = w.PageCtrl_Config->tabBar();
   const int otherTab = w.PageCtrl_Config->indexOf(w.TabSheet_ProgramUpgrade) == 0 ? 1 : 0;
   bool disabledAtClick = false;
-  InputDuringRunLine line(*w.Link.commApi, [&] {
+  InputDuringRunLine line(*w.Context->Link.commApi, [&] {
     disabledAtClick = !page.But_Update->isEnabled();
     queueClick(page.But_Update);
     queueClick(page.But_GetBootPar);
     queueClick(tabs, tabs->tabRect(otherTab).center());
   });
-  w.Link.commApi = &line;
+  w.Context->Link.commApi = &line;
 
   queueClick(page.But_Update);
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.lastLog() == "Upgrade successful!"; }, 30000));
   QCoreApplication::processEvents(); // whatever is still queued now would run here
   QCoreApplication::processEvents();
-  w.Link.commApi = rig.lockstep.get();
+  w.Context->Link.commApi = rig.lockstep.get();
 
   EXPECT_TRUE(disabledAtClick);
   EXPECT_EQ(rig.boot->handshakes(), 1) << "one upgrade";

@@ -43,14 +43,14 @@ protected:
 
   void openWindow(bool chinese = false) {
     w = env.window();
-    ASSERT_TRUE(w->CommDllOk) << "libComm.so beside the test program";
+    ASSERT_TRUE(w->Context->Link.commApiOk) << "libComm.so beside the test program";
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
     if (chinese)
       chooseChinese(*w);
     ASSERT_NO_FATAL_FAILURE(connectPort(*w, QStringLiteral("COM4")));
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
     w->Page_Device->DevCmds.waitCapMs = 300; // a silent pack costs 300 ms, not a whole wait
     w->Page_Param->SetPar.devCmdWaitCapMs = 300;
   }
@@ -231,8 +231,8 @@ TEST_F(DevCmdWindow, RefusedAndSilentCommandsShowTheirFailureTexts) {
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
 
   devices.misbehave(1, SimDevice::Misbehave::None);
-  w->CBox_Language->setCurrentIndex(1);
-  w->CBox_LanguageChange();
+  w->Page_Config->CBox_Language->setCurrentIndex(1);
+  w->Page_Config->CBox_LanguageChange();
   w->Page_Device->But_ReadSN->click();
   EXPECT_EQ(hintWithoutStamp(*w), QString::fromUtf8("状态: 读序列号成功!"));
   EXPECT_EQ(w->Page_Device->Edit_SnCode->text(), "SIM-SN-0001");
@@ -242,8 +242,8 @@ TEST_F(DevCmdWindow, RefusedAndSilentCommandsShowTheirFailureTexts) {
 // A closed port: the gate runs, then only "Serial port not connected!"; nothing reaches the line.
 TEST_F(DevCmdWindow, ClosedPortShowsOnlyThePortLine) {
   openWindow();
-  w->But_ConnectClick(); // disconnect
-  ASSERT_FALSE(w->CommConnected);
+  w->Page_Config->But_ConnectClick(); // disconnect
+  ASSERT_FALSE(w->Context->Link.portConnected);
   const size_t before = bus.requests().size();
   w->Page_Device->But_WriteFullCap->click();
   EXPECT_EQ(status(), "Serial port not connected!");
@@ -276,8 +276,8 @@ TEST(DevCmdPage, PasswordBoxShowsTheCommandGroups) {
                                    w->Page_Device->GBox_DevMaInfo,     w->Page_Device->But_SysReboot};
   const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
   for (bool chinese : {false, true}) {
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
     for (const char *typed : {"24681", "246810", "2468100", ""}) {
       w->Page_Device->Edit_CalDataPwd->setText(QString::fromLatin1(typed));
       const bool open = QLatin1String(typed) == QLatin1String("246810");

@@ -36,8 +36,8 @@ QString captionOf(QWidget *w) {
 }
 
 void switchTo(TForm_Main &w, bool chinese) {
-  w.CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-  w.CBox_LanguageChange();
+  w.Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+  w.Page_Config->CBox_LanguageChange();
 }
 
 // Every caption that follows the language, by control name: Chinese, English. Written here
@@ -246,20 +246,20 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   auto w = env.window();
   expectAllCaptions(*w, false);
   switchTo(*w, true);
-  EXPECT_TRUE(w->LanguageFlg);
+  EXPECT_TRUE(w->Context->LanguageFlg);
   expectAllCaptions(*w, true);
-  EXPECT_EQ(w->CBox_ShowCommFrame->text(), QString::fromUtf8("隐藏"));
-  EXPECT_EQ(w->But_Connect->text(), QString::fromUtf8("连接"));
+  EXPECT_EQ(w->Page_Config->CBox_ShowCommFrame->text(), QString::fromUtf8("隐藏"));
+  EXPECT_EQ(w->Page_Config->But_Connect->text(), QString::fromUtf8("连接"));
   EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), QString::fromUtf8("Bin 文件"));
   EXPECT_EQ(w->Page_Device->Label_ShuntScale->toolTip(), QString::fromUtf8("单位: A"));
-  EXPECT_EQ(w->CBox_BatType->itemText(1), QString::fromUtf8("钛酸锂电池 (锰系)"));
+  EXPECT_EQ(w->Page_Config->CBox_BatType->itemText(1), QString::fromUtf8("钛酸锂电池 (锰系)"));
   EXPECT_EQ(w->Page_History->CBox_HD_MOOC->itemText(1), QString::fromUtf8("芯片数据擦除(全片)"));
   EXPECT_EQ(w->SGrid_CellInfo->item(0, 1)->text(), QString::fromUtf8("数值"));
   EXPECT_EQ(w->SGrid_Record->item(0, 5)->text(), QString::fromUtf8("时间"));
   switchTo(*w, false);
   expectAllCaptions(*w, false);
   EXPECT_EQ(w->windowTitle(), "Orvane_V2.7.3");
-  EXPECT_EQ(w->GBox_Language->title(), "Language");
+  EXPECT_EQ(w->Page_Config->GBox_Language->title(), "Language");
   EXPECT_EQ(w->Page_Device->Label_ShuntVoltage->toolTip(), "Unit: mV");
   EXPECT_EQ(w->Page_History->CBox_HD_MOOC->itemText(2), "Selected App");
   EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(0, 1)->text(), "Param");
@@ -273,18 +273,18 @@ TEST(WindowLanguage, StateTextsFollowTheirStateAcrossSwitches) {
   WindowEnv env;
   FakeComm fake;
   auto w = env.window();
-  w->Link.commApi = &fake;
-  w->CommDllOk = true;
-  w->But_ConnectClick();
-  ASSERT_TRUE(w->CommConnected);
-  w->CBox_ShowCommFrame->click();
+  w->Context->Link.commApi = &fake;
+  w->Context->Link.commApiOk = true;
+  w->Page_Config->But_ConnectClick();
+  ASSERT_TRUE(w->Context->Link.portConnected);
+  w->Page_Config->CBox_ShowCommFrame->click();
   w->Page_Upgrade->CBox_Type->setChecked(true);
   switchTo(*w, true);
-  EXPECT_EQ(w->But_Connect->text(), QString::fromUtf8("断开"));
-  EXPECT_EQ(w->CBox_ShowCommFrame->text(), QString::fromUtf8("显示"));
+  EXPECT_EQ(w->Page_Config->But_Connect->text(), QString::fromUtf8("断开"));
+  EXPECT_EQ(w->Page_Config->CBox_ShowCommFrame->text(), QString::fromUtf8("显示"));
   EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), QString::fromUtf8("Hex 文件"));
   switchTo(*w, false);
-  EXPECT_EQ(w->But_Connect->text(), "Disconnect");
+  EXPECT_EQ(w->Page_Config->But_Connect->text(), "Disconnect");
   EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), "Hex file");
 }
 
@@ -347,9 +347,9 @@ TEST(WindowLanguage, InputsStartAfterTheirLabelsInBothLanguages) {
   const struct {
     QLabel *first;
     QWidget *second;
-  } pairs[] = {{w->Label_Port, w->CBox_Port},
-               {w->Label_BootBaud, w->CBox_BootBaud},
-               {w->Label_NumOfRF, w->CBox_NumOfRF},
+  } pairs[] = {{w->Page_Config->Label_Port, w->Page_Config->CBox_Port},
+               {w->Page_Config->Label_BootBaud, w->Page_Config->CBox_BootBaud},
+               {w->Page_Config->Label_NumOfRF, w->Page_Config->CBox_NumOfRF},
                {w->Page_History->Label_HD_ADL, w->Page_History->Edit_HD_ADL},
                {w->Page_History->Label_HD_NOECR, w->Page_History->Edit_HD_NOECR},
                {w->Page_Device->Label_HeatOffTemp, w->Page_Device->Edit_HeatOffTemp},
@@ -366,19 +366,20 @@ TEST(WindowLanguage, InputsStartAfterTheirLabelsInBothLanguages) {
   }
   // The byte formula exactly, where the drawn text is narrower than 7 px per byte.
   switchTo(*w, false);
-  QFont small = w->Label_Port->font();
+  QFont small = w->Page_Config->Label_Port->font();
   small.setPixelSize(6);
-  w->Label_Port->setFont(small);
+  w->Page_Config->Label_Port->setFont(small);
   w->Label_CurAdrName->setFont(small);
   w->CtrlPosAdj();
-  EXPECT_EQ(w->CBox_Port->x(), w->Label_Port->x() + 7 * 12 + 6);
+  EXPECT_EQ(w->Page_Config->CBox_Port->x(), w->Page_Config->Label_Port->x() + 7 * 12 + 6);
   EXPECT_EQ(w->Label_CurAdr->x(), w->Label_CurAdrName->x() + 7 * 31 + 6 + 8);
 
   // A label drawn wider than its byte count: the input moves past its real right edge.
-  QFont big = w->Label_Baud->font();
+  QFont big = w->Page_Config->Label_Baud->font();
   big.setPointSize(big.pointSize() * 3);
-  w->Label_Baud->setFont(big);
+  w->Page_Config->Label_Baud->setFont(big);
   w->CtrlPosAdj();
-  EXPECT_GE(w->CBox_Baud->x(), w->Label_Baud->x() + w->Label_Baud->sizeHint().width());
-  EXPECT_GT(w->CBox_Baud->x(), w->Label_Baud->x() + 7 * 13 + 6);
+  EXPECT_GE(w->Page_Config->CBox_Baud->x(),
+            w->Page_Config->Label_Baud->x() + w->Page_Config->Label_Baud->sizeHint().width());
+  EXPECT_GT(w->Page_Config->CBox_Baud->x(), w->Page_Config->Label_Baud->x() + 7 * 13 + 6);
 }

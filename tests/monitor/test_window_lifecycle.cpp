@@ -66,15 +66,15 @@ TEST(WindowLifecycle, MissingLibraryIsReportedAndNothingCallsIt) {
   e.commLibraryName = QStringLiteral("libCommAbsent.so");
   {
     TForm_Main w(e);
-    EXPECT_FALSE(w.CommDllOk);
+    EXPECT_FALSE(w.Context->Link.commApiOk);
     EXPECT_EQ(hintWithoutStamp(w), QString::fromUtf8("状态: \"Comm.dll\" 加载失败"));
     EXPECT_EQ(labelColor(w.Label_Hint), QColor(255, 0, 0));
-    w.But_ConnectClick();
+    w.Page_Config->But_ConnectClick();
     EXPECT_EQ(hintWithoutStamp(w), QString::fromUtf8("状态: \"Comm.dll\" 不存在或有问题!"));
     w.BatInfoActive = true;
     env.answer = QMessageBox::No;
     EXPECT_FALSE(w.FormClose());
-    w.StopBatInfoReopenComm();
+    w.Context->StopBatInfoReopenComm();
     EXPECT_TRUE(w.BatInfoStopFlg);
     // Nothing above may reach the missing library; the window ends without calling it either.
   }
@@ -85,8 +85,8 @@ TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   WindowEnv env;
   FakeComm fake;
   auto w = env.window();
-  w->Link.commApi = &fake;
-  w->CommDllOk = true;
+  w->Context->Link.commApi = &fake;
+  w->Context->Link.commApiOk = true;
 
   EXPECT_TRUE(w->FormClose());
   EXPECT_TRUE(env.questions.isEmpty());
@@ -96,16 +96,16 @@ TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   env.answer = QMessageBox::No;
   EXPECT_FALSE(w->FormClose());
   EXPECT_EQ(env.questions, QStringList({"Warning|Are you sure you want to close the program?"}));
-  EXPECT_FALSE(w->RecvForbidFlg);
+  EXPECT_FALSE(w->Context->Link.readsForbidden);
   EXPECT_TRUE(w->Timer_BatInfo->isActive()) << "the monitor goes on";
   EXPECT_EQ(fake.forceExits, 1);
 
-  w->LanguageFlg = true;
+  w->Context->LanguageFlg = true;
   env.answer = QMessageBox::Yes;
   w->show();
   EXPECT_TRUE(w->close());
   EXPECT_EQ(env.questions.last(), QString::fromUtf8("警告|确定关闭程序?"));
-  EXPECT_TRUE(w->RecvForbidFlg) << "receiving stays forbidden";
+  EXPECT_TRUE(w->Context->Link.readsForbidden) << "receiving stays forbidden";
   EXPECT_FALSE(w->Timer_BatInfo->isActive());
 }
 

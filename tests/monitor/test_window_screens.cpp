@@ -125,14 +125,15 @@ TEST(WindowScreens, EveryPageFitsTheMinimumWindowInBothLanguages) {
   w->Timer_TimeTimer();
   const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
   for (bool chinese : {false, true, true}) {
-    const bool frameLog = chinese && w->CBox_Language->currentIndex() == 1; // third pass: log shown
+    const bool frameLog =
+        chinese && w->Page_Config->CBox_Language->currentIndex() == 1; // third pass: log shown
     if (frameLog) {
-      w->CBox_ShowCommFrame->click();
+      w->Page_Config->CBox_ShowCommFrame->click();
       w->REditCommFrameDisp("Tx->: 7E 20 01 4A 42 00 00 FD A2 0D", MsgKind::Blue);
       QTest::qWait(30);
     }
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
     w->HintInfoDisp(chinese ? QString::fromUtf8("端口打开成功!")
                             : QStringLiteral("Port opened successfully!"),
                     MsgKind::Green);
@@ -162,8 +163,8 @@ TEST(WindowScreens, ElapsedTimeOfALongHistoryReadFitsItsGroup) {
   auto w = env.window();
   w->resize(w->minimumSize());
   for (bool chinese : {false, true}) {
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
     QLabel *label = w->Page_History->Label_HD_ConsumeTime;
     const QString text = (chinese ? QString::fromUtf8("耗时: ") : QStringLiteral("Time consuming: ")) +
                          QStringLiteral("3600.000 s");

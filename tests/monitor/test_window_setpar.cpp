@@ -189,7 +189,7 @@ TEST_F(SetParTest, ExportThenImportReturnsEveryValue) {
   EXPECT_FALSE(QFile::exists(env.path("pack1.ini.ini")));
 
   // A language switch shows the start-up values; the import brings back what was exported.
-  w->CBox_LanguageChange();
+  w->Page_Config->CBox_LanguageChange();
   EXPECT_EQ(cell(w->Page_Param->SGrid_ProPara, gridRow(w->Page_Param->SGrid_ProPara, "CELL_OV_Start"), 2),
             "3.800");
   w->Page_Param->But_ParImport->click();
@@ -324,8 +324,8 @@ TEST_F(SetParTest, SelectingRowsShowsTheSingleControlsAndMarksTheRow) {
   EXPECT_EQ(w->Page_Param->ProParaSelRow, 9);
   EXPECT_EQ(w->Page_Param->Label_SetItem->text(), "Set Item: PACK_OV_Start");
 
-  w->CBox_Language->setCurrentIndex(1);
-  w->CBox_LanguageChange();
+  w->Page_Config->CBox_Language->setCurrentIndex(1);
+  w->Page_Config->CBox_LanguageChange();
   w->Page_Param->SGrid_ProParaSelectCell(1, 9);
   EXPECT_EQ(w->Page_Param->Label_SetItem->text(), QString::fromUtf8("设置项: 总体过充开启"));
 }
@@ -434,16 +434,16 @@ TEST_F(SetParTest, InputQueuedDuringAWholeWriteIsDiscardedNotReplayed) {
   w->resize(1100, 760);
   w->show();
   w->PageCtrl_Config->setCurrentWidget(w->TabSheet_SetPar);
-  InputDuringRunLine line(*w->Link.commApi, [&] {
+  InputDuringRunLine line(*w->Context->Link.commApi, [&] {
     queueClick(w->Page_Param->But_ProtectParWholeWrite);
     queueClick(w->Page_Param->But_AlarmParWholeWrite);
   });
-  w->Link.commApi = &line;
+  w->Context->Link.commApi = &line;
   queueClick(w->Page_Param->But_ProtectParWholeWrite);
   EXPECT_TRUE(QTest::qWaitFor([&] { return store.writes().size() >= 51u; }, 30000));
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  w->Link.commApi = lockstep.get();
+  w->Context->Link.commApi = lockstep.get();
   EXPECT_EQ(store.writes().size(), 51u) << "one whole write of the protection table";
   EXPECT_EQ(logLines().size(), 51u);
 }

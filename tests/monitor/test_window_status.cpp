@@ -58,7 +58,7 @@ TEST_F(StatusFixture, MessageShowsPrefixTextStampAndKindColour) {
   EXPECT_EQ(w->Label_Hint->text(), "Status:  [2026-03-04 10:20:30]")
       << "an empty message still shows the stamp";
 
-  w->LanguageFlg = true;
+  w->Context->LanguageFlg = true;
   w->HintInfoDisp(QString::fromUtf8("端口打开成功!"), MsgKind::Green);
   EXPECT_EQ(w->Label_Hint->text(), QString::fromUtf8("状态: 端口打开成功! [2026-03-04 10:20:30]"));
 }
@@ -122,11 +122,11 @@ TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   EXPECT_EQ(lineColor(w->Page_Param->REdit_ParaOprInfo, 0), QColor(218, 128, 0));
 
   // Control characters other than tab cannot be shown.
-  w->serviceReport(MsgPane::HDInfo, QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
-  w->serviceReport(MsgPane::HDInfo, "tab\tok", MsgKind::Green);
+  w->Context->serviceReport(MsgPane::HDInfo, QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
+  w->Context->serviceReport(MsgPane::HDInfo, "tab\tok", MsgKind::Green);
   EXPECT_EQ(w->Page_History->REdit_HD_Info->toPlainText(), "Illegal character!\ntab\tok");
   EXPECT_EQ(lineColor(w->Page_History->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
-  w->LanguageFlg = true;
+  w->Context->LanguageFlg = true;
   w->REditDevMaInfoDisp(QString("x") + QChar(0x1B), MsgKind::Red);
   EXPECT_EQ(w->Page_Device->REdit_DevMaInfo->toPlainText(), QString::fromUtf8("非法字符!"));
 }
@@ -144,14 +144,14 @@ TEST_F(StatusFixture, FrameLogSwitchShowsHidesAndKeepsItsHeight) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   EXPECT_TRUE(w->REdit_CommFrame->isHidden());
-  EXPECT_FALSE(w->CommFrameDispEn);
-  EXPECT_EQ(w->CBox_ShowCommFrame->text(), "Hide");
+  EXPECT_FALSE(w->Context->Link.frameLogOn);
+  EXPECT_EQ(w->Page_Config->CBox_ShowCommFrame->text(), "Hide");
   const int closedPanel = w->SBox_CommDisp->height();
   EXPECT_EQ(closedPanel, w->SBox_Info->height() + w->SBox_Status->height() + 2);
 
-  w->CBox_ShowCommFrame->click();
-  EXPECT_EQ(w->CBox_ShowCommFrame->text(), "Show");
-  EXPECT_TRUE(w->CommFrameDispEn);
+  w->Page_Config->CBox_ShowCommFrame->click();
+  EXPECT_EQ(w->Page_Config->CBox_ShowCommFrame->text(), "Show");
+  EXPECT_TRUE(w->Context->Link.frameLogOn);
   QTest::qWait(20);
   EXPECT_TRUE(w->REdit_CommFrame->isVisible());
 
@@ -163,7 +163,7 @@ TEST_F(StatusFixture, FrameLogSwitchShowsHidesAndKeepsItsHeight) {
   const int dragged = w->REdit_CommFrame->height();
   EXPECT_NEAR(dragged, 200, 3);
 
-  w->CBox_ShowCommFrame->click();
+  w->Page_Config->CBox_ShowCommFrame->click();
   QTest::qWait(20);
   EXPECT_FALSE(w->REdit_CommFrame->isVisible());
   EXPECT_EQ(w->SBox_CommDisp->height(), closedPanel);
@@ -171,7 +171,7 @@ TEST_F(StatusFixture, FrameLogSwitchShowsHidesAndKeepsItsHeight) {
   EXPECT_EQ(w->SBox_CommDisp->geometry().bottom(), w->Split_Main->height() - 1);
   EXPECT_EQ(w->PageCtrl_Config->height() + w->Split_Main->handleWidth() + closedPanel,
             w->Split_Main->height());
-  w->CBox_ShowCommFrame->click();
+  w->Page_Config->CBox_ShowCommFrame->click();
   QTest::qWait(20);
   EXPECT_NEAR(w->REdit_CommFrame->height(), dragged, 3) << "the height it had when switched off";
 }
@@ -182,7 +182,7 @@ TEST_F(StatusFixture, LongFrameWrapsSoItsStampStaysInView) {
   w->resize(w->minimumSize());
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  w->CBox_ShowCommFrame->click();
+  w->Page_Config->CBox_ShowCommFrame->click();
   QString frame = "Rx<-:";
   for (int i = 0; i < 300; ++i)
     frame += QString::asprintf(" %02X", i & 0xFF);
@@ -202,7 +202,7 @@ TEST_F(StatusFixture, ClockBlinksItsLastColonAndFollowsTheLanguage) {
   w->Timer_TimeTimer();
   EXPECT_EQ(w->Label_Time->text(), "Time: 2026-03-04 09:05 08");
   EXPECT_GE(w->Label_Time->width(), 8 * w->Label_Time->text().size());
-  w->LanguageFlg = true;
+  w->Context->LanguageFlg = true;
   w->Timer_TimeTimer();
   EXPECT_EQ(w->Label_Time->text(), QString::fromUtf8("时间: 2026-03-04 09:05 08"));
 }
@@ -210,8 +210,8 @@ TEST_F(StatusFixture, ClockBlinksItsLastColonAndFollowsTheLanguage) {
 // The status line's prefix follows a language switch at once: idle, standing and mid-blink.
 TEST_F(StatusFixture, LanguageSwitchChangesThePrefixAtOnce) {
   const auto switchTo = [this](bool chinese) {
-    w->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
-    w->CBox_LanguageChange();
+    w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
+    w->Page_Config->CBox_LanguageChange();
   };
   w->HintInfoDisp("Port opened successfully!", MsgKind::Green);
   advance(20);

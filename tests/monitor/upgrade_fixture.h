@@ -41,12 +41,12 @@ struct UpgradeRig {
       return dialogAnswer;
     };
     w = std::make_unique<TForm_Main>(e);
-    lockstep = std::make_unique<LockstepComm>(*w->CommDll, bus);
-    w->Link.commApi = lockstep.get();
+    lockstep = std::make_unique<LockstepComm>(*w->Context->CommDll, bus);
+    w->Context->Link.commApi = lockstep.get();
     w->Timer_Time->stop();
     page().Upgrade.replyWaitMs = 150;
     if (savedPort)
-      connected = QTest::qWaitFor([&] { return w->CommConnected; }, 5000);
+      connected = QTest::qWaitFor([&] { return w->Context->Link.portConnected; }, 5000);
   }
   ~UpgradeRig() {
     w.reset();

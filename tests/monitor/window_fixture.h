@@ -1,6 +1,7 @@
 #pragma once
 // Main-window test fixture: each window gets its own temporary program folder, a settable clock,
 // a message-box stub that records questions, and the port map limited to what the test sets.
+#include "ConfigPage.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
 #include "PortMap.h"
@@ -103,19 +104,19 @@ inline QString hintWithoutStamp(const TForm_Main &w) {
 
 // Chooses Chinese in the language box, as a user does.
 inline void chooseChinese(TForm_Main &w) {
-  w.CBox_Language->setCurrentIndex(1);
-  w.CBox_LanguageChange();
+  w.Page_Config->CBox_Language->setCurrentIndex(1);
+  w.Page_Config->CBox_LanguageChange();
 }
 
 // Connects to `port` (e.g. "COM3") with 5 ms of quiet ending a reply. Fails the test (call it
 // inside ASSERT_NO_FATAL_FAILURE) when the port is not listed or does not open.
 inline void connectPort(TForm_Main &w, const QString &port) {
-  const int item = w.CBox_Port->findText(port);
+  const int item = w.Page_Config->CBox_Port->findText(port);
   ASSERT_GE(item, 0);
-  w.CBox_Port->setCurrentIndex(item);
-  w.CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
-  w.But_ConnectClick();
-  ASSERT_TRUE(w.CommConnected);
+  w.Page_Config->CBox_Port->setCurrentIndex(item);
+  w.Page_Config->CBox_ByteInt->setCurrentIndex(3); // 5 ms of quiet end a reply
+  w.Page_Config->But_ConnectClick();
+  ASSERT_TRUE(w.Context->Link.portConnected);
 }
 
 inline QColor labelColor(const QLabel *label) {

@@ -1,10 +1,7 @@
 // "Config.zvini": read once at start, changed keys written back at exit.
-#include "MultiMonitor.h"
+#include "AppContext.h"
 
 #include "ProfileIni.h"
-
-#include <QCheckBox>
-#include <QComboBox>
 
 namespace {
 
@@ -22,7 +19,7 @@ int indexOrDefault(int value, int items, int defaultValue) {
 
 } // namespace
 
-void TForm_Main::ConfigFileRead(const ProfileIni &ini) {
+void AppContext::ConfigFileRead(const ProfileIni &ini) {
   Saved.Language = ini.readBool(kSystemPar, QStringLiteral("Language"), false);
   Saved.PortNum = ini.readString(kSystemPar, QStringLiteral("PortNum"), QString());
   Saved.AppBaudrate =
@@ -41,32 +38,29 @@ void TForm_Main::ConfigFileRead(const ProfileIni &ini) {
   Saved.RtdsWithAdrFlg = ini.readInteger(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), 0);
 }
 
-// Writes only the keys whose value differs from the file; an absent integer counts as -1, so the
-// first exit writes the serial keys and the battery type. Other keys, comments and sections stay
-// byte for byte. The changes go to the file in one write at the end (or not at all, when the file
-// is no regular file).
-void TForm_Main::ConfigFileWrite() {
+// Other keys, comments and sections stay byte for byte. The changes go to the file in one write
+// at the end (or not at all, when the file is no regular file).
+void AppContext::ConfigFileWrite(const ConfigChoices &choices) {
   ProfileIni ini(ConfigFilePath(), Codec());
   ini.deferWrites();
   if (ini.readBool(kSystemPar, QStringLiteral("Language"), false) != LanguageFlg)
     ini.writeBool(kSystemPar, QStringLiteral("Language"), LanguageFlg);
-  if (ini.readBool(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), false) != RtdsWithAdrFlg)
-    ini.writeBool(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), RtdsWithAdrFlg);
-  if (CBox_BatType->currentIndex() >= 0)
-    BatTypeIdx = CBox_BatType->currentIndex();
-  if (ini.readInteger(kSystemPar, QStringLiteral("BatteryType"), -1) != BatTypeIdx)
-    ini.writeInteger(kSystemPar, QStringLiteral("BatteryType"), BatTypeIdx);
+  if (ini.readBool(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), false) != choices.RtdsWithAdrFlg)
+    ini.writeBool(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), choices.RtdsWithAdrFlg);
+  if (ini.readInteger(kSystemPar, QStringLiteral("BatteryType"), -1) != choices.BatteryType)
+    ini.writeInteger(kSystemPar, QStringLiteral("BatteryType"), choices.BatteryType);
   if (!PortNum.isEmpty() && ini.readString(kSystemPar, QStringLiteral("PortNum"), QString()) != PortNum)
     ini.writeString(kSystemPar, QStringLiteral("PortNum"), PortNum);
   const struct {
     const char *key;
-    QComboBox *list;
-  } lists[] = {{"AppBaudrate", CBox_Baud}, {"BootBaudrate", CBox_BootBaud}, {"DataBits", CBox_DataBit},
-               {"Parity", CBox_Verify},    {"StopBits", CBox_StopBit},      {"ByteInterval", CBox_ByteInt}};
+    int index;
+  } lists[] = {{"AppBaudrate", choices.AppBaudrate}, {"BootBaudrate", choices.BootBaudrate},
+               {"DataBits", choices.DataBits},       {"Parity", choices.Parity},
+               {"StopBits", choices.StopBits},       {"ByteInterval", choices.ByteInterval}};
   for (const auto &entry : lists) {
     const QString key = QString::fromLatin1(entry.key);
-    if (ini.readInteger(kSystemPar, key, -1) != entry.list->currentIndex())
-      ini.writeInteger(kSystemPar, key, entry.list->currentIndex());
+    if (ini.readInteger(kSystemPar, key, -1) != entry.index)
+      ini.writeInteger(kSystemPar, key, entry.index);
   }
   ini.commit();
 }

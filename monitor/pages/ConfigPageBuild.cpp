@@ -1,11 +1,41 @@
-// Configuration page: language, frame log switch, serial settings, record settings, battery type.
-#include "FormMain_Build.h"
-#include "MultiMonitor.h"
+// Configuration page: language, frame log switch, serial settings, record settings, battery type,
+// and the page's captions in both languages.
+#include "ConfigPage.h"
+
+#include "Captions.h"
+#include "FormBuild.h"
+#include "PageLayout.h"
+
+#include <iterator>
 
 using namespace formbuild;
 
-void TForm_Main::BuildConfigPage() {
-  QWidget *p = TabSheet_Config;
+namespace {
+const CaptionRow kConfigPageCaptions[] = {
+    {"GBox_ShowCommFrame", "显示通讯帧", "Show communication frame"},
+    {"GBox_Comm", "端口设置", "Port Settings"},
+    {"Label_Port", "端口号:", "Port Number:"},
+    {"Label_Baud", "App 波特率:", "App BaudRate:"},
+    {"Label_BootBaud", "Boot 波特率:", "Boot BaudRate:"},
+    {"Label_DataBit", "数据位:", "Data Bits:"},
+    {"Label_Verify", "校验:", "Parity:"},
+    {"Label_StopBit", "停止位:", "Stop Bits:"},
+    {"Label_ByteInt", "字节间隔:", "Byte Interval:"},
+    {"But_Refresh", "端口刷新", "PortRefresh"},
+    {"GBox_SRC", "保存记录配置", "Save record configuration"},
+    {"ChBox_AutoSaveEn", "自动保存", "Auto save"},
+    {"Label_NumOfRF", "重新创建文件条数:", "Number of recreated files:"},
+    {"GBox_BatType", "选择电池类型", "Select battery type"},
+};
+} // namespace
+
+void ConfigPage::CaptionsApply() {
+  CaptionsApplyTo(this, kConfigPageCaptions, static_cast<int>(std::size(kConfigPageCaptions)),
+                  context_.LanguageFlg);
+}
+
+void ConfigPage::BuildControls() {
+  QWidget *p = this;
 
   FB_GROUP(GBox_Language, p, 10, 8, 330, 62);
   GBox_Language->setTitle(QStringLiteral("Language"));
@@ -31,10 +61,12 @@ void TForm_Main::BuildConfigPage() {
       {&Label_StopBit, "Label_StopBit", &CBox_StopBit, "CBox_StopBit"},
       {&Label_ByteInt, "Label_ByteInt", &CBox_ByteInt, "CBox_ByteInt"},
   };
-  for (int i = 0; i < 7; ++i) {
-    const int y = rowY0 + rowStep * i;
-    *rows[i].label = label(GBox_Comm, rows[i].labelName, 15, y);
-    *rows[i].list = combo(GBox_Comm, rows[i].listName, 130, y, listW);
+  for (const Row &row : rows) {
+    const int y = rowY0 + rowStep * static_cast<int>(&row - rows);
+    *row.label = label(GBox_Comm, row.labelName, 15, y);
+    *row.list = combo(GBox_Comm, row.listName, 130, y, listW);
+    // Each list is its label's buddy: the language switch places it after the label's text.
+    (*row.label)->setBuddy(*row.list);
   }
   CBox_Port->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
   CBox_DataBit->addItems(
@@ -49,6 +81,7 @@ void TForm_Main::BuildConfigPage() {
   FB_CHECK(ChBox_AutoSaveEn, GBox_SRC, 15, 26, 300);
   FB_LABEL(Label_NumOfRF, GBox_SRC, 15, 60);
   FB_COMBO(CBox_NumOfRF, GBox_SRC, 210, 60, 100);
+  Label_NumOfRF->setBuddy(CBox_NumOfRF);
 
   FB_GROUP(GBox_BatType, p, 360, 116, 360, 62);
   FB_COMBO(CBox_BatType, GBox_BatType, 15, 26, 320);

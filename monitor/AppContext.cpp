@@ -1,0 +1,168 @@
+// The program's context: environment, language, "Config.zvini", the serial library, the command
+// gate, and the service host the pages are given.
+#include "AppContext.h"
+
+#include "AnsiCodec.h"
+#include "Calendar.h"
+#include "DllLoad.h"
+#include "LinePath.h"
+#include "PortMap.h"
+#include "ProfileIni.h"
+#include "SystemLanguage.h"
+#include "Tick.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+AppContext::AppContext(const TFormMainEnv &env) : Env(env) {
+  const bool english = Env.englishOs >= 0 ? Env.englishOs != 0 : SystemLanguage::runsInEnglish();
+  codec_ = std::make_unique<AnsiCodec>(english);
+  EnglishOSFlg = codec_->isEnglish();
+  PortMap::setConfigDir(ProgramDir().toStdString());
+}
+
+AppContext::~AppContext() = default;
+
+QString AppContext::ProgramDir() const {
+  QString dir = Env.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : Env.programDir;
+  if (!dir.endsWith(QLatin1Char('/')))
+    dir += QLatin1Char('/');
+  return dir;
+}
+
+QString AppContext::ConfigFilePath() const {
+  return ProgramDir() + QStringLiteral("Config.zvini");
+}
+
+QDateTime AppContext::Now() const {
+  return Env.now ? Env.now() : QDateTime::currentDateTime();
+}
+
+uint32_t AppContext::LocalTimeSecondsNow() const {
+  const QDateTime t = Now();
+  return DateTimeToSeconds(t.time().second(), t.time().minute(), t.time().hour(), t.date().day(),
+                           t.date().month(), t.date().year());
+}
+
+const AnsiCodec &AppContext::Codec() const {
+  return *codec_;
+}
+
+QMessageBox::StandardButton AppContext::ShowMessageBox(QMessageBox::Icon icon, const QString &title,
+                                                       const QString &text,
+                                                       QMessageBox::StandardButtons buttons) {
+  if (Env.messageBox)
+    return Env.messageBox(icon, title, text, buttons);
+  QMessageBox box(icon, title, text, buttons, DialogParent);
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString AppContext::Tr(const char *zh, const char *en) const {
+  return ServiceText(LanguageFlg, zh, en);
+}
+
+void AppContext::LanguageSet(bool chinese) {
+  LanguageFlg = chinese;
+  emit languageChanged();
+}
+
+void AppContext::CommLibraryLoad() {
+  CommDll = std::make_unique<TDllLoad>();
+  Link.commApiOk = false;
+  Link.commApi = CommDll.get();
+  const QString libDir = Env.commLibraryDir.isEmpty() ? ProgramDir() : Env.commLibraryDir;
+  const std::string libName =
+      Env.commLibraryName.isEmpty() ? std::string(TDllLoad::kLibraryName) : Env.commLibraryName.toStdString();
+  Link.commApiOk = CommDll->loadDll(libName, QDir::toNativeSeparators(libDir).toStdString());
+  if (Link.commApiOk)
+    serviceReport(MsgPane::Status, Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"),
+                  MsgKind::Green);
+  else
+    serviceReport(MsgPane::Status, Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), MsgKind::Red);
+}
+
+void AppContext::CommRelease() {
+  if (Link.portConnected && Link.commApi) {
+    Link.commApi->CloseComm();
+    Link.portConnected = false;
+  }
+  if (Link.commApiOk && CommDll)
+    CommDll->freeDll();
+}
+
+namespace {
+// Stores the chosen settings; true when the name has a port index (the index is kept otherwise).
+bool SettingsTake(CommLink &link, const QString &portName, const SerialSettings &chosen) {
+  link.portChosen = true;
+  const uint8_t comIndex = link.serialSettings.comIndex;
+  link.serialSettings = chosen;
+  int portIndex = -1;
+  const bool known = PortMap::portIndexOf(portName.toStdString(), portIndex);
+  link.serialSettings.comIndex = known ? static_cast<uint8_t>(portIndex) : comIndex;
+  return known;
+}
+} // namespace
+
+bool AppContext::PortOpen(const QString &portName, const SerialSettings &chosen) {
+  const bool known = SettingsTake(Link, portName, chosen);
+  Link.portConnected = known && LineReopen(Link, Link.serialSettings.appBaudRate);
+  if (Link.portConnected)
+    PortNum = portName;
+  emit connectionChanged();
+  return Link.portConnected;
+}
+
+void AppContext::PortClose(const QString &portName, const SerialSettings &chosen) {
+  SettingsTake(Link, portName, chosen);
+  if (Link.portConnected)
+    Link.commApi->CloseComm();
+  Link.portConnected = false;
+  emit connectionChanged();
+}
+
+void AppContext::StopBatInfoReopenComm() {
+  if (Hooks.pollStop && Hooks.pollStop() && Link.commApiOk)
+    Link.commApi->CommRecForceExit();
+  if (Link.portConnected) {
+    LineReopen(Link, Link.serialSettings.appBaudRate);
+    emit connectionChanged();
+  }
+}
+
+CommLink &AppContext::serviceLink() {
+  return Link;
+}
+
+void AppContext::serviceGate() {
+  StopBatInfoReopenComm();
+}
+
+bool AppContext::serviceReopen(uint32_t baud) {
+  if (!Link.commApiOk)
+    return false;
+  LineReopen(Link, baud);
+  emit connectionChanged();
+  return Link.portConnected;
+}
+
+bool AppContext::serviceChinese() const {
+  return LanguageFlg;
+}
+
+void AppContext::serviceReport(MsgPane pane, const QString &text, MsgKind kind) {
+  if (Hooks.report)
+    Hooks.report(pane, text, kind);
+}
+
+uint32_t AppContext::serviceTick() const {
+  return GetTickCnt();
+}
+
+QDateTime AppContext::serviceNow() const {
+  return Now();
+}
+
+QString AppContext::serviceFolder() const {
+  return ProgramDir();
+}

@@ -1,0 +1,148 @@
+#pragma once
+// What Orvane owns for the whole program, apart from its window: the serial line and the serial
+// library's binding, the settings of "Config.zvini", the language, the command gate and the
+// environment (program folder, clock, message boxes, file dialogs). It is the service host the
+// pages are given. What only the window can do (stop the live poll, write a status-line or pane
+// line) reaches it through the hooks; what changed is told through its signals.
+//
+// Test seams (TFormMainEnv, given to the window's constructor before FormCreate runs):
+// - programDir: the program's folder ("Config.zvini", "ComPorts.ini", "Unlock.zvini", Pack_<n>/).
+//   Empty means the executable's folder; tests give each window its own temporary folder.
+// - commLibraryDir: folder the Comm library is loaded from first (empty: programDir, then the
+//   library's bare name through the system's search); commLibraryName: its file name (empty:
+//   "libComm.so").
+// - now: the local wall clock (status line stamp and 20 s expiry, clock label, frame-log stamps).
+// - messageBox: answers every message box the program asks (the closing question included).
+// - fileDialog: answers every file dialog the program asks (ShowFileDialog): the chosen path, or
+//   empty for a cancelled dialog.
+// - englishOs: forces the "system runs in English" answer (-1 asks the environment).
+// - deferHiddenPages: the pages that do not show at start (battery information, and the four
+//   service pages) are built after the window's first frame, or when one of their tabs is chosen
+//   first, instead of at the end of FormCreate (the program sets it, to start faster).
+// - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
+#include "CommLink.h"
+#include "ServiceHost.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class AnsiCodec;
+class ProfileIni;
+class QWidget;
+class TDllLoad;
+
+enum class FileDialogKind { Open, Save };
+
+struct TFormMainEnv {
+  QString programDir;
+  QString commLibraryDir;
+  QString commLibraryName;
+  std::function<QDateTime()> now;
+  std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons)>
+      messageBox;
+  std::function<QString(FileDialogKind kind, const QString &title, const QString &folder,
+                        const QString &filter)>
+      fileDialog;
+  int englishOs = -1;
+  bool deferHiddenPages = false;
+};
+
+// Values of "Config.zvini" as read at start (the exit compares against the file again).
+struct SavedConfig {
+  bool Language = false;
+  QString PortNum;
+  int AppBaudrate = 2, BootBaudrate = 7, DataBits = 3, Parity = 0, StopBits = 0, ByteInterval = 58;
+  int BatteryType = 0;
+  int RtdsWithAdrFlg = 0;
+};
+
+// What the exit writes back to "Config.zvini": the lists' item indexes as they stand.
+struct ConfigChoices {
+  int AppBaudrate = 0, BootBaudrate = 0, DataBits = 0, Parity = 0, StopBits = 0, ByteInterval = 0;
+  int BatteryType = 0;
+  bool RtdsWithAdrFlg = false;
+};
+
+// What the window does for the context.
+struct AppContextHooks {
+  // Stops the live poll; true when it was running (its pending receive is then ended).
+  std::function<bool()> pollStop;
+  // A line of the status line or of a pane.
+  std::function<void(MsgPane pane, const QString &text, MsgKind kind)> report;
+};
+
+class AppContext : public QObject, public ServiceHost {
+  Q_OBJECT
+public:
+  explicit AppContext(const TFormMainEnv &env);
+  ~AppContext() override;
+
+  // ---- environment ----
+  TFormMainEnv Env;
+  AppContextHooks Hooks;
+  QWidget *DialogParent = nullptr;      // the window, over which dialogs show
+  QString ProgramDir() const;           // folder with a trailing '/'
+  QString ConfigFilePath() const;       // ProgramDir() + "Config.zvini"
+  QDateTime Now() const;                // local time through the seam
+  uint32_t LocalTimeSecondsNow() const; // seconds since 1970 of Now()
+  const AnsiCodec &Codec() const;       // the ANSI code page of the program
+  QMessageBox::StandardButton ShowMessageBox(QMessageBox::Icon icon, const QString &title,
+                                             const QString &text, QMessageBox::StandardButtons buttons);
+  // A file dialog (filter in Qt's form, "*.ini (*.ini)"); the chosen path, empty when cancelled.
+  QString ShowFileDialog(FileDialogKind kind, const QString &title, const QString &folder,
+                         const QString &filter);
+  // Message text in the current language.
+  QString Tr(const char *zh, const char *en) const;
+
+  // ---- language ----
+  bool LanguageFlg = false;  // true: Chinese texts
+  bool EnglishOSFlg = false; // the system runs in English
+  // Takes the language and tells whoever shows texts (languageChanged).
+  void LanguageSet(bool chinese);
+
+  // ---- settings ----
+  SavedConfig Saved;
+  void ConfigFileRead(const ProfileIni &ini);
+  // Writes only the keys whose value differs from the file; an absent integer counts as -1, so
+  // the first exit writes the serial keys and the battery type.
+  void ConfigFileWrite(const ConfigChoices &choices);
+
+  // ---- line ----
+  CommLink Link;
+  std::unique_ptr<TDllLoad> CommDll;
+  QString PortNum; // the port that last opened
+  // Loads the serial library (FormCreate) and says so on the status line.
+  void CommLibraryLoad();
+  // Closes an open port and releases the library (FormDestroy).
+  void CommRelease();
+  // Connect and Disconnect: the chosen settings are stored (the port's index only when the name,
+  // "COMn", has one: another name would reach another port), then the port is opened at the
+  // application rate or closed. PortOpen is true when the port opened; PortNum then names it.
+  bool PortOpen(const QString &portName, const SerialSettings &chosen);
+  void PortClose(const QString &portName, const SerialSettings &chosen);
+  // The command gate: stops the live poll, ends its pending receive, reopens an open port.
+  void StopBatInfoReopenComm();
+
+  // ---- service host ----
+  CommLink &serviceLink() override;
+  void serviceGate() override;
+  bool serviceReopen(uint32_t baud) override;
+  bool serviceChinese() const override;
+  void serviceReport(MsgPane pane, const QString &text, MsgKind kind) override;
+  uint32_t serviceTick() const override;
+  QDateTime serviceNow() const override;
+  QString serviceFolder() const override;
+
+signals:
+  void languageChanged();   // LanguageSet: every text is to be shown in the new language
+  void connectionChanged(); // the port may have been opened or closed
+
+private:
+  std::unique_ptr<AnsiCodec> codec_;
+};
