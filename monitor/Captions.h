@@ -18,6 +18,5 @@ struct CaptionTable {
 extern const CaptionTable kCaptionTables[];
 extern const int kCaptionTableCount;
 
-// Battery types and history operation names, in list order.
+// Battery types, in list order.
 extern const CaptionRow kBatTypeNames[3];
-extern const CaptionRow HD_MOOCName[3];

@@ -42,11 +42,6 @@ void TForm_Main::BuildWindow() {
   setCentralWidget(Split_Main);
 
   PageCtrl_Config = named<QTabWidget>(Split_Main, "PageCtrl_Config");
-  auto page = [this](const char *name) {
-    QWidget *w = box(PageCtrl_Config, name);
-    PageCtrl_Config->addTab(w, QString());
-    return w;
-  };
   Page_Config = new ConfigPage(*Context, PageCtrl_Config);
   Page_Config->setObjectName(QStringLiteral("TabSheet_Config"));
   PageCtrl_Config->addTab(Page_Config, QString());
@@ -56,7 +51,9 @@ void TForm_Main::BuildWindow() {
   TabSheet_SetPar = ParamPageCreate();
   TabSheet_SetPar->setObjectName(QStringLiteral("TabSheet_SetPar"));
   PageCtrl_Config->addTab(TabSheet_SetPar, QString());
-  TabSheet_HistroyData = page("TabSheet_HistroyData");
+  TabSheet_HistroyData = HistoryPageCreate();
+  TabSheet_HistroyData->setObjectName(QStringLiteral("TabSheet_HistroyData"));
+  PageCtrl_Config->addTab(TabSheet_HistroyData, QString());
   TabSheet_CalibrationData = DevicePageCreate();
   TabSheet_CalibrationData->setObjectName(QStringLiteral("TabSheet_CalibrationData"));
   PageCtrl_Config->addTab(TabSheet_CalibrationData, QString());

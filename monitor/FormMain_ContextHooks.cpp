@@ -2,6 +2,7 @@
 // the status line and panes, and the frame log.
 #include "MultiMonitor.h"
 
+#include "HistoryPage.h"
 #include "UpgradePage.h"
 
 void TForm_Main::ContextHooksSet() {
@@ -36,7 +37,7 @@ void TForm_Main::PaneReport(MsgPane pane, const QString &text, MsgKind kind) {
     REditProUpgradeDisp(text, kind);
     break;
   case MsgPane::HDInfo:
-    REditHDInfoDisp(text, kind);
+    PaneLineAdd(Page_History->REdit_HD_Info, text, kind);
     break;
   }
 }

@@ -60,9 +60,6 @@ void TForm_Main::FormCreate() {
   statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(MsgKind::Green), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
-  // Open dialogs start in the program's folder.
-  OpenDlg_HD_Cfg = ProgramDir();
-
   // Serial library.
   Context->CommLibraryLoad();
 

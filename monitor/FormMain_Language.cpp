@@ -7,6 +7,7 @@
 #include "Captions.h"
 #include "ConfigPage.h"
 #include "DevicePage.h"
+#include "HistoryPage.h"
 #include "PageLayout.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
@@ -42,41 +43,11 @@ void TForm_Main::IntfaceSwitchLanguage() {
 
   // The pages' grids, lists and texts once built (a page built later takes the language it finds).
   Page_BatInfo->LanguageChange();
-  if (servicePagesBuilt_)
-    ServicePagesLanguage();
   Page_Param->LanguageChange();
   Page_Upgrade->LanguageChange();
+  Page_History->LanguageChange();
   Page_Device->LanguageChange();
 
   // Inputs placed after their labels, whose widths change with the language.
   CtrlPosAdj();
-}
-
-void TForm_Main::ServicePagesLanguage() {
-  // History operation list.
-  {
-    const QSignalBlocker blockOp(CBox_HD_MOOC);
-    CBox_HD_MOOC->clear();
-    for (const CaptionRow &row : HD_MOOCName)
-      CBox_HD_MOOC->addItem(Tr(row.zh, row.en));
-    CBox_HD_MOOC->setCurrentIndex(0);
-  }
-
-  // Manual-operation entry range hidden.
-  Edit_HD_MO_StartEntry->hide();
-  Label_HD_MO_TO->hide();
-  Edit_HD_MO_EndEntry->hide();
-}
-
-void TForm_Main::CaptionsApplyWithin(std::initializer_list<QWidget *> sheets) {
-  for (int t = 0; t < kCaptionTableCount; ++t) {
-    const CaptionTable &table = kCaptionTables[t];
-    for (int i = 0; i < table.count; ++i) {
-      const CaptionRow &row = table.rows[i];
-      QWidget *w = findChild<QWidget *>(QString::fromLatin1(row.control));
-      if (w && std::any_of(sheets.begin(), sheets.end(),
-                           [w](const QWidget *sheet) { return sheet->isAncestorOf(w); }))
-        CaptionSet(w, Tr(row.zh, row.en));
-    }
-  }
 }

@@ -10,6 +10,7 @@
 
 #include "BatInfoPage.h"
 #include "DevicePage.h"
+#include "HistoryPage.h"
 #include "PageLayout.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
@@ -84,7 +85,7 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       Page_Param->Build();
       break;
     case 1:
-      BuildHistoryPage();
+      Page_History->Build();
       break;
     case 2:
       Page_Device->Build();
@@ -94,13 +95,8 @@ bool TForm_Main::LatePageStep(bool batInfo) {
       break;
     case 4:
       servicePagesBuilt_ = true;
-      HistorySignalsConnect();
-      ServicePagesInit();
       break;
     default:
-      CaptionsApplyWithin({TabSheet_HistroyData});
-      ServicePagesLanguage();
-      ServiceCtrlPosAdj();
       showLatePages(*this, sheets);
       PageCtrl_ConfigResize();
       break;
@@ -159,6 +155,19 @@ QWidget *TForm_Main::ParamPageCreate() {
   return Page_Param;
 }
 
+QWidget *TForm_Main::HistoryPageCreate() {
+  HistoryPageHooks hooks;
+  hooks.codec = &Codec();
+  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
+    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
+  };
+  // The address option is the window's setting, saved in "Config.zvini".
+  hooks.addressOption = [this] { return RtdsWithAdrFlg; };
+  hooks.addressOptionChanged = [this](bool on) { RtdsWithAdrFlg = on; };
+  Page_History = new HistoryPage(*Context, hooks, PageCtrl_Config);
+  return Page_History;
+}
+
 QWidget *TForm_Main::DevicePageCreate() {
   DevicePageHooks hooks;
   hooks.codec = &Codec();
@@ -167,27 +176,6 @@ QWidget *TForm_Main::DevicePageCreate() {
   };
   Page_Device = new DevicePage(*Context, hooks, PageCtrl_Config);
   return Page_Device;
-}
-
-void TForm_Main::ServicePagesInit() {
-  // History address option.
-  {
-    const QSignalBlocker block(ChBox_RtdsWithAdr);
-    ChBox_RtdsWithAdr->setChecked(RtdsWithAdrFlg);
-  }
-  Label_TargetAdrH->setVisible(RtdsWithAdrFlg);
-  CBox_TargetAdrH->setVisible(RtdsWithAdrFlg);
-
-  // Hidden history CSV store.
-  HDCsvMemo->hide();
-
-  // History address list: the item index is the address.
-  PageNumberList(CBox_TargetAdrH, 0, 15, 1);
-
-  // History file controls hidden until "From file" is chosen.
-  But_HD_OpenHDFile->hide();
-  Label_HD_DispSection->hide();
-  CBox_DispSeciton->hide();
 }
 
 bool TForm_Main::event(QEvent *event) {

@@ -41,10 +41,6 @@ void TForm_Main::REditSetParDisp(const QString &text, MsgKind kind) {
   PaneLineAdd(Page_Param->REdit_ParaOprInfo, text, kind);
 }
 
-void TForm_Main::REditHDInfoDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(REdit_HD_Info, text, kind);
-}
-
 void TForm_Main::REditDevMaInfoDisp(const QString &text, MsgKind kind) {
   PaneLineAdd(Page_Device->REdit_DevMaInfo, text, kind);
 }

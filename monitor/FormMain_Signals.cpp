@@ -48,8 +48,6 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::Resize) {
     if (watched == SBox_Info || watched == SBox_CommDisp)
       SBox_InfoResize();
-    else if (watched == SBox_HistoricalData)
-      PageCtrl_ConfigResize();
   }
   return QMainWindow::eventFilter(watched, event);
 }

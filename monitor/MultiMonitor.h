@@ -42,11 +42,11 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class AnsiCodec;
-class UpgradePage;   // the upgrade page (pages/UpgradePage.h)
-class ConfigPage;    // the configuration page (pages/ConfigPage.h)
-class ParamPage;     // the parameter page (pages/ParamPage.h)
-class DevicePage;    // the service configuration page (pages/DevicePage.h)
-struct HistoryState; // history page state (FormMain_HistoryState.h)
+class UpgradePage; // the upgrade page (pages/UpgradePage.h)
+class ConfigPage;  // the configuration page (pages/ConfigPage.h)
+class ParamPage;   // the parameter page (pages/ParamPage.h)
+class DevicePage;  // the service configuration page (pages/DevicePage.h)
+class HistoryPage; // the history page (pages/HistoryPage.h)
 
 class BatInfoPage; // the battery-information page (pages/BatInfoPage.h)
 
@@ -78,15 +78,10 @@ public:
 
   // ---- window state ----
   bool RtdsWithAdrFlg = false;
-  uint8_t RtdsTgtAdr = 1;
   QString HintText;
   int HintBlinkCnt = 0;
   uint32_t HintTime = 0;
   int FrameLogHeight = 120;
-  bool HDGridFocusFlg = false;
-  int HDAppCnt = 0;
-  int HDDataCnt = 0;
-  bool HDCfgLoadFlg = false;
 
   // ---- life cycle ----
   void FormCreate();
@@ -96,7 +91,6 @@ public:
   // ---- status line, panes, frame log, clock ----
   void HintInfoDisp(const QString &text, MsgKind kind);
   void REditSetParDisp(const QString &text, MsgKind kind);
-  void REditHDInfoDisp(const QString &text, MsgKind kind);
   void REditDevMaInfoDisp(const QString &text, MsgKind kind);
   void REditCommFrameDisp(const QString &text, MsgKind kind);
   void REditProUpgradeDisp(const QString &text, MsgKind kind);
@@ -133,32 +127,6 @@ public:
   QTextEdit *REdit_CommFrame = nullptr;
   QLabel *Label_Hint = nullptr, *Label_BmsVer = nullptr, *Label_Time = nullptr;
 
-  // ---- controls: history page ----
-  QWidget *SBox_HistoricalData = nullptr, *SBox_HisDataCtrl = nullptr;
-  QLabel *Label_HisDataPwd = nullptr, *Label_HD_DispSection = nullptr, *Label_TargetAdrH = nullptr;
-  QLineEdit *Edit_HisDataPwd = nullptr;
-  QRadioButton *RBut_FromDev = nullptr, *RBut_FromFile = nullptr;
-  QPushButton *But_HD_OpenHDFile = nullptr, *But_HD_OpenCfgFile = nullptr, *But_HD_RBEStart = nullptr,
-              *But_HD_OCExecute = nullptr;
-  QComboBox *CBox_DispSeciton = nullptr, *CBox_TargetAdrH = nullptr, *CBox_HD_AppID = nullptr,
-            *CBox_HD_MOOC = nullptr;
-  QCheckBox *ChBox_RtdsWithAdr = nullptr;
-  QGroupBox *GBox_HD_Cfg = nullptr, *GBox_HDSaveInfo = nullptr, *GBox_HD_EntryRead = nullptr,
-            *GBox_HD_MOODT = nullptr;
-  QLabel *Label_HD_CfgFile = nullptr, *Label_HD_AppID = nullptr, *Label_AppTQ = nullptr,
-         *Label_HD_CSApp = nullptr, *Label_HD_SLS = nullptr, *Label_HD_DTS = nullptr, *Label_HD_CES = nullptr,
-         *Label_HD_NOVE = nullptr, *Label_HD_ADL = nullptr, *Label_HD_MNOE = nullptr, *Label_HD_EF = nullptr,
-         *Label_HD_TO = nullptr, *Label_HD_NOECR = nullptr, *Label_HD_ERP = nullptr,
-         *Label_HD_ConsumeTime = nullptr, *Label_HD_MOOC = nullptr, *Label_HD_MO_TO = nullptr;
-  QLineEdit *Edit_HD_CfgFile = nullptr, *Edit_HD_AppTQ = nullptr, *Edit_HD_CSApp = nullptr,
-            *Edit_HD_SLS = nullptr, *Edit_HD_DTS = nullptr, *Edit_HD_CES = nullptr, *Edit_HD_NOVE = nullptr,
-            *Edit_HD_ADL = nullptr, *Edit_HD_MNOE = nullptr, *Edit_HD_EF = nullptr, *Edit_HD_TO = nullptr,
-            *Edit_HD_NOECR = nullptr, *Edit_HD_MO_StartEntry = nullptr, *Edit_HD_MO_EndEntry = nullptr;
-  QProgressBar *PBar_HD_ERP = nullptr;
-  QTableWidget *SGrid_HistoricalData = nullptr;
-  QTextEdit *REdit_HD_Info = nullptr;
-  QPlainTextEdit *HDCsvMemo = nullptr;
-
   // ---- pages with a class of their own ----
   // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
   UpgradePage *Page_Upgrade = nullptr;
@@ -172,9 +140,8 @@ public:
   // The service configuration page is TabSheet_CalibrationData; it owns its controls, its state
   // (the PCS protocol list included) and its handlers.
   DevicePage *Page_Device = nullptr;
-
-  // ---- dialogs ----
-  QString OpenDlg_HD_Cfg; // initial folder of the history configuration's open dialog
+  // The history page is TabSheet_HistroyData; it owns its controls, its state and its handlers.
+  HistoryPage *Page_History = nullptr;
 
   // ---- timers ----
   QTimer *Timer_Hint = nullptr;       // 500 ms: status blink
@@ -196,19 +163,14 @@ protected:
 
 private:
   void BuildWindow();
-  void BuildHistoryPage();
   void BuildBottomPanel();
   QWidget *BatInfoPageCreate(); // the battery-information page, empty until BatInfoPageEnsure()
   QWidget *UpgradePageCreate(); // the upgrade page, empty until ServicePagesEnsure()
   QWidget *ParamPageCreate();   // the parameter page, empty until ServicePagesEnsure()
   QWidget *DevicePageCreate();  // the service configuration page, empty until ServicePagesEnsure()
+  QWidget *HistoryPageCreate(); // the history page, empty until ServicePagesEnsure()
   void ConnectSignals();
-  void ContextHooksSet();      // what the window does for the context (FormMain_ContextHooks.cpp)
-  void ServicePagesInit();     // FormCreate's settings of the service pages' controls
-  void ServicePagesLanguage(); // the language-dependent lists and texts of the service pages
-  void ServiceCtrlPosAdj();    // CtrlPosAdj for the service pages
-  // The caption tables' rows of the controls within the given pages.
-  void CaptionsApplyWithin(std::initializer_list<QWidget *> sheets);
+  void ContextHooksSet(); // what the window does for the context (FormMain_ContextHooks.cpp)
   bool destroyed_ = false;
   bool servicePagesBuilt_ = false;
   // The late pages are built in steps (FormMain_LatePages.cpp): how many of each group are done.
@@ -256,26 +218,5 @@ public:
 
   void ServiceStateFree(); // FormDestroy: upgrade image and history tables
 
-  // ---- history page (FormMain_History*.cpp; state in FormMain_HistoryState.h) ----
-  void HistorySignalsConnect();
-  void HistoryStateFree();
-  void But_HD_OpenCfgFileClick();
-  void CBox_HD_AppIDChange();
-  void But_HD_RBEStartClick();
-  void But_HD_OCExecuteClick();
-  void ChBox_RtdsWithAdrClick();
-  void CBox_TargetAdrHChange();
-  void RBut_FromDevClick();
-  void RBut_FromFileClick();
-  void But_HD_OpenHDFileClick();
-  void CBox_DispSecitonChange();
-  void HistoryLayout(); // places the page's views (PageCtrl_ConfigResize)
-  void Timer_StoreInfoTimer();
-  void Timer_HD_CollTimer();
-  struct HistoryStateDeleter {
-    void operator()(HistoryState *s) const;
-  };
-  std::unique_ptr<HistoryState, HistoryStateDeleter> History;
-  // ---- end history page ----
   // ---- end service operations ----
 };

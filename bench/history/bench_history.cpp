@@ -13,7 +13,7 @@
 // calls too), and each figure is the median over the rounds.
 #include "ConfigPage.h"
 #include "DllLoad.h"
-#include "FormMain_HistoryState.h"
+#include "HistoryPage.h"
 #include "LinePath.h"
 #include "MultiMonitor.h"
 #include "PacedLine.h"
@@ -408,14 +408,14 @@ int runAt(int baud, int entries, int rounds) {
                  baud);
     return finish(1);
   }
-  w.History->csvFolder = dir.path();
-  w.But_HD_OpenCfgFileClick();
+  w.Page_History->History.csvFolder = dir.path();
+  w.Page_History->But_HD_OpenCfgFileClick();
   QEventLoop settle;
   QTimer::singleShot(1500, &settle, &QEventLoop::quit); // the store-information pass
   settle.exec();
-  w.CBox_HD_AppID->setCurrentIndex(0);
-  w.Edit_HD_EF->setText(QStringLiteral("1"));
-  w.Edit_HD_TO->setText(QString::number(entries));
+  w.Page_History->CBox_HD_AppID->setCurrentIndex(0);
+  w.Page_History->Edit_HD_EF->setText(QStringLiteral("1"));
+  w.Page_History->Edit_HD_TO->setText(QString::number(entries));
 
   std::vector<double> lineRatios, waitRatios, floorRatios, plainFloorRatios, peerSeconds, plainRatios;
   for (int round = 0; round < rounds; ++round) {
@@ -441,11 +441,11 @@ int runAt(int baud, int entries, int rounds) {
     const int64_t orvaneFrom = nowNs();
     QElapsedTimer clock;
     clock.start();
-    w.But_HD_RBEStartClick();
+    w.Page_History->But_HD_RBEStartClick();
     QEventLoop reading;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!w.History->reader.running() || clock.elapsed() > 900000)
+      if (!w.Page_History->History.reader.running() || clock.elapsed() > 900000)
         reading.quit();
     });
     poll.start(1);
@@ -455,12 +455,12 @@ int runAt(int baud, int entries, int rounds) {
     w.Context->Link.commApi = w.Context->CommDll.get();
     const uint64_t bytes = line.bytesAtoB() + line.bytesBtoA() - bytesBefore;
 
-    const HDReadMachine &m = w.History->reader;
+    const HDReadMachine &m = w.Page_History->History.reader;
     if (m.end != HDReadEnd::Complete || m.missingCount() != 0) {
       std::fprintf(stderr,
                    "bench_history: the read did not complete (end %d, %d entries, %lld missing)\n%s\n",
                    int(m.end), m.recvEntryCnt, static_cast<long long>(m.missingCount()),
-                   qPrintable(w.REdit_HD_Info->toPlainText()));
+                   qPrintable(w.Page_History->REdit_HD_Info->toPlainText()));
       return finish(1);
     }
     const ExchangeParts plainParts = splitExchanges(line, answers, plainFrom, plainTo, nullptr);

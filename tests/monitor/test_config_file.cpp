@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "DevicePage.h"
+#include "HistoryPage.h"
 #include "HostileFiles.h"
 
 #include <QCheckBox>
@@ -161,8 +162,8 @@ TEST(ConfigFile, ChineseSavedLanguageAndHistoryAddressFlagAreApplied) {
   EXPECT_EQ(w->Page_Config->CBox_Language->currentIndex(), 1);
   EXPECT_EQ(w->Page_Config->But_Refresh->text(), QString::fromUtf8("端口刷新"));
   EXPECT_TRUE(w->RtdsWithAdrFlg);
-  EXPECT_TRUE(w->ChBox_RtdsWithAdr->isChecked());
-  EXPECT_FALSE(w->CBox_TargetAdrH->isHidden());
+  EXPECT_TRUE(w->Page_History->ChBox_RtdsWithAdr->isChecked());
+  EXPECT_FALSE(w->Page_History->CBox_TargetAdrH->isHidden());
   EXPECT_EQ(w->Label_Hint->text().left(4), QString::fromUtf8("状态: "));
 }
 

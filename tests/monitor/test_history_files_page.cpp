@@ -2,6 +2,7 @@
 // the status line, at once, and the viewer stays empty.
 #include "window_fixture.h"
 
+#include "HistoryPage.h"
 #include "HostileFiles.h"
 
 TEST(HistoryFilesPage, TheViewerReadsOnlyARegularFileWithinItsBound) {
@@ -16,11 +17,11 @@ TEST(HistoryFilesPage, TheViewerReadsOnlyARegularFileWithinItsBound) {
   TForm_Main w(e);
   hostile::FifoWatchdog watchdog({fifo}, 10000);
   answer = env.path("pipe.csv");
-  w.But_HD_OpenHDFileClick();
+  w.Page_History->But_HD_OpenHDFileClick();
   EXPECT_EQ(hintWithoutStamp(w),
             "Status: " + env.path("pipe.csv") + " is not a regular file and is not read!");
   answer = env.path("big.csv");
-  w.But_HD_OpenHDFileClick();
+  w.Page_History->But_HD_OpenHDFileClick();
   EXPECT_EQ(hintWithoutStamp(w),
             "Status: The file " + env.path("big.csv") + " is larger than 67108864 bytes and is not read!");
   EXPECT_FALSE(watchdog.fired());

@@ -3,8 +3,8 @@
 // directly; the long waits are shortened.
 #include "window_fixture.h"
 
-#include "FormMain_HistoryState.h"
 #include "GridCellDelegate.h"
+#include "HistoryPage.h"
 #include "PtyPair.h"
 #include "SimBms.h"
 #include "SimHistoryDemo.h"
@@ -140,48 +140,49 @@ protected:
     w->Context->Link.commApi = lockstep.get();
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
-    w->History->waitMs = 300;
-    w->History->reader.timings.terminateWaitMs = 50; // lets the terminate request stand alone on the line
-    w->History->csvFolder = csvDir.path();
+    w->Page_History->History.waitMs = 300;
+    w->Page_History->History.reader.timings.terminateWaitMs =
+        50; // lets the terminate request stand alone on the line
+    w->Page_History->History.csvFolder = csvDir.path();
     w->PageCtrl_Config->setCurrentWidget(w->TabSheet_HistroyData);
   }
 
-  QStringList log() const { return w->REdit_HD_Info->toPlainText().split(QLatin1Char('\n')); }
+  QStringList log() const { return w->Page_History->REdit_HD_Info->toPlainText().split(QLatin1Char('\n')); }
 
   void loadConfig() {
     dialogAnswer = env.path(QStringLiteral("History/RtdsDemo.txt"));
-    w->But_HD_OpenCfgFileClick();
+    w->Page_History->But_HD_OpenCfgFileClick();
     runStoreInfo();
   }
   void runStoreInfo() {
-    for (int i = 0; i < 10 && w->History->Timer_StoreInfo->isActive(); ++i)
-      w->Timer_StoreInfoTimer();
-    ASSERT_FALSE(w->History->Timer_StoreInfo->isActive());
+    for (int i = 0; i < 10 && w->Page_History->History.Timer_StoreInfo->isActive(); ++i)
+      w->Page_History->Timer_StoreInfoTimer();
+    ASSERT_FALSE(w->Page_History->History.Timer_StoreInfo->isActive());
   }
   void startRead(int app, int from, int to) {
-    w->CBox_HD_AppID->setCurrentIndex(app);
-    w->Edit_HD_EF->setText(QString::number(from));
-    w->Edit_HD_TO->setText(QString::number(to));
-    w->But_HD_RBEStartClick();
+    w->Page_History->CBox_HD_AppID->setCurrentIndex(app);
+    w->Page_History->Edit_HD_EF->setText(QString::number(from));
+    w->Page_History->Edit_HD_TO->setText(QString::number(to));
+    w->Page_History->But_HD_RBEStartClick();
   }
   // One tick of the read, as the 10 ms timer gives it; the quiet time after the terminate
   // request passes on the real clock.
   void readTick() {
-    if (w->History->reader.state == kHDStateTerminateWait)
+    if (w->Page_History->History.reader.state == kHDStateTerminateWait)
       QThread::msleep(5);
-    w->Timer_HD_CollTimer();
+    w->Page_History->Timer_HD_CollTimer();
   }
   // Ticks the read until it has received `entries` entries (or maxTicks ran out); returns the
   // count received.
   int readUntil(int entries, int maxTicks) {
-    for (int i = 0; i < maxTicks && w->History->reader.recvEntryCnt < entries; ++i)
+    for (int i = 0; i < maxTicks && w->Page_History->History.reader.recvEntryCnt < entries; ++i)
       readTick();
-    return w->History->reader.recvEntryCnt;
+    return w->Page_History->History.reader.recvEntryCnt;
   }
   void runRead(int maxTicks = 20000) {
-    for (int i = 0; i < maxTicks && w->History->Timer_HD_Coll->isActive(); ++i)
+    for (int i = 0; i < maxTicks && w->Page_History->History.Timer_HD_Coll->isActive(); ++i)
       readTick();
-    ASSERT_FALSE(w->History->Timer_HD_Coll->isActive());
+    ASSERT_FALSE(w->Page_History->History.Timer_HD_Coll->isActive());
   }
   QStringList csvFiles(const QString &folder) const {
     return QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files);
@@ -207,17 +208,17 @@ TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
   env.englishOs = 1; // the English code page: the program's own messages show all the same
   openWindow();
   loadConfig();
-  EXPECT_TRUE(w->HDCfgLoadFlg);
-  ASSERT_EQ(w->CBox_HD_AppID->count(), 3);
-  EXPECT_EQ(w->CBox_HD_AppID->itemText(2), QStringLiteral("2-Cells"));
-  EXPECT_EQ(w->Edit_HD_CfgFile->text(), QDir::toNativeSeparators(dialogAnswer));
-  EXPECT_EQ(w->Edit_HD_NOVE->text(), QStringLiteral("437"));
-  EXPECT_EQ(w->Edit_HD_ADL->text(), QStringLiteral("13"));
-  EXPECT_EQ(w->Edit_HD_MNOE->text(), QStringLiteral("10000"));
-  EXPECT_EQ(w->Edit_HD_AppTQ->text(), QStringLiteral("3"));
-  EXPECT_EQ(w->Edit_HD_SLS->text(), QStringLiteral("Unlocked"));
-  EXPECT_EQ(w->Edit_HD_DTS->text(), QStringLiteral("Not transmitted"));
-  EXPECT_EQ(w->Edit_HD_CES->text(), QStringLiteral("Not erased"));
+  EXPECT_TRUE(w->Page_History->HDCfgLoadFlg);
+  ASSERT_EQ(w->Page_History->CBox_HD_AppID->count(), 3);
+  EXPECT_EQ(w->Page_History->CBox_HD_AppID->itemText(2), QStringLiteral("2-Cells"));
+  EXPECT_EQ(w->Page_History->Edit_HD_CfgFile->text(), QDir::toNativeSeparators(dialogAnswer));
+  EXPECT_EQ(w->Page_History->Edit_HD_NOVE->text(), QStringLiteral("437"));
+  EXPECT_EQ(w->Page_History->Edit_HD_ADL->text(), QStringLiteral("13"));
+  EXPECT_EQ(w->Page_History->Edit_HD_MNOE->text(), QStringLiteral("10000"));
+  EXPECT_EQ(w->Page_History->Edit_HD_AppTQ->text(), QStringLiteral("3"));
+  EXPECT_EQ(w->Page_History->Edit_HD_SLS->text(), QStringLiteral("Unlocked"));
+  EXPECT_EQ(w->Page_History->Edit_HD_DTS->text(), QStringLiteral("Not transmitted"));
+  EXPECT_EQ(w->Page_History->Edit_HD_CES->text(), QStringLiteral("Not erased"));
   EXPECT_EQ(log(), (QStringList{
                        QStringLiteral("Hint: App Number: 3  Data Number: 13"),
                        QStringLiteral("Number of APP0 bytes: 9"), QStringLiteral("Number of APP1 bytes: 10"),
@@ -226,20 +227,20 @@ TEST_F(HistoryWindowTest, ConfigurationAndStoreInformation) {
                        QStringLiteral("Successfully read [0-PackLog] storage information status!")}));
 
   // Another app: a new pass for it.
-  w->CBox_HD_AppID->setCurrentIndex(1);
-  w->CBox_HD_AppIDChange();
+  w->Page_History->CBox_HD_AppID->setCurrentIndex(1);
+  w->Page_History->CBox_HD_AppIDChange();
   runStoreInfo();
-  EXPECT_EQ(w->Edit_HD_NOVE->text(), QStringLiteral("20"));
+  EXPECT_EQ(w->Page_History->Edit_HD_NOVE->text(), QStringLiteral("20"));
   EXPECT_EQ(log().last(), QStringLiteral("Successfully read [1-Events] storage information status!"));
 
   // A file that fails leaves the configuration in use whole.
   env.writeFile(QStringLiteral("bad.txt"), ";RTDS_APP_X,0,0\n@A,TYPE_UINT8,1,1,0,0,\n@end\n");
   dialogAnswer = env.path(QStringLiteral("bad.txt"));
-  w->But_HD_OpenCfgFileClick();
+  w->Page_History->But_HD_OpenCfgFileClick();
   EXPECT_EQ(log().last(), QStringLiteral("Error: Configuration file error:read app number, data number!"));
-  EXPECT_EQ(w->CBox_HD_AppID->count(), 3);
-  EXPECT_EQ(w->HDDataCnt, 13);
-  EXPECT_TRUE(w->HDCfgLoadFlg);
+  EXPECT_EQ(w->Page_History->CBox_HD_AppID->count(), 3);
+  EXPECT_EQ(w->Page_History->HDDataCnt, 13);
+  EXPECT_TRUE(w->Page_History->HDCfgLoadFlg);
 }
 
 // Every box of the store information shows its whole value, the widest ones included, in both
@@ -252,7 +253,7 @@ TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
     SCOPED_TRACE(chinese ? "Chinese" : "English");
     openWindow(chinese);
     loadConfig();
-    EXPECT_EQ(w->Edit_HD_MNOE->text(), QStringLiteral("100000"));
+    EXPECT_EQ(w->Page_History->Edit_HD_MNOE->text(), QStringLiteral("100000"));
     auto fits = [&](QLineEdit *e) {
       QString name = e->objectName().replace(QStringLiteral("Edit_"), QStringLiteral("Label_"));
       QLabel *label = e->parentWidget()->findChild<QLabel *>(name);
@@ -266,17 +267,20 @@ TEST_F(HistoryWindowTest, StoreInformationBoxesShowTheirWholeValues) {
       EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), e->x())
           << label->text().toStdString();
     };
-    for (QLineEdit *e : {w->Edit_HD_NOVE, w->Edit_HD_ADL, w->Edit_HD_MNOE})
+    for (QLineEdit *e :
+         {w->Page_History->Edit_HD_NOVE, w->Page_History->Edit_HD_ADL, w->Page_History->Edit_HD_MNOE})
       fits(e);
-    w->Edit_HD_NOVE->setText(QStringLiteral("16777215")); // the largest 24-bit count
-    w->Edit_HD_ADL->setText(QStringLiteral("65535"));
-    w->Edit_HD_MNOE->setText(QStringLiteral("16777215"));
-    for (QLineEdit *e : {w->Edit_HD_NOVE, w->Edit_HD_ADL, w->Edit_HD_MNOE})
+    w->Page_History->Edit_HD_NOVE->setText(QStringLiteral("16777215")); // the largest 24-bit count
+    w->Page_History->Edit_HD_ADL->setText(QStringLiteral("65535"));
+    w->Page_History->Edit_HD_MNOE->setText(QStringLiteral("16777215"));
+    for (QLineEdit *e :
+         {w->Page_History->Edit_HD_NOVE, w->Page_History->Edit_HD_ADL, w->Page_History->Edit_HD_MNOE})
       fits(e);
     for (const uint8_t status : {0, 1, 2, 3, 255}) {
-      HDStoreInfoShow(*w, HDStoreInfo{255, 255, status, status, status});
+      w->Page_History->HDStoreInfoShow(HDStoreInfo{255, 255, status, status, status});
       for (QLineEdit *e :
-           {w->Edit_HD_AppTQ, w->Edit_HD_CSApp, w->Edit_HD_SLS, w->Edit_HD_DTS, w->Edit_HD_CES})
+           {w->Page_History->Edit_HD_AppTQ, w->Page_History->Edit_HD_CSApp, w->Page_History->Edit_HD_SLS,
+            w->Page_History->Edit_HD_DTS, w->Page_History->Edit_HD_CES})
         fits(e);
     }
     w.reset();
@@ -287,14 +291,14 @@ TEST_F(HistoryWindowTest, ReadsOneAppIntoACsvFile) {
   openWindow();
   loadConfig();
   startRead(0, 1, 30);
-  EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Stop"));
-  EXPECT_FALSE(w->CBox_HD_AppID->isEnabled());
+  EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), QStringLiteral("Stop"));
+  EXPECT_FALSE(w->Page_History->CBox_HD_AppID->isEnabled());
   runRead();
   expectPackLogFile(csvDir.path(), 1, 30);
-  EXPECT_EQ(w->Edit_HD_NOECR->text(), QStringLiteral("30"));
-  EXPECT_EQ(w->PBar_HD_ERP->value(), 100);
-  EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Start"));
-  EXPECT_TRUE(w->CBox_HD_AppID->isEnabled());
+  EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QStringLiteral("30"));
+  EXPECT_EQ(w->Page_History->PBar_HD_ERP->value(), 100);
+  EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), QStringLiteral("Start"));
+  EXPECT_TRUE(w->Page_History->CBox_HD_AppID->isEnabled());
   const QString file = QDir(csvDir.path()).absoluteFilePath(csvFiles(csvDir.path())[0]);
   EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("RTDS_App0(2026-03-04-10-20-30).csv")));
   EXPECT_EQ(log().mid(log().size() - 2),
@@ -351,8 +355,8 @@ TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedAndTheRestIsSaved) 
   EXPECT_EQ(l[l.size() - 2], QStringLiteral("Read historical data: 28 of 30 entries; missing 11-12"));
   EXPECT_FALSE(l.contains(QStringLiteral("Read historical data complete!")));
   EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information has been saved in ")));
-  EXPECT_TRUE(w->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
-  EXPECT_LT(w->PBar_HD_ERP->value(), 100);
+  EXPECT_TRUE(w->Page_History->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
+  EXPECT_LT(w->Page_History->PBar_HD_ERP->value(), 100);
   const QStringList files = csvFiles(csvDir.path());
   ASSERT_EQ(files.size(), 1);
   const QList<QStringList> records = readCsv(csvDir.path() + QLatin1Char('/') + files[0]);
@@ -381,7 +385,7 @@ TEST_F(HistoryWindowTest, ARefusedRangeOrBlocksThatDoNotFitSayWhatHappened) {
     startRead(0, c.from, c.to);
     runRead();
     EXPECT_EQ(log().last(), c.message);
-    EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("Start"));
+    EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), QStringLiteral("Start"));
   }
   EXPECT_TRUE(csvFiles(csvDir.path()).isEmpty());
 
@@ -389,7 +393,7 @@ TEST_F(HistoryWindowTest, ARefusedRangeOrBlocksThatDoNotFitSayWhatHappened) {
   env.writeFile(QStringLiteral("History/Short.txt"),
                 ";RTDS_APP_PackLog,0,0,\n@Voltage,TYPE_UINT16,2,0.01,0,0,\n@end\n");
   dialogAnswer = env.path(QStringLiteral("History/Short.txt"));
-  w->But_HD_OpenCfgFileClick();
+  w->Page_History->But_HD_OpenCfgFileClick();
   runStoreInfo();
   startRead(0, 1, 5);
   runRead();
@@ -407,33 +411,33 @@ TEST_F(HistoryWindowTest, AStalledStoreEndsTheReadWithAMessageAndASavedFile) {
   const QStringList l = log();
   EXPECT_EQ(l[l.size() - 2], QStringLiteral("读取历史数据失败: 5 次请求无应答，只完成接收 10 个条目!"));
   EXPECT_TRUE(l.last().startsWith(QStringLiteral("采集信息已经存到 ")));
-  EXPECT_EQ(w->But_HD_RBEStart->text(), QStringLiteral("开始"));
+  EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), QStringLiteral("开始"));
 }
 
 TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   openWindow();
   loadConfig();
-  w->History->csvFolder = csvDir.path() + QStringLiteral("/absent/folder");
+  w->Page_History->History.csvFolder = csvDir.path() + QStringLiteral("/absent/folder");
   startRead(0, 1, 30);
   const int received = readUntil(5, 200);
   ASSERT_GT(received, 0);
   // Between acknowledgements the read waits for nothing but the event loop's turn.
-  EXPECT_TRUE(w->History->Timer_HD_Coll->isActive());
-  EXPECT_EQ(w->History->Timer_HD_Coll->interval(), 0);
-  w->But_HD_RBEStartClick(); // Stop
-  EXPECT_FALSE(w->History->reader.running());
+  EXPECT_TRUE(w->Page_History->History.Timer_HD_Coll->isActive());
+  EXPECT_EQ(w->Page_History->History.Timer_HD_Coll->interval(), 0);
+  w->Page_History->But_HD_RBEStartClick(); // Stop
+  EXPECT_FALSE(w->Page_History->History.reader.running());
   const QStringList l = log();
   EXPECT_EQ(l[l.size() - 2], QStringLiteral("Manual stop, only %1 entries are received!").arg(received));
   EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information could not be saved in ")));
-  EXPECT_EQ(w->History->reader.lines.size(), received + 1); // kept
+  EXPECT_EQ(w->Page_History->History.reader.lines.size(), received + 1); // kept
 }
 
 TEST_F(HistoryWindowTest, AddressOptionAndManualCommands) {
   openWindow();
-  w->ChBox_RtdsWithAdr->setChecked(true);
-  w->ChBox_RtdsWithAdrClick();
+  w->Page_History->ChBox_RtdsWithAdr->setChecked(true);
+  w->Page_History->ChBox_RtdsWithAdrClick();
   EXPECT_TRUE(w->RtdsWithAdrFlg);
-  EXPECT_FALSE(w->CBox_TargetAdrH->isHidden());
+  EXPECT_FALSE(w->Page_History->CBox_TargetAdrH->isHidden());
   loadConfig();
   startRead(1, 1, 20);
   runRead();
@@ -445,13 +449,13 @@ TEST_F(HistoryWindowTest, AddressOptionAndManualCommands) {
   EXPECT_EQ(records[1].mid(1), (QStringList{QStringLiteral("100"), QStringLiteral("BOOT")}));
 
   // Erase the app: any reply is success. Another address: no answer.
-  w->CBox_HD_MOOC->setCurrentIndex(0);
-  w->But_HD_OCExecuteClick();
+  w->Page_History->CBox_HD_MOOC->setCurrentIndex(0);
+  w->Page_History->But_HD_OCExecuteClick();
   EXPECT_EQ(log().last(), QStringLiteral("Manual command execution successfully!"));
   EXPECT_TRUE(store.app(1).entries.empty());
-  w->CBox_TargetAdrH->setCurrentIndex(2);
-  w->CBox_TargetAdrHChange();
-  w->But_HD_OCExecuteClick();
+  w->Page_History->CBox_TargetAdrH->setCurrentIndex(2);
+  w->Page_History->CBox_TargetAdrHChange();
+  w->Page_History->But_HD_OCExecuteClick();
   EXPECT_EQ(log().last(), QStringLiteral("Manual command execution failed!"));
 }
 
@@ -460,21 +464,21 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   loadConfig();
   // The default place of CSV files is the process's current folder.
   ASSERT_TRUE(QDir::setCurrent(csvDir.path()));
-  w->History->csvFolder.clear();
+  w->Page_History->History.csvFolder.clear();
   startRead(0, 1, 30);
   runRead();
   const QStringList files = csvFiles(csvDir.path());
   ASSERT_EQ(files.size(), 1);
 
-  w->RBut_FromFile->setChecked(true);
-  w->RBut_FromFileClick();
-  EXPECT_FALSE(w->SGrid_HistoricalData->isHidden());
-  EXPECT_TRUE(w->GBox_HD_EntryRead->isHidden());
+  w->Page_History->RBut_FromFile->setChecked(true);
+  w->Page_History->RBut_FromFileClick();
+  EXPECT_FALSE(w->Page_History->SGrid_HistoricalData->isHidden());
+  EXPECT_TRUE(w->Page_History->GBox_HD_EntryRead->isHidden());
   dialogAnswer = csvDir.path() + QLatin1Char('/') + files[0];
-  w->But_HD_OpenHDFileClick();
-  EXPECT_EQ(w->CBox_DispSeciton->itemText(0), QStringLiteral("1→30"));
-  EXPECT_EQ(w->SGrid_HistoricalData->columnCount(), 31);
-  EXPECT_EQ(gridCellText(w->SGrid_HistoricalData, 2, 30), expectedPackLog(29)[1]);
+  w->Page_History->But_HD_OpenHDFileClick();
+  EXPECT_EQ(w->Page_History->CBox_DispSeciton->itemText(0), QStringLiteral("1→30"));
+  EXPECT_EQ(w->Page_History->SGrid_HistoricalData->columnCount(), 31);
+  EXPECT_EQ(gridCellText(w->Page_History->SGrid_HistoricalData, 2, 30), expectedPackLog(29)[1]);
 
   // 437 entries in the same format, written here: three sections.
   QByteArray big = "Time,Voltage,Current,SOC,Temp,State,Alarm,\r\n";
@@ -482,13 +486,13 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
     big += expectedPackLog(i).join(QLatin1Char(',')).toLatin1() + ",\r\n";
   env.writeFile(QStringLiteral("big.csv"), big);
   dialogAnswer = env.path(QStringLiteral("big.csv"));
-  w->But_HD_OpenHDFileClick();
+  w->Page_History->But_HD_OpenHDFileClick();
   QStringList sections;
-  for (int i = 0; i < w->CBox_DispSeciton->count(); ++i)
-    sections << w->CBox_DispSeciton->itemText(i);
+  for (int i = 0; i < w->Page_History->CBox_DispSeciton->count(); ++i)
+    sections << w->Page_History->CBox_DispSeciton->itemText(i);
   EXPECT_EQ(sections,
             (QStringList{QStringLiteral("1→200"), QStringLiteral("201→400"), QStringLiteral("401→437")}));
-  QTableWidget *g = w->SGrid_HistoricalData;
+  QTableWidget *g = w->Page_History->SGrid_HistoricalData;
   EXPECT_EQ(g->columnCount(), 201);
   EXPECT_EQ(g->rowCount(), 8);
   EXPECT_EQ(gridCellText(g, 0, 0), QStringLiteral("Num"));
@@ -496,8 +500,8 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
   EXPECT_EQ(gridCellText(g, 0, 1), QStringLiteral("1"));
   EXPECT_EQ(gridCellText(g, 2, 1), expectedPackLog(0)[1]);
 
-  w->CBox_DispSeciton->setCurrentIndex(2);
-  w->CBox_DispSecitonChange();
+  w->Page_History->CBox_DispSeciton->setCurrentIndex(2);
+  w->Page_History->CBox_DispSecitonChange();
   EXPECT_EQ(g->columnCount(), 38);
   EXPECT_EQ(gridCellText(g, 0, 37), QStringLiteral("437"));
   EXPECT_EQ(gridCellText(g, 1, 37), expectedPackLog(436)[0]);
@@ -507,8 +511,8 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
     EXPECT_EQ(gridCellText(g, 7, c), QString(expected).replace(QLatin1Char('|'), QChar(0x0D)));
   }
   // The reader's lines are not the viewer's.
-  EXPECT_TRUE(w->History->reader.lines.isEmpty());
-  EXPECT_EQ(w->History->viewerLines.size(), 438);
+  EXPECT_TRUE(w->Page_History->History.reader.lines.isEmpty());
+  EXPECT_EQ(w->Page_History->History.viewerLines.size(), 438);
 }
 
 // A file edited by hand: a quote inside a field is a character, a quote left open costs only its
@@ -516,11 +520,11 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
 TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
   openWindow();
   env.writeFile(QStringLiteral("edited.csv"), "Time,A,B,\r\n1,ab\"cd,x,\r\n2,\"open,y,\r\n3,p,q,\r4,r,s,\n");
-  w->RBut_FromFile->setChecked(true);
-  w->RBut_FromFileClick();
+  w->Page_History->RBut_FromFile->setChecked(true);
+  w->Page_History->RBut_FromFileClick();
   dialogAnswer = env.path(QStringLiteral("edited.csv"));
-  w->But_HD_OpenHDFileClick();
-  QTableWidget *g = w->SGrid_HistoricalData;
+  w->Page_History->But_HD_OpenHDFileClick();
+  QTableWidget *g = w->Page_History->SGrid_HistoricalData;
   ASSERT_EQ(g->columnCount(), 5);
   EXPECT_EQ(gridCellText(g, 2, 1), QStringLiteral("ab\"cd"));
   EXPECT_EQ(gridCellText(g, 1, 2), QStringLiteral("2"));
@@ -543,13 +547,13 @@ TEST_F(HistoryWindowTest, WideFilesAreSizedOnceOrRefusedPastTheirBound) {
     }
     return header + "\r\n" + entry + "\r\n";
   };
-  w->RBut_FromFile->setChecked(true);
-  w->RBut_FromFileClick();
-  QTableWidget *g = w->SGrid_HistoricalData;
+  w->Page_History->RBut_FromFile->setChecked(true);
+  w->Page_History->RBut_FromFileClick();
+  QTableWidget *g = w->Page_History->SGrid_HistoricalData;
 
   env.writeFile(QStringLiteral("wide.csv"), wideFile(20000));
   dialogAnswer = env.path(QStringLiteral("wide.csv"));
-  w->But_HD_OpenHDFileClick();
+  w->Page_History->But_HD_OpenHDFileClick();
   ASSERT_EQ(g->rowCount(), 20001);
   EXPECT_EQ(gridCellText(g, 20000, 1), QStringLiteral("9"));
   EXPECT_EQ(g->rowHeight(8), 56); // a|b|c
@@ -557,7 +561,7 @@ TEST_F(HistoryWindowTest, WideFilesAreSizedOnceOrRefusedPastTheirBound) {
 
   env.writeFile(QStringLiteral("wider.csv"), wideFile(1500000));
   dialogAnswer = env.path(QStringLiteral("wider.csv"));
-  w->But_HD_OpenHDFileClick();
+  w->Page_History->But_HD_OpenHDFileClick();
   EXPECT_TRUE(w->Label_Hint->text().contains(QStringLiteral(
       "The section is too large to show: 1500000 fields x 1 columns, at most 1000000 cells are shown")))
       << w->Label_Hint->text().toStdString();
@@ -570,12 +574,12 @@ TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   openWindow();
   w->Page_Config->CBox_ShowCommFrame->setChecked(true);
   w->Page_Config->CBox_ShowCommFrameClick();
-  w->Edit_HisDataPwd->setText(QStringLiteral("135790"));
+  w->Page_History->Edit_HisDataPwd->setText(QStringLiteral("135790"));
   loadConfig();
   EXPECT_FALSE(w->REdit_CommFrame->toPlainText().contains(QStringLiteral("5A 56 0A")));
 
-  w->Edit_HisDataPwd->setText(QStringLiteral("246810"));
-  w->CBox_HD_AppIDChange();
+  w->Page_History->Edit_HisDataPwd->setText(QStringLiteral("246810"));
+  w->Page_History->CBox_HD_AppIDChange();
   runStoreInfo();
   const QString frames = w->REdit_CommFrame->toPlainText();
   EXPECT_TRUE(frames.contains(QStringLiteral("Tx->: 5A 56 0A A4 08 00 07 00 FF FF FF FF FF FF")))
@@ -586,7 +590,7 @@ TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {
   w->Page_Config->CBox_ShowCommFrame->setChecked(false);
   w->Page_Config->CBox_ShowCommFrameClick();
   w->REdit_CommFrame->clear();
-  w->CBox_HD_AppIDChange();
+  w->Page_History->CBox_HD_AppIDChange();
   runStoreInfo();
   EXPECT_TRUE(w->REdit_CommFrame->toPlainText().isEmpty());
 }
@@ -615,27 +619,27 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
     readUntil(15, 2000); // half: the bar's left half is filled, its right half is not
     QApplication::processEvents();
     const QImage reading = w->grab().toImage();
-    ASSERT_GE(w->PBar_HD_ERP->value(), 40);
-    ASSERT_LE(w->PBar_HD_ERP->value(), 60);
-    QProgressBar *bar = w->PBar_HD_ERP;
+    ASSERT_GE(w->Page_History->PBar_HD_ERP->value(), 40);
+    ASSERT_LE(w->Page_History->PBar_HD_ERP->value(), 60);
+    QProgressBar *bar = w->Page_History->PBar_HD_ERP;
     const QRect barRect(bar->mapTo(w.get(), QPoint(0, 0)), bar->size());
     const int y = barRect.center().y();
     const QRect filled(barRect.left() + 4, y - 2, barRect.width() / 5, 4);
     const QRect empty(barRect.right() - 4 - barRect.width() / 5, y - 2, barRect.width() / 5, 4);
     EXPECT_GT(std::abs(lightness(reading, filled) - lightness(reading, empty)), 20)
         << "the bar shows no progress";
-    w->But_HD_RBEStartClick(); // stop: saves the entries read
+    w->Page_History->But_HD_RBEStartClick(); // stop: saves the entries read
     const QStringList files = csvFiles(csvDir.path());
     ASSERT_EQ(files.size(), 1);
-    w->RBut_FromFile->setChecked(true);
-    w->RBut_FromFileClick();
+    w->Page_History->RBut_FromFile->setChecked(true);
+    w->Page_History->RBut_FromFileClick();
     dialogAnswer = csvDir.path() + QLatin1Char('/') + files[0];
-    w->But_HD_OpenHDFileClick();
-    EXPECT_EQ(w->CBox_DispSeciton->count(), 1);
+    w->Page_History->But_HD_OpenHDFileClick();
+    EXPECT_EQ(w->Page_History->CBox_DispSeciton->count(), 1);
     QApplication::processEvents();
     const QImage viewing = w->grab().toImage();
     // Cell (row 2, column 1): the first entry's voltage, in black on a light fill.
-    QTableWidget *g = w->SGrid_HistoricalData;
+    QTableWidget *g = w->Page_History->SGrid_HistoricalData;
     QTableWidgetItem *cell = g->item(2, 1);
     ASSERT_NE(cell, nullptr);
     const QRect cellRect(g->viewport()->mapTo(w.get(), g->visualItemRect(cell).topLeft()),
@@ -661,9 +665,9 @@ TEST_F(HistoryWindowTest, ANewConfigurationDuringAReadStopsItAndSavesWhatItGot) 
   startRead(0, 1, 30);
   const int received = readUntil(5, 400);
   ASSERT_GE(received, 5);
-  w->But_HD_OpenCfgFileClick();
-  EXPECT_FALSE(w->History->reader.running());
-  EXPECT_FALSE(w->History->Timer_HD_Coll->isActive());
+  w->Page_History->But_HD_OpenCfgFileClick();
+  EXPECT_FALSE(w->Page_History->History.reader.running());
+  EXPECT_FALSE(w->Page_History->History.Timer_HD_Coll->isActive());
   EXPECT_TRUE(log().contains(
       QStringLiteral("Read stopped: a new configuration was opened, only %1 entries are received!")
           .arg(received)));
@@ -677,12 +681,12 @@ TEST_F(HistoryWindowTest, OpeningAFileInTheViewerLeavesARunningReadAlone) {
   env.writeFile(QStringLiteral("old.csv"), "Time,A,\r\n2026-01-01-00-00-00,1,\r\n");
   startRead(0, 1, 30);
   ASSERT_GE(readUntil(5, 400), 5);
-  w->RBut_FromFile->setChecked(true);
-  w->RBut_FromFileClick();
+  w->Page_History->RBut_FromFile->setChecked(true);
+  w->Page_History->RBut_FromFileClick();
   dialogAnswer = env.path(QStringLiteral("old.csv"));
-  w->But_HD_OpenHDFileClick();
-  EXPECT_EQ(w->CBox_DispSeciton->count(), 1);
-  EXPECT_TRUE(w->History->reader.running());
+  w->Page_History->But_HD_OpenHDFileClick();
+  EXPECT_EQ(w->Page_History->CBox_DispSeciton->count(), 1);
+  EXPECT_TRUE(w->Page_History->History.reader.running());
   runRead();
   expectPackLogFile(csvDir.path(), 1, 30);
   EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
@@ -707,8 +711,8 @@ TEST_F(HistoryWindowTest, WithoutTheCommLibraryBothRunsSaySoInTheHistoryLog) {
   w = std::make_unique<TForm_Main>(e);
   ASSERT_FALSE(w->Context->Link.commApiOk);
   loadConfig();
-  w->But_HD_RBEStartClick();
-  EXPECT_FALSE(w->History->reader.running());
+  w->Page_History->But_HD_RBEStartClick();
+  EXPECT_FALSE(w->Page_History->History.reader.running());
   const QString missing = QStringLiteral("\"Comm.dll\" doesn't exist or has problems!");
   EXPECT_EQ(log().count(missing), 2) << log().join(QLatin1Char('\n')).toStdString();
 }

@@ -5,6 +5,7 @@
 #include "AnsiCodec.h"
 #include "BatInfoPage.h"
 #include "DevicePage.h"
+#include "HistoryPage.h"
 #include "ParTables.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
@@ -253,7 +254,7 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   EXPECT_EQ(w->Page_Upgrade->CBox_Type->text(), QString::fromUtf8("Bin 文件"));
   EXPECT_EQ(w->Page_Device->Label_ShuntScale->toolTip(), QString::fromUtf8("单位: A"));
   EXPECT_EQ(w->Page_Config->CBox_BatType->itemText(1), QString::fromUtf8("钛酸锂电池 (锰系)"));
-  EXPECT_EQ(w->CBox_HD_MOOC->itemText(1), QString::fromUtf8("芯片数据擦除(全片)"));
+  EXPECT_EQ(w->Page_History->CBox_HD_MOOC->itemText(1), QString::fromUtf8("芯片数据擦除(全片)"));
   EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->item(0, 1)->text(), QString::fromUtf8("数值"));
   EXPECT_EQ(w->Page_BatInfo->SGrid_Record->item(0, 5)->text(), QString::fromUtf8("时间"));
   switchTo(*w, false);
@@ -261,7 +262,7 @@ TEST(WindowLanguage, EveryCaptionFollowsTheLanguageBothWays) {
   EXPECT_EQ(w->windowTitle(), "Orvane_V2.7.3");
   EXPECT_EQ(w->Page_Config->GBox_Language->title(), "Language");
   EXPECT_EQ(w->Page_Device->Label_ShuntVoltage->toolTip(), "Unit: mV");
-  EXPECT_EQ(w->CBox_HD_MOOC->itemText(2), "Selected App");
+  EXPECT_EQ(w->Page_History->CBox_HD_MOOC->itemText(2), "Selected App");
   EXPECT_EQ(w->Page_Param->SGrid_ProPara->item(0, 1)->text(), "Param");
   EXPECT_EQ(w->Page_BatInfo->SGrid_Record->item(0, 0)->text(), "SN");
   EXPECT_EQ(w->Page_BatInfo->SGrid_Record->columnWidth(0), 58);
@@ -350,8 +351,8 @@ TEST(WindowLanguage, InputsStartAfterTheirLabelsInBothLanguages) {
   } pairs[] = {{w->Page_Config->Label_Port, w->Page_Config->CBox_Port},
                {w->Page_Config->Label_BootBaud, w->Page_Config->CBox_BootBaud},
                {w->Page_Config->Label_NumOfRF, w->Page_Config->CBox_NumOfRF},
-               {w->Label_HD_ADL, w->Edit_HD_ADL},
-               {w->Label_HD_NOECR, w->Edit_HD_NOECR},
+               {w->Page_History->Label_HD_ADL, w->Page_History->Edit_HD_ADL},
+               {w->Page_History->Label_HD_NOECR, w->Page_History->Edit_HD_NOECR},
                {w->Page_Device->Label_HeatOffTemp, w->Page_Device->Edit_HeatOffTemp},
                {up.Label_ProjNumErrPr, up.Edit_ProjNumErrPr},
                {up.Label_UpProgress, up.PrcBar_Update}};

@@ -5,6 +5,7 @@
 #include "BatInfoPage.h"
 #include "DevicePage.h"
 #include "FormMain_Application.h"
+#include "HistoryPage.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
 #include "Warning.h"
@@ -30,7 +31,7 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_EQ(w->Page_BatInfo->CBox_PacksNumber->count(), 16);
   EXPECT_EQ(w->Page_BatInfo->CBox_PacksNumber->currentText(), "1");
   for (QComboBox *list : {w->Page_BatInfo->CBox_StartAdr, w->Page_Device->CBox_TargetAdrC,
-                          w->Page_Param->CBox_TgtAdrPar, w->CBox_TargetAdrH}) {
+                          w->Page_Param->CBox_TgtAdrPar, w->Page_History->CBox_TargetAdrH}) {
     EXPECT_EQ(list->count(), 16);
     EXPECT_EQ(list->itemText(0), "0");
     EXPECT_EQ(list->currentIndex(), 1);
@@ -49,8 +50,9 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
            w->Page_Param->But_ProtectParWholeWrite, w->Page_Device->GBox_CfgCap,
            w->Page_Upgrade->GBox_FileCreate, w->Page_Device->But_Sleep, w->Page_Device->GBox_PcsCommPro,
            w->Page_Device->GBox_DevMaInfo, w->Page_Device->But_SysReboot, w->Page_BatInfo->But_SingleAddition,
-           w->Page_Param->Edit_SetValue, w->But_HD_OpenHDFile, w->CBox_DispSeciton, w->Edit_HD_MO_StartEntry,
-           w->Label_TargetAdrH})
+           w->Page_Param->Edit_SetValue, w->Page_History->But_HD_OpenHDFile,
+           w->Page_History->CBox_DispSeciton, w->Page_History->Edit_HD_MO_StartEntry,
+           w->Page_History->Label_TargetAdrH})
     EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
   EXPECT_FALSE(w->Page_Param->But_ProtectParWholeRead->isHidden());
   EXPECT_EQ(w->Page_Upgrade->OpenDlg_Main, w->ProgramDir());

@@ -1,6 +1,7 @@
 // Resize handlers: the panes follow the window, the clock keeps its distance from the right edge.
 #include "window_fixture.h"
 
+#include "HistoryPage.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
 
@@ -26,7 +27,7 @@ TEST(WindowResize, PanesAndClockFollowTheWindowSize) {
       QTest::qWait(10);
     }
     EXPECT_EQ(w->Page_Param->REdit_ParaOprInfo->height(), w->Page_Param->SBox_ParaConfig->height() - 430);
-    EXPECT_EQ(w->REdit_HD_Info->width(), w->SBox_HistoricalData->width() - 757);
+    EXPECT_EQ(w->Page_History->REdit_HD_Info->width(), w->Page_History->SBox_HistoricalData->width() - 757);
     EXPECT_EQ(w->Label_Time->x(), w->SBox_Info->width() - 250);
     EXPECT_LE(w->Label_BmsVer->x() + w->Label_BmsVer->width(), w->Label_Time->x())
         << "version left of the clock";

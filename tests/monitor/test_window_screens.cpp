@@ -5,6 +5,7 @@
 
 #include "BatInfoPage.h"
 #include "DevicePage.h"
+#include "HistoryPage.h"
 #include "ParamPage.h"
 #include "UpgradePage.h"
 
@@ -39,8 +40,10 @@ void unlockAll(TForm_Main &w) {
            w.Page_Param->But_ParOprSingleWrite, w.Page_Param->But_ProtectParWholeWrite,
            w.Page_Param->But_AlarmParWholeWrite,
            // Shown by the history page's own switches.
-           w.Label_TargetAdrH, w.CBox_TargetAdrH, w.But_HD_OpenHDFile, w.Label_HD_DispSection,
-           w.CBox_DispSeciton, w.Edit_HD_MO_StartEntry, w.Label_HD_MO_TO, w.Edit_HD_MO_EndEntry})
+           w.Page_History->Label_TargetAdrH, w.Page_History->CBox_TargetAdrH,
+           w.Page_History->But_HD_OpenHDFile, w.Page_History->Label_HD_DispSection,
+           w.Page_History->CBox_DispSeciton, w.Page_History->Edit_HD_MO_StartEntry,
+           w.Page_History->Label_HD_MO_TO, w.Page_History->Edit_HD_MO_EndEntry})
     c->show();
 }
 
@@ -163,12 +166,14 @@ TEST(WindowScreens, ElapsedTimeOfALongHistoryReadFitsItsGroup) {
   for (bool chinese : {false, true}) {
     w->Page_Config->CBox_Language->setCurrentIndex(chinese ? 1 : 0);
     w->Page_Config->CBox_LanguageChange();
-    QLabel *label = w->Label_HD_ConsumeTime;
+    QLabel *label = w->Page_History->Label_HD_ConsumeTime;
     const QString text = (chinese ? QString::fromUtf8("耗时: ") : QStringLiteral("Time consuming: ")) +
                          QStringLiteral("3600.000 s");
     label->setText(text);
     label->resize(10 * text.size(), label->height());
-    EXPECT_LE(label->geometry().right(), w->GBox_HD_EntryRead->width() - 1) << (chinese ? "zh" : "en");
-    EXPECT_FALSE(label->geometry().intersects(w->PBar_HD_ERP->geometry())) << (chinese ? "zh" : "en");
+    EXPECT_LE(label->geometry().right(), w->Page_History->GBox_HD_EntryRead->width() - 1)
+        << (chinese ? "zh" : "en");
+    EXPECT_FALSE(label->geometry().intersects(w->Page_History->PBar_HD_ERP->geometry()))
+        << (chinese ? "zh" : "en");
   }
 }

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "DevicePage.h"
+#include "HistoryPage.h"
 #include "ParamPage.h"
 
 #include <QCheckBox>
@@ -121,10 +122,10 @@ TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   EXPECT_EQ(lineColor(w->Page_Param->REdit_ParaOprInfo, 0), QColor(218, 128, 0));
 
   // Control characters other than tab cannot be shown.
-  w->REditHDInfoDisp(QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
-  w->REditHDInfoDisp("tab\tok", MsgKind::Green);
-  EXPECT_EQ(w->REdit_HD_Info->toPlainText(), "Illegal character!\ntab\tok");
-  EXPECT_EQ(lineColor(w->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
+  w->Context->serviceReport(MsgPane::HDInfo, QString("bad") + QChar(0x07) + "bell", MsgKind::Blue);
+  w->Context->serviceReport(MsgPane::HDInfo, "tab\tok", MsgKind::Green);
+  EXPECT_EQ(w->Page_History->REdit_HD_Info->toPlainText(), "Illegal character!\ntab\tok");
+  EXPECT_EQ(lineColor(w->Page_History->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
   w->Context->LanguageFlg = true;
   w->REditDevMaInfoDisp(QString("x") + QChar(0x1B), MsgKind::Red);
   EXPECT_EQ(w->Page_Device->REdit_DevMaInfo->toPlainText(), QString::fromUtf8("非法字符!"));

@@ -1,12 +1,12 @@
 // History page: the two views ("From device", "From file") and the viewer of saved CSV files,
 // shown 200 entries a section, one column per entry and one row per field.
-#include "FormMain_HistoryState.h"
-#include "MultiMonitor.h"
+#include "HistoryPage.h"
 
 #include "AnsiCodec.h"
 #include "GridCellDelegate.h"
 #include "HDCsvFile.h"
 #include "SafeFile.h"
+#include "ServiceHost.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,33 +27,31 @@ constexpr int kPxPerChar = 8;
 constexpr int kMinColumnPx = 40;
 constexpr int kBarColumnPx = 260; // the password, source and address column of the bar
 
-void HD_GridClear(TForm_Main &w) {
-  w.SGrid_HistoricalData->clearContents();
-}
+} // namespace
 
-void HD_SectionListFill(TForm_Main &w, int entries) {
-  const QSignalBlocker block(w.CBox_DispSeciton);
-  w.CBox_DispSeciton->clear();
+void HistoryPage::HD_SectionListFill(int entries) {
+  const QSignalBlocker block(CBox_DispSeciton);
+  CBox_DispSeciton->clear();
   if (entries <= 0)
     return;
   const int sections = HDSectionCount(entries);
   for (int s = 0; s < sections; ++s) {
     int first = 0, last = 0;
     HDSectionBounds(s, entries, first, last);
-    w.CBox_DispSeciton->addItem(QString::number(first) + QChar(0x2192) + QString::number(last));
+    CBox_DispSeciton->addItem(QString::number(first) + QChar(0x2192) + QString::number(last));
   }
-  w.CBox_DispSeciton->setCurrentIndex(0);
+  CBox_DispSeciton->setCurrentIndex(0);
 }
 
-void HD_SectionDisp(TForm_Main &w, int section) {
-  HD_GridClear(w);
-  const QList<QByteArray> &lines = w.History->viewerLines;
+void HistoryPage::HD_SectionDisp(int section) {
+  SGrid_HistoricalData->clearContents();
+  const QList<QByteArray> &lines = History.viewerLines;
   if (lines.size() < 2)
     return;
   const int entries = lines.size() - 1;
   if (section < 0 || section >= HDSectionCount(entries))
     return;
-  QTableWidget *g = w.SGrid_HistoricalData;
+  QTableWidget *g = SGrid_HistoricalData;
   QFont cellFont(QString::fromUtf8("宋体")); // the font the cells are drawn in
   cellFont.setPointSize(10);
   const QFontMetrics metrics(cellFont);
@@ -62,7 +60,7 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   auto decode = [&](const QByteArray &bytes) {
     for (const char c : bytes)
       if (static_cast<uint8_t>(c) >= 0x80)
-        return w.Codec().decode(bytes);
+        return Codec().decode(bytes);
     return QString::fromLatin1(bytes);
   };
   // 8 px per character, or what the grid's font needs where that is more. No character of the
@@ -79,10 +77,10 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   HDSectionBounds(section, entries, first, last);
   const int64_t cells = int64_t(fieldCount + 1) * (last - first + 2);
   if (cells > kHDMaxSectionCells) {
-    w.Context->serviceReport(
+    host_.serviceReport(
         MsgPane::Status,
-        w.Tr("分段过大, 不显示: %1 个字段 × %2 列, 最多显示 %3 个单元格",
-             "The section is too large to show: %1 fields x %2 columns, at most %3 cells are shown")
+        Tr("分段过大, 不显示: %1 个字段 × %2 列, 最多显示 %3 个单元格",
+           "The section is too large to show: %1 fields x %2 columns, at most %3 cells are shown")
             .arg(fieldCount)
             .arg(last - first + 1)
             .arg(kHDMaxSectionCells),
@@ -91,7 +89,7 @@ void HD_SectionDisp(TForm_Main &w, int section) {
   }
   g->setRowCount(fieldCount + 1);
   g->setColumnCount(last - first + 2);
-  setGridCellText(g, 0, 0, w.Tr("序号", "Num"));
+  setGridCellText(g, 0, 0, Tr("序号", "Num"));
   int width = kMinColumnPx;
   for (int r = 0; r < fieldCount; ++r) {
     setGridCellText(g, r + 1, 0, decode(header[r]));
@@ -129,9 +127,8 @@ void HD_SectionDisp(TForm_Main &w, int section) {
     if (rowHeight[r] != kRowHeightPx)
       g->setRowHeight(r, rowHeight[r]);
 }
-} // namespace
 
-void TForm_Main::HistoryLayout() {
+void HistoryPage::HistoryLayout() {
   if (!SBox_HistoricalData)
     return;
   const bool fromFile = RBut_FromFile->isChecked();
@@ -155,61 +152,60 @@ void TForm_Main::HistoryLayout() {
   }
 }
 
-void TForm_Main::RBut_FromDevClick() {
+void HistoryPage::RBut_FromDevClick() {
   if (RBut_FromDev->isChecked())
     HistoryLayout();
 }
 
-void TForm_Main::RBut_FromFileClick() {
+void HistoryPage::RBut_FromFileClick() {
   if (RBut_FromFile->isChecked())
     HistoryLayout();
 }
 
-void TForm_Main::But_HD_OpenHDFileClick() {
+void HistoryPage::But_HD_OpenHDFileClick() {
   // The viewer has its own lines and no use of the line: a running read goes on untouched (the
   // gate would reopen the port under it).
-  if (!History->reader.running())
-    Context->StopBatInfoReopenComm();
-  const QString path =
-      ShowFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
-                     QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
+  if (!History.reader.running())
+    host_.serviceGate();
+  const QString path = hooks_.openFile(Tr("打开历史数据文件", "Open historical data file"),
+                                       QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
   if (path.isEmpty())
     return;
-  History->viewerLines.clear();
-  HD_GridClear(*this);
+  History.viewerLines.clear();
+  SGrid_HistoricalData->clearContents();
   // Only a regular file of at most 64 MiB is read (a FIFO would block, a device never end).
   constexpr qint64 kHDCsvViewMaxBytes = 64LL * 1024 * 1024;
   QByteArray bytes;
   QList<int> malformed;
   const SafeFileStatus read = SafeFileReadAll(path, kHDCsvViewMaxBytes, bytes);
   if (read == SafeFileStatus::Ok)
-    History->viewerLines = HDCsvRecords(bytes, &malformed);
+    History.viewerLines = HDCsvRecords(bytes, &malformed);
   else if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen)
-    Context->serviceReport(MsgPane::Status,
-                           Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
-                           MsgKind::Red);
+    host_.serviceReport(MsgPane::Status,
+                        Tr("打开文件失败: ", "Failed to open the file: ") + QDir::toNativeSeparators(path),
+                        MsgKind::Red);
   else
-    Context->serviceReport(MsgPane::Status,
-                           SafeFileStatusText(read, path, Context->LanguageFlg, kHDCsvViewMaxBytes),
-                           MsgKind::Red);
+    host_.serviceReport(MsgPane::Status,
+                        SafeFileStatusText(read, path, host_.serviceChinese(), kHDCsvViewMaxBytes),
+                        MsgKind::Red);
   if (!malformed.isEmpty()) {
     QStringList numbers;
     for (int i = 0; i < malformed.size() && i < 10; ++i)
       numbers << QString::number(malformed[i]);
     if (malformed.size() > 10)
       numbers << QStringLiteral("...");
-    Context->serviceReport(
+    host_.serviceReport(
         MsgPane::Status,
         Tr("文件格式错误, 引号未结束的行: %1", "Malformed lines in the file, a quote is not closed: %1")
             .arg(numbers.join(QStringLiteral(", "))),
         MsgKind::Red);
   }
-  HD_SectionListFill(*this, History->viewerLines.size() - 1);
-  HD_SectionDisp(*this, 0);
+  HD_SectionListFill(History.viewerLines.size() - 1);
+  HD_SectionDisp(0);
 }
 
-void TForm_Main::CBox_DispSecitonChange() {
+void HistoryPage::CBox_DispSecitonChange() {
   const int s = CBox_DispSeciton->currentIndex();
   if (s >= 0 && s < CBox_DispSeciton->count())
-    HD_SectionDisp(*this, s);
+    HD_SectionDisp(s);
 }

@@ -1,21 +1,81 @@
 // History page: source and address column, store information, configuration file, entry reading
-// and manual operation groups above the history grid and its log.
-#include "FormMain_Build.h"
-#include "MultiMonitor.h"
+// and manual operation groups above the history grid and its log, and the page's captions and
+// command list in both languages.
+#include "HistoryPage.h"
+
+#include "Captions.h"
+#include "FormBuild.h"
+#include "PageLayout.h"
+#include "ServiceHost.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 using namespace formbuild;
 
-void TForm_Main::BuildHistoryPage() {
-  auto *lay = new QVBoxLayout(TabSheet_HistroyData);
+namespace {
+const CaptionRow kHistoryPageCaptions[] = {
+    {"Label_HisDataPwd", "密码:", "Password:"},
+    {"RBut_FromDev", "来自设备", "From device"},
+    {"RBut_FromFile", "来自文件", "From file"},
+    {"But_HD_OpenHDFile", "打开历史数据文件", "Open historical data file"},
+    {"Label_HD_DispSection", "RTDS 显示区间:", "RTDS display section:"},
+    {"ChBox_RtdsWithAdr", "RTDS 带地址通讯", "RTDS Communication with address"},
+    {"Label_TargetAdrH", "目标地址:", "Target Adr:"},
+    {"GBox_HD_Cfg", "参数配置", "Parameter configuration"},
+    {"Label_HD_CfgFile", "配置文件:", "Configuration file:"},
+    {"But_HD_OpenCfgFile", "打开", "Open"},
+    {"GBox_HDSaveInfo", "存储信息", "Store information"},
+    {"Label_AppTQ", "App 总数量:", "App Total quantity:"},
+    {"Label_HD_CSApp", "当前选定 App:", "Currently selected App:"},
+    {"Label_HD_SLS", "存储锁定状态:", "Storage lock status:"},
+    {"Label_HD_DTS", "数据传输状态:", "Data transmission status:"},
+    {"Label_HD_CES", "芯片擦除状态:", "Chip erase status:"},
+    {"Label_HD_NOVE", "有效条目数:", "Number of valid entries:"},
+    {"Label_HD_ADL", "App 数据长度(含参数):", "App data length(including parameter):"},
+    {"Label_HD_MNOE", "最大条目数:", "Maximum number of entries:"},
+    {"GBox_HD_EntryRead", "按条目读取", "Read by entry"},
+    {"Label_HD_EF", "从条目:", "Entries from:"},
+    {"Label_HD_TO", "到:", "to:"},
+    {"Label_HD_NOECR", "当前已读取的条目数:", "Number of entries currently read:"},
+    {"Label_HD_ERP", "读取进度:", "Read progress:"},
+    {"Label_HD_ConsumeTime", "耗时: 0.000 s", "Time consuming: 0.000 s"},
+    {"But_HD_RBEStart", "开始", "Start"},
+    {"GBox_HD_MOODT", "数据传输手动操作", "Manual operation of data transmission"},
+    {"Label_HD_MOOC", "操作命令:", "Operation command:"},
+    {"Label_HD_MO_TO", "到:", "to:"},
+    {"But_HD_OCExecute", "执行", "Execute"},
+};
+
+// The manual commands, in list order (the item index is the command).
+const CaptionRow HD_MOOCName[3] = {
+    {"CBox_HD_MOOC", "芯片数据擦除(App)", "Chip data erasure(App)"},
+    {"CBox_HD_MOOC", "芯片数据擦除(全片)", "Chip data erasure(Chip)"},
+    {"CBox_HD_MOOC", "选定APP", "Selected App"},
+};
+} // namespace
+
+void HistoryPage::CaptionsApply() {
+  CaptionsApplyTo(this, kHistoryPageCaptions, static_cast<int>(std::size(kHistoryPageCaptions)),
+                  host_.serviceChinese());
+}
+
+void HistoryPage::OperationListFill() {
+  const QSignalBlocker block(CBox_HD_MOOC);
+  CBox_HD_MOOC->clear();
+  for (const CaptionRow &row : HD_MOOCName)
+    CBox_HD_MOOC->addItem(Tr(row.zh, row.en));
+  CBox_HD_MOOC->setCurrentIndex(0);
+}
+
+void HistoryPage::BuildControls() {
+  auto *lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  FB_BOX(SBox_HistoricalData, TabSheet_HistroyData);
+  FB_BOX(SBox_HistoricalData, this);
   lay->addWidget(SBox_HistoricalData);
-  SBox_HistoricalData->installEventFilter(this);
   FB_BOX(SBox_HisDataCtrl, SBox_HistoricalData);
   QWidget *c = SBox_HisDataCtrl;
 
@@ -57,6 +117,7 @@ void TForm_Main::BuildHistoryPage() {
     *rows[i].label = label(GBox_HDSaveInfo, rows[i].labelName, 8, y);
     *rows[i].edit = edit(GBox_HDSaveInfo, rows[i].editName, 200, y, 46);
     (*rows[i].edit)->setReadOnly(true);
+    (*rows[i].label)->setBuddy(*rows[i].edit);
   }
 
   FB_GROUP(GBox_HD_Cfg, c, 596, 2, 416, 80);
@@ -99,4 +160,16 @@ void TForm_Main::BuildHistoryPage() {
   HDCsvMemo = named<QPlainTextEdit>(SBox_HistoricalData, "HDCsvMemo");
   HDCsvMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
   HDCsvMemo->hide();
+
+  // Each input is its label's buddy: the language switch places it after the label's text. The
+  // range of the manual commands keeps its place (it stays hidden).
+  Label_HisDataPwd->setBuddy(Edit_HisDataPwd);
+  Label_TargetAdrH->setBuddy(CBox_TargetAdrH);
+  Label_HD_CfgFile->setBuddy(Edit_HD_CfgFile);
+  Label_HD_AppID->setBuddy(CBox_HD_AppID);
+  Label_HD_EF->setBuddy(Edit_HD_EF);
+  Label_HD_TO->setBuddy(Edit_HD_TO);
+  Label_HD_NOECR->setBuddy(Edit_HD_NOECR);
+  Label_HD_ERP->setBuddy(PBar_HD_ERP);
+  Label_HD_MOOC->setBuddy(CBox_HD_MOOC);
 }
