@@ -25,6 +25,10 @@ TForm_Main::TForm_Main(const TFormMainEnv &env, QWidget *parent)
 
 TForm_Main::~TForm_Main() {
   FormDestroy();
+  // The pages hold the context by reference: they go while it is still there, their tab control
+  // quiet meanwhile, so nothing of the window runs as they go.
+  PageCtrl_Config->blockSignals(true);
+  delete takeCentralWidget();
 }
 
 void TForm_Main::FormCreate() {
