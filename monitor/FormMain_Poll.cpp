@@ -24,7 +24,6 @@ void TForm_Main::Timer_BatInfoTimer() {
   settings.codec = QTextCodec::codecForName(Codec().codecName());
   const live::PollTick tick = live::LivePollRun(Poll, Context->Link, GetTickCnt(), settings);
   LiveTickShow(tick);
-  BatInfoBusy = false;
 }
 
 void TForm_Main::LiveTickShow(const live::PollTick &tick) {

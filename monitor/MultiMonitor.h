@@ -1,44 +1,24 @@
 #pragma once
-// Orvane's main window. Control names are member names and objectName()s; handlers keep the
-// names they have in the window's event tables. The methods live in FormMain_*.cpp by concern.
-//
-// The program's context (AppContext.h) owns the line, the settings, the language and the
-// environment seams; the window makes one and hands it to its pages.
-//
+// Orvane's main window, a shell: the tabs, the status line, the frame log and the panes, the
+// language switch, closing, and the live poll's timers. The program's context (AppContext.h) owns
+// the line, the settings, the language and the environment seams; the window makes one and hands
+// it to its pages (pages/), each of which owns its controls, state, handlers and captions. Control
+// names are member names and objectName()s. The methods live in FormMain_*.cpp by concern.
 // Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer) are public and may be
 // called directly; the QTimer members can be stopped to keep them quiet.
 #include <QColor>
-#include <QDateTime>
-#include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
-#include <QStringList>
-#include <QVector>
-#include <QWidget>
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
 #include <memory>
 
 #include "AppContext.h"
 #include "LivePoll.h"
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QSplitter;
 class QTabWidget;
-class QTableWidget;
 class QTextEdit;
 class QTimer;
 class AnsiCodec;
@@ -47,11 +27,7 @@ class ConfigPage;  // the configuration page (pages/ConfigPage.h)
 class ParamPage;   // the parameter page (pages/ParamPage.h)
 class DevicePage;  // the service configuration page (pages/DevicePage.h)
 class HistoryPage; // the history page (pages/HistoryPage.h)
-
 class BatInfoPage; // the battery-information page (pages/BatInfoPage.h)
-
-// What the live poll does next for an address of the test sequence.
-using live::AdrStep;
 
 class TForm_Main : public QMainWindow {
   Q_OBJECT
@@ -127,21 +103,13 @@ public:
   QTextEdit *REdit_CommFrame = nullptr;
   QLabel *Label_Hint = nullptr, *Label_BmsVer = nullptr, *Label_Time = nullptr;
 
-  // ---- pages with a class of their own ----
-  // The upgrade page is TabSheet_ProgramUpgrade; it owns its controls, its state and its handlers.
-  UpgradePage *Page_Upgrade = nullptr;
-  // The configuration page is TabSheet_Config: language, frame log switch, port, records, battery.
+  // ---- the pages: each is its tab's widget (Page_Config is TabSheet_Config, and so on) ----
   ConfigPage *Page_Config = nullptr;
-  // The parameter page is TabSheet_SetPar, likewise.
+  BatInfoPage *Page_BatInfo = nullptr; // the multi-pack tab and the live poll's displays included
   ParamPage *Page_Param = nullptr;
-  // The battery-information page is TabSheet_BatInfo; it owns its controls (the multi-pack tab
-  // included), the battery pictures and the displays of the live poll.
-  BatInfoPage *Page_BatInfo = nullptr;
-  // The service configuration page is TabSheet_CalibrationData; it owns its controls, its state
-  // (the PCS protocol list included) and its handlers.
-  DevicePage *Page_Device = nullptr;
-  // The history page is TabSheet_HistroyData; it owns its controls, its state and its handlers.
   HistoryPage *Page_History = nullptr;
+  DevicePage *Page_Device = nullptr;
+  UpgradePage *Page_Upgrade = nullptr;
 
   // ---- timers ----
   QTimer *Timer_Hint = nullptr;       // 500 ms: status blink
@@ -181,10 +149,8 @@ private:
   void LatePagesBuildNext();       // one step now, the next from a later pass of the event loop
 
 public:
-  // ---- live monitor ----
-  // Members and methods of the live monitor (poll, record files; the battery-information page
-  // shows what the poll publishes). The window calls the methods below at its fixed points;
-  // FormMain_LiveMonitorHooks.cpp and FormMain_Poll.cpp hold their bodies.
+  // ---- live monitor: the poll's timers and the record files (FormMain_Poll.cpp,
+  // FormMain_LiveMonitorHooks.cpp); the battery-information page shows what the poll publishes ----
   void RecordSlotsInit();        // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
   void TelemetryCustomLoad();    // FormCreate: "TelemetryCustom.ini"
   void PageCtrl_ConfigMouseUp(); // a click on a page tab (after the page changed)
@@ -193,7 +159,6 @@ public:
   void CBox_NumOfRFChange();
 
   bool BatInfoStopFlg = false; // set by the command gate: the poll stops at its next tick
-  bool BatInfoBusy = false;
   bool BatInfoActive = false;
   // The poll (live/LivePoll.h): the test sequence, its counters, the decode results of the pack
   // being polled, the record chains and the poll's waits (tests shorten them).
@@ -205,18 +170,7 @@ private:
   void LiveRecordWrite(uint16_t index); // the published pack's column appended to its record file
 
 public:
-  // ---- end live monitor ----
-
-  // ---- service operations ----
-  // The service pages' operations live in service/ and reach the program through the context
-  // (ServiceHost). Each page's handlers live in a file of their own
-  // and connect their signals from the page's *SignalsConnect(), called by ConnectSignals. Each
-  // page's state (its helpers' data, focus flags, the waits tests shorten) is behind one
-  // pointer made by its *SignalsConnect(); its helpers are free functions in its own files.
   // A line of the status line or of a pane (the context's report hook).
   void PaneReport(MsgPane pane, const QString &text, MsgKind kind);
-
   void ServiceStateFree(); // FormDestroy: upgrade image and history tables
-
-  // ---- end service operations ----
 };

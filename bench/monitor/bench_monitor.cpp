@@ -156,7 +156,8 @@ void pollPacks(TForm_Main &w, int packs, QWidget *page) {
 bool toCycleStart(TForm_Main &w) {
   for (int i = 0; i < 200; ++i) {
     if (w.Poll.firstRoundDone &&
-        w.Poll.testAdrStep[w.Poll.testAdrIdx < w.Poll.testAdrCnt ? w.Poll.testAdrIdx : 0] == AdrStep::Analog)
+        w.Poll.testAdrStep[w.Poll.testAdrIdx < w.Poll.testAdrCnt ? w.Poll.testAdrIdx : 0] ==
+            live::AdrStep::Analog)
       return true;
     w.Timer_BatInfoTimer();
   }
@@ -186,7 +187,7 @@ bool measureCycles(TForm_Main &w, int repeats, CycleShares &out) {
     double workUs = 0, versionUs = 0;
     for (int c = 0; c < 16; ++c) {
       if (w.Poll.testAdrStep[w.Poll.testAdrIdx < w.Poll.testAdrCnt ? w.Poll.testAdrIdx : 0] !=
-          AdrStep::Analog) {
+          live::AdrStep::Analog) {
         std::fprintf(stderr, "bench_monitor: the poll left its cycle\n");
         return false;
       }
@@ -295,7 +296,7 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
     for (int i = 0; i < kLinePacks * 4 + 1; ++i)
       w.Timer_BatInfoTimer();
     for (int i = 0; i < kLinePacks * 4 && !(w.Poll.firstRoundDone && w.Poll.testAdrIdx % kLinePacks == 0 &&
-                                            w.Poll.testAdrStep[0] == AdrStep::Analog);
+                                            w.Poll.testAdrStep[0] == live::AdrStep::Analog);
          ++i)
       w.Timer_BatInfoTimer();
     const size_t from = recording.requests.size();

@@ -25,7 +25,7 @@ TEST_F(LiveTest, SequenceControlsAndStartStop) {
   w->Page_BatInfo->CBox_StartAdr->setCurrentIndex(3);
   w->Page_BatInfo->But_SingleAdditionClick();
   EXPECT_EQ(w->Poll.testAdrCnt, 7);
-  EXPECT_EQ(w->Poll.testAdrStep[6], AdrStep::Alarm);
+  EXPECT_EQ(w->Poll.testAdrStep[6], live::AdrStep::Alarm);
 
   // An empty sequence: the tick switches the timer off and sends nothing.
   w->Page_BatInfo->But_ClearSeqClick();
@@ -75,26 +75,26 @@ TEST_F(LiveTest, PackFaults) {
     const char *name;
     PackFault packFault;
     SimBms::Fault busFault;
-    int ticksToRun;   // after the first tick
-    const char *hint; // status text afterwards ("" = unchanged from the addition message)
-    int nextIdx;      // sequence index afterwards
-    AdrStep step;     // step of index 0 afterwards
+    int ticksToRun;     // after the first tick
+    const char *hint;   // status text afterwards ("" = unchanged from the addition message)
+    int nextIdx;        // sequence index afterwards
+    live::AdrStep step; // step of index 0 afterwards
   };
   const Case cases[] = {
       {"RTN not 0", PackFault::None, SimBms::Fault::RtnNotZero, 1,
-       "Status: Address 1 read remote measurement information failed!", 1, AdrStep::Analog},
+       "Status: Address 1 read remote measurement information failed!", 1, live::AdrStep::Analog},
       {"analog reply too short", PackFault::ShortAnalog, SimBms::Fault::None, 1,
-       "Status: Address 1 read remote measurement information failed!", 1, AdrStep::Analog},
+       "Status: Address 1 read remote measurement information failed!", 1, live::AdrStep::Analog},
       {"rows do not fit", PackFault::TooManyRows, SimBms::Fault::None, 1,
-       "Status: Address 1 read remote measurement information failed!", 1, AdrStep::Analog},
+       "Status: Address 1 read remote measurement information failed!", 1, live::AdrStep::Analog},
       {"alarm reply too short", PackFault::ShortAlarm, SimBms::Fault::None, 2,
-       "Status: Address 1 read remote signaling information failed!", 1, AdrStep::Analog},
+       "Status: Address 1 read remote signaling information failed!", 1, live::AdrStep::Analog},
       {"alarm cell count differs", PackFault::AlarmCellCount, SimBms::Fault::None, 2,
-       "Status: Address added successfully!", 1, AdrStep::Analog},
+       "Status: Address added successfully!", 1, live::AdrStep::Analog},
       {"alarm temperature count differs", PackFault::AlarmTempCount, SimBms::Fault::None, 2,
-       "Status: Address added successfully!", 0, AdrStep::Version},
+       "Status: Address added successfully!", 0, live::AdrStep::Version},
       {"version with another command", PackFault::VersionCommand, SimBms::Fault::None, 3,
-       "Status: Failed to read version number for address 1 !", 1, AdrStep::Analog},
+       "Status: Failed to read version number for address 1 !", 1, live::AdrStep::Analog},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +273,7 @@ TEST_F(LiveTest, ReadFailureTextsOfEveryStep) {
                                               : QStringLiteral("Status: ") + c.en);
       EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
       EXPECT_EQ(w->Poll.testAdrIdx, 1);
-      EXPECT_EQ(w->Poll.testAdrStep[0], AdrStep::Analog);
+      EXPECT_EQ(w->Poll.testAdrStep[0], live::AdrStep::Analog);
       EXPECT_EQ(w->Poll.missCnt, 0);
       w.reset();
     }
@@ -296,7 +296,7 @@ TEST_F(LiveTest, SendFailureHaltsThePoll) {
     EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port sending data failed!");
     EXPECT_EQ(labelColor(w->Label_Hint), okTicks < 2 ? QColor(0, 0, 0) : QColor(255, 0, 0));
     EXPECT_FALSE(w->Timer_BatInfo->isActive());
-    const AdrStep stepTried[] = {AdrStep::Analog, AdrStep::Alarm, AdrStep::Version};
+    const live::AdrStep stepTried[] = {live::AdrStep::Analog, live::AdrStep::Alarm, live::AdrStep::Version};
     EXPECT_EQ(w->Poll.testAdrStep[0], stepTried[okTicks]) << "the step is tried again when the poll restarts";
     w.reset();
   }

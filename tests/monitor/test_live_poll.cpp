@@ -36,7 +36,7 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(w->Poll.txCnt[0], 1u);
   EXPECT_EQ(w->Poll.rxCnt[0], 1u);
   EXPECT_EQ(w->Poll.testAdrIdx, 0);
-  EXPECT_EQ(w->Poll.testAdrStep[0], AdrStep::Analog);
+  EXPECT_EQ(w->Poll.testAdrStep[0], live::AdrStep::Analog);
   EXPECT_TRUE(w->Poll.firstRoundDone);
 
   ticks(4); // analog, alarm, version, publish of address 1
