@@ -11,6 +11,15 @@ QString gridCellText(const QTableWidget *grid, int row, int column) {
   return item ? item->text() : QString();
 }
 
+void setGridCellItemText(QTableWidget *grid, int row, int column, const QString &text) {
+  QTableWidgetItem *item = grid->item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    grid->setItem(row, column, item);
+  }
+  item->setText(text);
+}
+
 void setGridCellText(QTableWidget *grid, int row, int column, const QString &text) {
   if (row < 0 || column < 0 || row >= grid->rowCount() || column >= grid->columnCount())
     return;

@@ -18,6 +18,9 @@ class QTableWidget;
 QString gridCellText(const QTableWidget *grid, int row, int column);
 // Sets a cell's text; cells outside the grid are left alone, and an empty text makes no item.
 void setGridCellText(QTableWidget *grid, int row, int column, const QString &text);
+// Sets a cell's text inside the grid, making its item even for an empty text (headings and the
+// parameter rows keep an item in every cell).
+void setGridCellItemText(QTableWidget *grid, int row, int column, const QString &text);
 
 struct CellColors {
   QColor fill;

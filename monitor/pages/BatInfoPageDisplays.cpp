@@ -96,26 +96,13 @@ const RecordGridColumn kRecordGridColumns[47] = {
     {"命令日志", "Command_Log", 0},
 };
 
-QTableWidgetItem *cellItem(QTableWidget *grid, int row, int col) {
-  QTableWidgetItem *item = grid->item(row, col);
-  if (!item) {
-    item = new QTableWidgetItem;
-    grid->setItem(row, col, item);
-  }
-  return item;
-}
-
-void setCell(QTableWidget *grid, int row, int col, const QString &text) {
-  cellItem(grid, row, col)->setText(text);
-}
-
 } // namespace
 
 void BatInfoPage::CellGridsLayout() {
   SGrid_CellInfo->setColumnCount(3);
   SGrid_CellInfo->setRowCount(38);
   for (int c = 0; c < 3; ++c)
-    setCell(SGrid_CellInfo, 0, c, Tr(kCellInfoHeadings[c].zh, kCellInfoHeadings[c].en));
+    setGridCellItemText(SGrid_CellInfo, 0, c, Tr(kCellInfoHeadings[c].zh, kCellInfoHeadings[c].en));
 
   Page_MultiPacks->GridLayout();
 
@@ -124,11 +111,11 @@ void BatInfoPage::CellGridsLayout() {
   for (int c = 0; c < 47; ++c) {
     const RecordGridColumn &col = kRecordGridColumns[c];
     const QString heading = Tr(col.zh, col.en);
-    setCell(SGrid_Record, 0, c, heading);
+    setGridCellItemText(SGrid_Record, 0, c, heading);
     SGrid_Record->setColumnWidth(c, col.width ? col.width : 10 * heading.size());
   }
   for (int r = 1; r <= 100; ++r)
-    setCell(SGrid_Record, r, 0, QString::number(r));
+    setGridCellItemText(SGrid_Record, r, 0, QString::number(r));
 }
 
 // The displays are set at every publish step, mostly to what they show already: each control is

@@ -21,18 +21,6 @@ const CaptionRow kParaHeadings[4] = {
 };
 constexpr int kParaColumnWidths[4] = {32, 131, 85, 45};
 
-QTableWidgetItem *cellItem(QTableWidget *grid, int row, int col) {
-  QTableWidgetItem *item = grid->item(row, col);
-  if (!item) {
-    item = new QTableWidgetItem;
-    grid->setItem(row, col, item);
-  }
-  return item;
-}
-
-void setCell(QTableWidget *grid, int row, int col, const QString &text) {
-  cellItem(grid, row, col)->setText(text);
-}
 } // namespace
 
 void ParamPage::ParaValuesDefault() {
@@ -59,16 +47,17 @@ void ParamPage::ParaGridsFill() {
     g.grid->setColumnCount(4);
     g.grid->setRowCount(rows + 1);
     for (int c = 0; c < 4; ++c)
-      setCell(g.grid, 0, c, Tr(kParaHeadings[c].zh, kParaHeadings[c].en));
+      setGridCellItemText(g.grid, 0, c, Tr(kParaHeadings[c].zh, kParaHeadings[c].en));
     for (int t = 0; t < rows; ++t) {
       const ParDescriptor &row = *ParRow(g.table, t);
       QString unit = ParUnit(row);
       if (degreeSign)
         unit.replace(QString::fromUtf8("℃"), QStringLiteral("\u00B0C"));
-      setCell(g.grid, t + 1, 0, row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
-      setCell(g.grid, t + 1, 1, ParName(row, chinese));
-      setCell(g.grid, t + 1, 2, g.values->value(t));
-      setCell(g.grid, t + 1, 3, unit);
+      setGridCellItemText(g.grid, t + 1, 0,
+                          row.kind == ParRowKind::Parameter ? QStringLiteral("Y") : QString());
+      setGridCellItemText(g.grid, t + 1, 1, ParName(row, chinese));
+      setGridCellItemText(g.grid, t + 1, 2, g.values->value(t));
+      setGridCellItemText(g.grid, t + 1, 3, unit);
     }
     for (int c = 0; c < 4; ++c)
       g.grid->setColumnWidth(c, kParaColumnWidths[c]);
