@@ -42,6 +42,13 @@ struct HistoryState {
   // an exchange follows the one before it at once, the event loop turning in between.
   int collIntervalMs = 10;
   int32_t waitMs = kHDReplyWaitMs; // wait for every history reply (tests shorten it)
+  // The read's elapsed time, entry count and progress are drawn at most this often (and always
+  // when the read ends or stops): one exchange at 115200 baud takes a few milliseconds, and
+  // setting the three controls after each would cost the read a tenth of its time for changes
+  // no eye can follow.
+  int progressShowMs = 50;
+  uint32_t progressShownTick = 0; // when they were last drawn
+  uint32_t elapsedMs = 0;         // the read's elapsed time at its last tick
   QString csvFolder;               // where CSV files go; empty: the process's current folder
   bool dumpPasswordOk = false;     // the password box holds the unlock password
 };
@@ -145,6 +152,8 @@ private:
   // Read (HistoryPageRead.cpp).
   void HD_RBEStopDisp();
   void HD_ConsumeTimeDisp(uint32_t ms);
+  // Elapsed time, entries received and progress, when due at `now` or when `force`d.
+  void HDProgressShow(uint32_t now, bool force);
   void HDCsvSave();
   void HDReadFinish();
   // Viewer (HistoryPageView.cpp).

@@ -156,6 +156,7 @@ void HistoryPage::HDReadStopAndSave(HDStopReason reason) {
                "Read stopped: a new configuration was opened, only %1 entries are received!")
           : Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!");
   host_.serviceReport(MsgPane::HDInfo, text.arg(m.recvEntryCnt), MsgKind::Red);
+  HDProgressShow(host_.serviceTick(), true);
   m.endRead();
   if (m.recvEntryCnt > 0)
     HDCsvSave();
@@ -180,16 +181,32 @@ void HistoryPage::But_HD_RBEStartClick() {
   m.beginRead(History.cfg, static_cast<uint16_t>(app), leadingInt(Edit_HD_EF->text()),
               leadingInt(Edit_HD_TO->text()), host_.serviceChinese(), host_.serviceTick(), History.csvFolder);
   PBar_HD_ERP->setValue(0);
-  HD_ConsumeTimeDisp(0);
+  History.elapsedMs = 0;
+  HDProgressShow(host_.serviceTick(), true);
   History.Timer_HD_Coll->start(static_cast<int>(m.nextTickMs(host_.serviceTick(), History.collIntervalMs)));
+}
+
+void HistoryPage::HDProgressShow(uint32_t now, bool force) {
+  if (!force && now - History.progressShownTick < static_cast<uint32_t>(History.progressShowMs))
+    return;
+  History.progressShownTick = now;
+  const HDReadMachine &m = History.reader;
+  HD_ConsumeTimeDisp(History.elapsedMs);
+  Edit_HD_NOECR->setText(QString::number(m.recvEntryCnt));
+  if (m.entryTo != m.entryFrom) {
+    const uint32_t span = static_cast<uint32_t>(m.entryTo) - static_cast<uint32_t>(m.entryFrom);
+    const uint64_t percent = static_cast<uint64_t>(static_cast<uint32_t>(m.recvEntryCnt)) * 100u / span;
+    PBar_HD_ERP->setValue(static_cast<int>(qMin<uint64_t>(percent, 100)));
+  }
 }
 
 void HistoryPage::Timer_HD_CollTimer() {
   HDReadMachine &m = History.reader;
   const uint32_t now = host_.serviceTick();
-  HD_ConsumeTimeDisp(now - m.startTick);
+  History.elapsedMs = now - m.startTick;
   History.Timer_HD_Coll->stop();
   if (!m.running()) {
+    HD_ConsumeTimeDisp(History.elapsedMs);
     CBox_TargetAdrH->setEnabled(true);
     CBox_HD_AppID->setEnabled(true);
     return;
@@ -197,12 +214,7 @@ void HistoryPage::Timer_HD_CollTimer() {
   HDLine line = HistoryLine();
   if (const std::optional<HDStoreInfo> info = HDReadTick(m, line, now))
     HDStoreInfoShow(*info);
-  Edit_HD_NOECR->setText(QString::number(m.recvEntryCnt));
-  if (m.entryTo != m.entryFrom) {
-    const uint32_t span = static_cast<uint32_t>(m.entryTo) - static_cast<uint32_t>(m.entryFrom);
-    const uint64_t percent = static_cast<uint64_t>(static_cast<uint32_t>(m.recvEntryCnt)) * 100u / span;
-    PBar_HD_ERP->setValue(static_cast<int>(qMin<uint64_t>(percent, 100)));
-  }
+  HDProgressShow(now, !m.running());
   if (!m.running())
     HDReadFinish();
   else if (m.timerOn())

@@ -313,6 +313,34 @@ TEST_F(HistoryWindowTest, ReadsOneAppIntoACsvFile) {
                                   kHDSelectApp, kHDStartTransfer, kHDAcknowledge}));
 }
 
+// The count, the elapsed time and the bar are drawn at their own rate, not after every entry,
+// and show the whole read once it ends.
+TEST_F(HistoryWindowTest, ProgressIsDrawnAtItsRateAndWholeAtTheEnd) {
+  openWindow();
+  loadConfig();
+  HistoryPage &p = *w->Page_History;
+  p.History.progressShowMs = 3600 * 1000; // nothing falls due during the read
+  startRead(0, 1, 30);
+  EXPECT_EQ(p.Edit_HD_NOECR->text(), QStringLiteral("0"));
+  EXPECT_EQ(p.Label_HD_ConsumeTime->text(), QStringLiteral("Time consuming: 0.000 s"));
+  ASSERT_GE(readUntil(10, 2000), 10);
+  EXPECT_EQ(p.Edit_HD_NOECR->text(), QStringLiteral("0"));
+  EXPECT_EQ(p.PBar_HD_ERP->value(), 0);
+  runRead();
+  EXPECT_EQ(p.Edit_HD_NOECR->text(), QStringLiteral("30"));
+  EXPECT_EQ(p.PBar_HD_ERP->value(), 100);
+  EXPECT_EQ(p.Label_HD_ConsumeTime->text(),
+            QStringLiteral("Time consuming: %1 s").arg(p.History.elapsedMs * 0.001, 0, 'f', 3));
+  EXPECT_NE(p.Label_HD_ConsumeTime->text(), QStringLiteral("Time consuming: 0.000 s"));
+
+  // Drawn whenever due: at every tick with no wait between drawings.
+  p.History.progressShowMs = 0;
+  startRead(0, 1, 30);
+  ASSERT_GE(readUntil(10, 2000), 10);
+  EXPECT_EQ(p.Edit_HD_NOECR->text(), QString::number(p.History.reader.recvEntryCnt));
+  p.But_HD_RBEStartClick(); // stop
+}
+
 TEST_F(HistoryWindowTest, LostAcknowledgementRepeatedAndSpoiledBlocksLoseAndDoubleNothing) {
   openWindow();
   loadConfig();
@@ -426,6 +454,7 @@ TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   EXPECT_EQ(w->Page_History->History.Timer_HD_Coll->interval(), 0);
   w->Page_History->But_HD_RBEStartClick(); // Stop
   EXPECT_FALSE(w->Page_History->History.reader.running());
+  EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QString::number(received)); // as the log says
   const QStringList l = log();
   EXPECT_EQ(l[l.size() - 2], QStringLiteral("Manual stop, only %1 entries are received!").arg(received));
   EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information could not be saved in ")));
@@ -615,6 +644,7 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
     w->resize(1280, 860);
     w->show();
     loadConfig();
+    w->Page_History->History.progressShowMs = 0; // the bar drawn at each entry
     startRead(0, 1, 31);
     readUntil(15, 2000); // half: the bar's left half is filled, its right half is not
     QApplication::processEvents();
