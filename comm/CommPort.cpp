@@ -208,7 +208,8 @@ int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
       return 0;
     p.receiving = true;
     p.forceExit = false;
-    drainWake(p.wakeFd);
+    // A wake left over from an earlier receive is not drained here (a read on every call): the
+    // loop below drains it when poll reports it and goes on, as forceExit is false.
     fd = p.fd;
     wakeFd = p.wakeFd;
     gapMs = p.byteIntervalMs;
