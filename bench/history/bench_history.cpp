@@ -211,33 +211,27 @@ double plainRead(const std::string &slavePath, int entries, PacedLine &line, uin
 } // namespace
 
 namespace {
-// Orvane's calls into the serial library, timed: where its own share of an exchange goes.
+// Orvane's calls into the serial library, timed on the steady clock only (read without a system
+// call), so the timing adds next to nothing to the read it times.
 struct LibraryCall {
   bool send = false;
   int32_t count = 0; // bytes written or received
   int64_t startNs = 0, endNs = 0;
-  int64_t startCpuNs = 0, endCpuNs = 0; // the calling thread's processor time
 };
-
-int64_t threadCpuNs() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 class TimedLine : public ForwardingCommApi {
 public:
   explicit TimedLine(ICommApi &real) : ForwardingCommApi(real) { calls.reserve(1 << 16); }
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
-    const int64_t start = nowNs(), startCpu = threadCpuNs();
+    const int64_t start = nowNs();
     const int32_t n = ForwardingCommApi::CommOutputByte(bytes, count);
-    calls.push_back({true, n, start, nowNs(), startCpu, threadCpuNs()});
+    calls.push_back({true, n, start, nowNs()});
     return n;
   }
   int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
-    const int64_t start = nowNs(), startCpu = threadCpuNs();
+    const int64_t start = nowNs();
     const int32_t n = ForwardingCommApi::CommInputByte(buffer, waitMs);
-    calls.push_back({false, n, start, nowNs(), startCpu, threadCpuNs()});
+    calls.push_back({false, n, start, nowNs()});
     return n;
   }
   std::vector<LibraryCall> calls;
@@ -254,10 +248,8 @@ struct ExchangeParts {
   // Orvane only: its library calls within nearEnd and the reply
   int64_t receiveTail = 0;  // the reply's last byte out to the receive's return
   int64_t between = 0;      // the receive's return to the next send call (decoding, lines, timer, window)
-  int64_t betweenCpu = 0;   //   of which the window's thread ran
   int64_t sendToLine = 0;   // the send call to the request's first byte on the line
   int64_t receiveCalls = 0; // receive calls per reply, summed
-  int64_t receiveCpu = 0, sendCpu = 0;
 
   // What the far side took beyond the line's time.
   int64_t peer() const { return requestLate + farEnd + replyLate; }
@@ -319,11 +311,8 @@ ExchangeParts splitExchanges(const PacedLine &line, const StoreAnswers &store, i
         nextSend = &c;
         break;
       }
-      if (c.send) {
-        e.sendCpu += c.endCpuNs - c.startCpuNs;
-      } else if (c.endNs >= reply.firstInNs) {
+      if (!c.send && c.endNs >= reply.firstInNs) {
         ++e.receiveCalls;
-        e.receiveCpu += c.endCpuNs - c.startCpuNs;
         lastReceive = &c;
       }
     }
@@ -331,7 +320,6 @@ ExchangeParts splitExchanges(const PacedLine &line, const StoreAnswers &store, i
       e.receiveTail += lastReceive->endNs - reply.lastOutNs;
     if (lastReceive && nextSend && next) {
       e.between += nextSend->startNs - lastReceive->endNs;
-      e.betweenCpu += nextSend->startCpuNs - lastReceive->endCpuNs;
       e.sendToLine += next->firstInNs - nextSend->startNs;
     }
   }
@@ -349,11 +337,9 @@ void printParts(const char *who, const ExchangeParts &e) {
       us(e.replyLate), us(e.replyLine), us(e.nearEnd));
   if (e.receiveCalls)
     std::printf(
-        "    reader's side: reply's last byte to the receive's return %.0f (%.1f receive calls a reply, "
-        "%.0f us processor time), to the next send call %.0f (%.0f running), send call to the line %.0f "
-        "(%.0f processor time)\n",
-        us(e.receiveTail), e.receiveCalls / n, us(e.receiveCpu), us(e.between), us(e.betweenCpu),
-        us(e.sendToLine), us(e.sendCpu));
+        "    reader's side: reply's last byte to the receive's return %.0f (%.1f receive calls a reply), "
+        "to the next send call %.0f, send call to the line %.0f\n",
+        us(e.receiveTail), e.receiveCalls / n, us(e.between), us(e.sendToLine));
 }
 
 double median(std::vector<double> v) {
@@ -441,16 +427,22 @@ int runAt(int baud, int entries, int rounds) {
     const int64_t orvaneFrom = nowNs();
     QElapsedTimer clock;
     clock.start();
-    w.Page_History->But_HD_RBEStartClick();
+    // The read's end is seen from its last log line (the message, then the file saved), not by
+    // polling: a timer in the window's own event loop would be counted against the read.
     QEventLoop reading;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!w.Page_History->History.reader.running() || clock.elapsed() > 900000)
-        reading.quit();
-    });
-    poll.start(1);
+    qint64 endNs = -1;
+    const QMetaObject::Connection ended =
+        QObject::connect(w.Page_History->REdit_HD_Info, &QTextEdit::textChanged, [&] {
+          if (!w.Page_History->History.reader.running()) {
+            endNs = clock.nsecsElapsed();
+            QTimer::singleShot(0, &reading, &QEventLoop::quit);
+          }
+        });
+    QTimer::singleShot(900000, &reading, &QEventLoop::quit);
+    w.Page_History->But_HD_RBEStartClick();
     reading.exec();
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    QObject::disconnect(ended);
+    const double seconds = (endNs >= 0 ? endNs : clock.nsecsElapsed()) / 1e9;
     const int64_t orvaneTo = nowNs();
     w.Context->Link.commApi = w.Context->CommDll.get();
     const uint64_t bytes = line.bytesAtoB() + line.bytesBtoA() - bytesBefore;
