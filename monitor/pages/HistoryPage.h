@@ -49,8 +49,8 @@ struct HistoryState {
   int progressShowMs = 50;
   uint32_t progressShownTick = 0; // when they were last drawn
   uint32_t elapsedMs = 0;         // the read's elapsed time at its last tick
-  QString csvFolder;               // where CSV files go; empty: the process's current folder
-  bool dumpPasswordOk = false;     // the password box holds the unlock password
+  QString csvFolder;              // where CSV files go; empty: the process's current folder
+  bool dumpPasswordOk = false;    // the password box holds the unlock password
 };
 
 // What the page needs of the window beyond the service host.
