@@ -18,7 +18,8 @@
 // - englishOs: forces the "system runs in English" answer (-1 asks the environment).
 // - deferHiddenPages: the pages that do not show at start (battery information, and the four
 //   service pages) are built after the window's first frame, or when one of their tabs is chosen
-//   first, instead of at the end of FormCreate (the program sets it, to start faster).
+//   first, instead of at the end of FormCreate (the program sets it, to start faster); the
+//   window's icon is then set after the first frame too.
 // - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
 #include "CommLink.h"
 #include "ServiceHost.h"

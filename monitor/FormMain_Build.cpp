@@ -18,11 +18,18 @@ static void initFormMainIcons() {
   Q_INIT_RESOURCE(FormMain_Icons);
 }
 
+void TForm_Main::WindowIconSet() {
+  setWindowIcon(QIcon(QStringLiteral(":/icons/Orvane.png")));
+}
+
 void TForm_Main::BuildWindow() {
   initFormMainIcons();
   setObjectName(QStringLiteral("Form_Main"));
   setMinimumSize(1024, 720);
-  setWindowIcon(QIcon(QStringLiteral(":/icons/Orvane.png")));
+  // The icon's first load (the image readers are looked up then) waits for the first frame when
+  // the hidden pages do: no one sees the title bar's icon before it.
+  if (!Context->Env.deferHiddenPages)
+    WindowIconSet();
   // One compact size for every control, as the form was laid out for. Latin text and symbols come
   // from DejaVu Sans where it is installed, before the system's family: the usual Chinese desktop
   // font (WenQuanYi Micro Hei) has an empty "℃" glyph. Chinese characters still fall back to the

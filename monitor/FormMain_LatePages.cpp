@@ -183,6 +183,7 @@ bool TForm_Main::event(QEvent *event) {
   // Deferred pages: built once the first frame is painted, from the event loop.
   if (event->type() == QEvent::Paint && Context->Env.deferHiddenPages && !latePagesQueued_) {
     latePagesQueued_ = true;
+    QTimer::singleShot(0, this, [this] { WindowIconSet(); });
     QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
   }
   return handled;

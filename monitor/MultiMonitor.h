@@ -147,6 +147,7 @@ private:
   bool batInfoStepRunning_ = false, serviceStepRunning_ = false, latePagesQueued_ = false;
   bool LatePageStep(bool batInfo); // runs the group's next step; false once none is left
   void LatePagesBuildNext();       // one step now, the next from a later pass of the event loop
+  void WindowIconSet();
 
 public:
   // ---- live monitor: the poll's timers and the record files (FormMain_Poll.cpp,

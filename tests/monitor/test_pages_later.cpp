@@ -184,12 +184,15 @@ TEST(PagesLater, BuiltWhenTheirTabIsChosenTheyMatchEarlyPages) {
 // Nobody choosing a tab: the pages come right after the first frame, in Chinese and locked.
 TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   ShownWindow early(false), later(true);
+  EXPECT_FALSE(early.w->windowIcon().isNull());
+  EXPECT_TRUE(later.w->windowIcon().isNull()); // the icon too comes after the first frame
   for (ShownWindow *s : {&early, &later})
     s->show();
   for (int i = 0; i < 200 && !later.w->Page_Param->Edit_SetParPwd; ++i)
     QTest::qWait(10);
   ASSERT_NE(later.w->Page_Param->Edit_SetParPwd, nullptr);
   ASSERT_NE(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
+  EXPECT_EQ(later.w->windowIcon().pixmap(64).toImage(), early.w->windowIcon().pixmap(64).toImage());
   EXPECT_TRUE(later.w->Context->LanguageFlg);
   expectSameShownPage(early, later, "chinese_first_frame"); // the configuration page
   expectSamePages(early, later, "chinese");
