@@ -402,8 +402,9 @@ int main(int argc, char **argv) {
   }
 
   std::vector<std::vector<double>> frameRatios(programs.size()), answerRatios(programs.size());
-  std::vector<double> bareFrameToAnswer, bareLongest;
-  std::vector<std::vector<double>> frameToAnswer(programs.size()), longest(programs.size());
+  std::vector<double> bareFrameToAnswer, bareLongest, bareFrame;
+  std::vector<std::vector<double>> frameToAnswer(programs.size()), longest(programs.size()),
+      firstFrame(programs.size());
   bool ok = true;
   for (int round = -1; round < rounds && ok; ++round) { // round -1 warms the caches
     const StartTimes bareTimes = watcher.time(bare, server.display(), folder);
@@ -411,6 +412,7 @@ int main(int argc, char **argv) {
     if (ok && round >= 0) {
       bareFrameToAnswer.push_back(bareTimes.responsiveMs - bareTimes.firstFrameMs);
       bareLongest.push_back(bareTimes.longestAnswerMs);
+      bareFrame.push_back(bareTimes.firstFrameMs);
     }
     for (size_t i = 0; i < programs.size() && ok; ++i) {
       // Checked again before every start: the files and the environment must still hold.
@@ -429,6 +431,7 @@ int main(int argc, char **argv) {
         answerRatios[i].push_back(t.responsiveMs / bareTimes.responsiveMs);
         frameToAnswer[i].push_back(t.responsiveMs - t.firstFrameMs);
         longest[i].push_back(t.longestAnswerMs);
+        firstFrame[i].push_back(t.firstFrameMs);
       }
     }
   }
@@ -439,9 +442,14 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::printf("exec to first drawn window and to answering at once, under Xvfb, %d rounds.\n"
+              "Exec to first frame, medians: %s %.1f ms",
+              rounds, bare.name, quantile(bareFrame, 0.5));
+  for (size_t i = 0; i < programs.size(); ++i)
+    std::printf(", %s %.1f ms", programs[i].name, quantile(firstFrame[i], 0.5));
+  std::printf(".\n"
               "From first frame to answering at once, and the longest wait for an answer, medians:\n"
               "  %-14s %6.1f ms, %6.1f ms\n",
-              rounds, bare.name, quantile(bareFrameToAnswer, 0.5), quantile(bareLongest, 0.5));
+              bare.name, quantile(bareFrameToAnswer, 0.5), quantile(bareLongest, 0.5));
   for (size_t i = 0; i < programs.size(); ++i)
     std::printf("  %-14s %6.1f ms, %6.1f ms\n", programs[i].name, quantile(frameToAnswer[i], 0.5),
                 quantile(longest[i], 0.5));
