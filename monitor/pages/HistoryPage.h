@@ -44,8 +44,8 @@ struct HistoryState {
   int32_t waitMs = kHDReplyWaitMs; // wait for every history reply (tests shorten it)
   // The read's elapsed time, entry count and progress are drawn at most this often (and always
   // when the read ends or stops): one exchange at 115200 baud takes a few milliseconds, and
-  // setting the three controls after each would cost the read a tenth of its time for changes
-  // no eye can follow.
+  // setting the three controls after each would cost the read a few percent of its time for
+  // changes no eye can follow.
   int progressShowMs = 50;
   uint32_t progressShownTick = 0; // when they were last drawn
   uint32_t elapsedMs = 0;         // the read's elapsed time at its last tick
