@@ -249,6 +249,7 @@ struct ExchangeParts {
   int64_t receiveTail = 0;  // the reply's last byte out to the receive's return
   int64_t between = 0;      // the receive's return to the next send call (decoding, lines, timer, window)
   int64_t sendToLine = 0;   // the send call to the request's first byte on the line
+  int64_t sentToLine = 0;   //   of which after the call returned (the paced line noticing the bytes)
   int64_t receiveCalls = 0; // receive calls per reply, summed
 
   // What the far side took beyond the line's time.
@@ -321,6 +322,7 @@ ExchangeParts splitExchanges(const PacedLine &line, const StoreAnswers &store, i
     if (lastReceive && nextSend && next) {
       e.between += nextSend->startNs - lastReceive->endNs;
       e.sendToLine += next->firstInNs - nextSend->startNs;
+      e.sentToLine += next->firstInNs - nextSend->endNs;
     }
   }
   return e;
@@ -338,8 +340,8 @@ void printParts(const char *who, const ExchangeParts &e) {
   if (e.receiveCalls)
     std::printf(
         "    reader's side: reply's last byte to the receive's return %.0f (%.1f receive calls a reply), "
-        "to the next send call %.0f, send call to the line %.0f\n",
-        us(e.receiveTail), e.receiveCalls / n, us(e.between), us(e.sendToLine));
+        "to the next send call %.0f, send call to the line %.0f (after its return %.0f)\n",
+        us(e.receiveTail), e.receiveCalls / n, us(e.between), us(e.sendToLine), us(e.sentToLine));
 }
 
 double median(std::vector<double> v) {
