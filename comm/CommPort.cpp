@@ -81,9 +81,12 @@ std::unique_lock<std::mutex> stopWriter(Port &p) {
   return writeLock;
 }
 
-// Discards input that arrived before a request, so its reply is not mixed with stale bytes.
+// Discards input that arrived before a request, so its reply is not mixed with stale bytes. The
+// flush discards what the terminal holds, its pending input buffers too; only when it fails is the
+// input read away instead.
 void flushInput(int fd) {
-  ::tcflush(fd, TCIFLUSH);
+  if (::tcflush(fd, TCIFLUSH) == 0)
+    return;
   uint8_t junk[512];
   for (int i = 0; i < 128 && ::read(fd, junk, sizeof junk) > 0; ++i) {
   }
