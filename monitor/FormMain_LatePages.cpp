@@ -183,11 +183,8 @@ bool TForm_Main::event(QEvent *event) {
   // Deferred pages: built once the first frame is painted, from the event loop.
   if (event->type() == QEvent::Paint && Context->Env.deferHiddenPages && !latePagesQueued_) {
     latePagesQueued_ = true;
-    // The icon first, then the pages, each from its own pass of the event loop.
-    QTimer::singleShot(0, this, [this] {
-      WindowIconSet();
-      QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
-    });
+    QTimer::singleShot(0, this, [this] { WindowIconSet(); });
+    QTimer::singleShot(0, this, [this] { LatePagesBuildNext(); });
   }
   return handled;
 }

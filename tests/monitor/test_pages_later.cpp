@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -61,8 +62,11 @@ QString describe(QWidget *w) {
 // Every named control of the page that shows, by name.
 std::map<QString, QString> shownPage(TForm_Main &w) {
   std::map<QString, QString> all;
+  // Not Qt's own parts: a tab bar's scroll buttons, for one, keep whatever enabled state a
+  // narrower layout gave them while they stay hidden (Qt sets it only while they show).
   for (QWidget *c : w.PageCtrl_Config->currentWidget()->findChildren<QWidget *>())
-    if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")))
+    if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) &&
+        !qobject_cast<QTabBar *>(c->parentWidget()))
       all[c->objectName()] = describe(c);
   return all;
 }
