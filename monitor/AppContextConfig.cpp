@@ -11,9 +11,10 @@ const QString kSystemPar = QStringLiteral("SystemPar");
 constexpr int kBaudItems = 8, kDataBitItems = 4, kParityItems = 3, kStopBitItems = 3, kByteIntItems = 999,
               kBatTypeItems = 3;
 
-// A saved index outside its list falls back to the key's default, so no list or table row
+// A saved index; one outside its list falls back to the key's default, so no list or table row
 // outside its range is ever taken.
-int indexOrDefault(int value, int items, int defaultValue) {
+int savedIndex(const ProfileIni &ini, const char *key, int defaultValue, int items) {
+  const int value = ini.readInteger(kSystemPar, QString::fromLatin1(key), defaultValue);
   return value >= 0 && value < items ? value : defaultValue;
 }
 
@@ -22,19 +23,13 @@ int indexOrDefault(int value, int items, int defaultValue) {
 void AppContext::ConfigFileRead(const ProfileIni &ini) {
   Saved.Language = ini.readBool(kSystemPar, QStringLiteral("Language"), false);
   Saved.PortNum = ini.readString(kSystemPar, QStringLiteral("PortNum"), QString());
-  Saved.AppBaudrate =
-      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("AppBaudrate"), 2), kBaudItems, 2);
-  Saved.BootBaudrate =
-      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("BootBaudrate"), 7), kBaudItems, 7);
-  Saved.DataBits =
-      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("DataBits"), 3), kDataBitItems, 3);
-  Saved.Parity = indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("Parity"), 0), kParityItems, 0);
-  Saved.StopBits =
-      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("StopBits"), 0), kStopBitItems, 0);
-  Saved.ByteInterval =
-      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("ByteInterval"), 58), kByteIntItems, 58);
-  Saved.BatteryType =
-      indexOrDefault(ini.readInteger(kSystemPar, QStringLiteral("BatteryType"), 0), kBatTypeItems, 0);
+  Saved.AppBaudrate = savedIndex(ini, "AppBaudrate", 2, kBaudItems);
+  Saved.BootBaudrate = savedIndex(ini, "BootBaudrate", 7, kBaudItems);
+  Saved.DataBits = savedIndex(ini, "DataBits", 3, kDataBitItems);
+  Saved.Parity = savedIndex(ini, "Parity", 0, kParityItems);
+  Saved.StopBits = savedIndex(ini, "StopBits", 0, kStopBitItems);
+  Saved.ByteInterval = savedIndex(ini, "ByteInterval", 58, kByteIntItems);
+  Saved.BatteryType = savedIndex(ini, "BatteryType", 0, kBatTypeItems);
   Saved.RtdsWithAdrFlg = ini.readInteger(kSystemPar, QStringLiteral("RtdsWithAdrFlg"), 0);
 }
 
