@@ -42,8 +42,13 @@ QByteArray recordLine(const QStringList &fields, QTextCodec *codec) {
 
 // Only a regular file (or none yet) is appended to: a record file replaced by a FIFO or a link
 // to a device is not written.
-bool appendToFile(const QString &path, const QByteArray &bytes) {
-  return SafeFileAppend(path, bytes) == SafeFileStatus::Ok;
+SafeFileStatus appendToFile(const QString &path, const QByteArray &bytes) {
+  return SafeFileAppend(path, bytes);
+}
+
+QString recordFailedText(const RecordFailure &failure, bool chinese) {
+  return (chinese ? QStringLiteral("记录文件写入失败! ") : QStringLiteral("Failed to write record file! ")) +
+         SafeFileStatusText(failure.status, failure.path, chinese);
 }
 
 RecordChains::RecordChains() : append_(appendToFile) {}
@@ -54,7 +59,7 @@ void RecordChains::resetAll() {
 
 RecordResult RecordChains::record(int index, int address, const QString &programFolder, const QDateTime &now,
                                   int recordsPerFile, const QStringList &headers, const QStringList &data,
-                                  QTextCodec *codec) {
+                                  QTextCodec *codec, RecordFailure *failure) {
   if (index < 0 || index >= kRecordSlots)
     return RecordResult::Failed;
   RecordSlot &s = slots_[index];
@@ -65,17 +70,22 @@ RecordResult RecordChains::record(int index, int address, const QString &program
     fields << recordDataField(data.at(i), i + 1);
   QByteArray bytes = recordLine(fields, codec);
 
-  bool ok;
+  RecordFailure why;
   if (s.lineCnt == 0) {
     const QString folder = recordFolder(programFolder, index);
     s.fileName = QDir(folder).filePath(recordFileName(address, now));
     bytes.prepend(recordLine(headers, codec));
-    ok = QDir().mkpath(folder) && append_(s.fileName, bytes);
+    why.status = SafeFileMakeFolder(folder);
+    why.path = why.status == SafeFileStatus::Ok ? s.fileName : folder;
   } else {
-    ok = append_(s.fileName, bytes);
+    why.path = s.fileName;
   }
+  if (why.status == SafeFileStatus::Ok)
+    why.status = append_(s.fileName, bytes);
 
-  if (!ok) {
+  if (why.status != SafeFileStatus::Ok) {
+    if (failure)
+      *failure = why;
     // Not counted: the next record tries again (with a header when it starts the file).
     const bool report = !s.failShown;
     s.failShown = true;

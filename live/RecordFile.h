@@ -1,6 +1,8 @@
 #pragma once
 // Record files of the live monitor: one CSV chain per sequence index, a new file after the chosen
 // number of records. Lines are fields each followed by "," and end in a single CR.
+#include "SafeFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -27,15 +29,25 @@ QString recordDataField(const QString &text, int row);
 // Fields each followed by ",", then one CR, in the given code page.
 QByteArray recordLine(const QStringList &fields, QTextCodec *codec);
 
-// Appends bytes to a file (created when absent); false when not all of them reached the file.
-using AppendFn = std::function<bool(const QString &path, const QByteArray &bytes)>;
-bool appendToFile(const QString &path, const QByteArray &bytes);
+// Appends bytes to a file (created when absent); not Ok when not all of them reached the file.
+using AppendFn = std::function<SafeFileStatus(const QString &path, const QByteArray &bytes)>;
+SafeFileStatus appendToFile(const QString &path, const QByteArray &bytes);
 
 struct RecordSlot {
   QString fileName;       // full path of the current file; empty until its first record
   uint32_t lineCnt = 0;   // records in the current file; 0 = the next record starts a file
   bool failShown = false; // a failure of this chain was reported and nothing succeeded since
 };
+
+// Why a record was lost: the path refused (the file, or the folder that could not be made) and
+// the reason.
+struct RecordFailure {
+  QString path;
+  SafeFileStatus status = SafeFileStatus::Ok;
+};
+
+// "Failed to write record file!" followed by the path and the reason.
+QString recordFailedText(const RecordFailure &failure, bool chinese);
 
 enum class RecordResult {
   Written,
@@ -52,10 +64,11 @@ public:
   const RecordSlot &slot(int index) const { return slots_[index]; }
 
   // Writes one record of sequence index `index`. headers and data are rows 1 .. n + 5 of the
-  // pack grids (labels of column 0, values of the index's column), data not yet escaped.
+  // pack grids (labels of column 0, values of the index's column), data not yet escaped. A lost
+  // record says why in failure.
   RecordResult record(int index, int address, const QString &programFolder, const QDateTime &now,
                       int recordsPerFile, const QStringList &headers, const QStringList &data,
-                      QTextCodec *codec);
+                      QTextCodec *codec, RecordFailure *failure = nullptr);
 
 private:
   std::array<RecordSlot, kRecordSlots> slots_;

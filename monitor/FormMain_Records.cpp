@@ -21,9 +21,10 @@ void TForm_Main::LiveRecordWrite(uint16_t index) {
     const QTableWidgetItem *d = r < work->rowCount() ? work->item(r, index) : nullptr;
     values << (d ? d->text() : QString());
   }
+  live::RecordFailure failure;
   const live::RecordResult result =
       Poll.records.record(index, Poll.testAdrSeq[index], ProgramDir(), Now(), RecordsPerFile, headers, values,
-                          QTextCodec::codecForName(Codec().codecName()));
+                          QTextCodec::codecForName(Codec().codecName()), &failure);
   if (result == live::RecordResult::FailedReport)
-    HintInfoDisp(Tr("记录文件写入失败!", "Failed to write record file!"), MsgKind::Red);
+    HintInfoDisp(live::recordFailedText(failure, Context->LanguageFlg), MsgKind::Red);
 }

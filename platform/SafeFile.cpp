@@ -131,6 +131,10 @@ SafeFileStatus SafeFileAppend(const QString &path, const QByteArray &bytes) {
   return done == bytes.size() && closed ? SafeFileStatus::Ok : SafeFileStatus::WriteFailed;
 }
 
+SafeFileStatus SafeFileMakeFolder(const QString &folder) {
+  return QDir().mkpath(folder) ? SafeFileStatus::Ok : SafeFileStatus::FolderNotMade;
+}
+
 QString SafeFileStatusText(SafeFileStatus status, const QString &path, bool chinese, qint64 maxBytes) {
   const QString name = QDir::toNativeSeparators(path);
   switch (status) {
@@ -157,6 +161,9 @@ QString SafeFileStatusText(SafeFileStatus status, const QString &path, bool chin
   case SafeFileStatus::WriteFailed:
     return chinese ? QStringLiteral("文件 %1 写入失败!").arg(name)
                    : QStringLiteral("The file %1 could not be written!").arg(name);
+  case SafeFileStatus::FolderNotMade:
+    return chinese ? QStringLiteral("文件夹 %1 无法创建!").arg(name)
+                   : QStringLiteral("The folder %1 cannot be made!").arg(name);
   case SafeFileStatus::Ok:
     break;
   }

@@ -20,6 +20,7 @@ enum class SafeFileStatus {
   ReadFailed,       // a read failed or came back short
   TargetNotRegular, // a write target that is (or links to) no regular file: nothing written
   WriteFailed,      // created or opened, but not written completely
+  FolderNotMade,    // the folder a file goes into is missing and cannot be made
 };
 
 // Reads the whole regular file at path when it holds at most maxBytes.
@@ -35,6 +36,9 @@ SafeFileStatus SafeFileWriteAtomic(const QString &path, const QByteArray &bytes)
 
 // Appends bytes to the file, created when absent.
 SafeFileStatus SafeFileAppend(const QString &path, const QByteArray &bytes);
+
+// Makes the folder and its parents when missing; FolderNotMade when it still is no folder.
+SafeFileStatus SafeFileMakeFolder(const QString &folder);
 
 // The message of a refusal or failure, naming the path (native separators); maxBytes is the bound
 // a TooLarge refers to. Empty for Ok.

@@ -182,7 +182,8 @@ TEST_F(LiveTest, RecordWriteFailures) {
   }
   clickBatInfo();
   ticks(1 + 4);
-  EXPECT_EQ(hintWithoutStamp(*w), "Status: Failed to write record file!");
+  EXPECT_EQ(hintWithoutStamp(*w),
+            "Status: Failed to write record file! The folder " + env.path("Pack_1") + " cannot be made!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
   w->HintInfoDisp(QStringLiteral("marker"), MsgKind::Green);
   ticks(4);

@@ -93,10 +93,16 @@ TEST(RecordFile, FailedWritesAreNotCountedAndReportedOncePerRun) {
   int calls = 0;
   chains.setAppend([&](const QString &path, const QByteArray &bytes) {
     ++calls;
-    return fail ? false : appendToFile(path, bytes);
+    return fail ? SafeFileStatus::WriteFailed : appendToFile(path, bytes);
   });
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()),
+  RecordFailure failure;
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk(), &failure),
             RecordResult::FailedReport);
+  EXPECT_EQ(failure.path, dir.path() + "/Pack_1/Adr_1_20210623145000.csv");
+  EXPECT_EQ(recordFailedText(failure, false),
+            "Failed to write record file! The file " + failure.path + " could not be written!");
+  EXPECT_EQ(recordFailedText(failure, true),
+            QString::fromUtf8("记录文件写入失败! 文件 ") + failure.path + QString::fromUtf8(" 写入失败!"));
   EXPECT_EQ(chains.record(0, 1, dir.path(), kStart.addSecs(1), 30, headers(), data(2), gbk()),
             RecordResult::Failed);
   EXPECT_EQ(chains.slot(0).lineCnt, 0u);
@@ -128,12 +134,15 @@ TEST(RecordFile, RealFolderAndDiskFailures) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   RecordChains chains;
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()),
+  RecordFailure failure;
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk(), &failure),
             RecordResult::FailedReport);
   EXPECT_EQ(chains.slot(0).lineCnt, 0u);
+  EXPECT_EQ(recordFailedText(failure, false),
+            "Failed to write record file! The folder " + dir.path() + "/Pack_1 cannot be made!");
   // A full disk: the bytes never reach the file.
-  EXPECT_FALSE(appendToFile("/dev/full", QByteArray(64, 'x')));
-  EXPECT_TRUE(appendToFile(dir.path() + "/ok.csv", "x\r"));
+  EXPECT_NE(appendToFile("/dev/full", QByteArray(64, 'x')), SafeFileStatus::Ok);
+  EXPECT_EQ(appendToFile(dir.path() + "/ok.csv", "x\r"), SafeFileStatus::Ok);
 }
 
 // A record file that is (or links to) a FIFO or socket is not written: with a reader on the FIFO
@@ -148,13 +157,16 @@ TEST(RecordFile, TargetsThatAreNoRegularFileAreNotWritten) {
   const int reader = ::open(hostile::native(fifo).constData(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   RecordChains chains;
-  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk()),
+  RecordFailure failure;
+  EXPECT_EQ(chains.record(0, 1, dir.path(), kStart, 30, headers(), data(1), gbk(), &failure),
             RecordResult::FailedReport);
+  EXPECT_EQ(recordFailedText(failure, false),
+            "Failed to write record file! " + name + " is not a regular file and is not written!");
   char byte;
   EXPECT_LE(::read(reader, &byte, 1), 0);
   ::close(reader);
   EXPECT_TRUE(hostile::isFifo(fifo));
   const QString sock = dir.path() + "/sock";
   ASSERT_TRUE(hostile::makeSocket(sock));
-  EXPECT_FALSE(appendToFile(sock, "x\r"));
+  EXPECT_EQ(appendToFile(sock, "x\r"), SafeFileStatus::TargetNotRegular);
 }

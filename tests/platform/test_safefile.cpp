@@ -129,9 +129,10 @@ TEST_F(SafeFileTest, WritesThroughALinkToARegularFileAndCreatesAbsentTargets) {
 }
 
 TEST(SafeFileText, EveryFailureNamesThePathInBothLanguages) {
-  for (SafeFileStatus s : {SafeFileStatus::NotFound, SafeFileStatus::NotRegular, SafeFileStatus::CannotOpen,
-                           SafeFileStatus::TooLarge, SafeFileStatus::ReadFailed,
-                           SafeFileStatus::TargetNotRegular, SafeFileStatus::WriteFailed}) {
+  for (SafeFileStatus s :
+       {SafeFileStatus::NotFound, SafeFileStatus::NotRegular, SafeFileStatus::CannotOpen,
+        SafeFileStatus::TooLarge, SafeFileStatus::ReadFailed, SafeFileStatus::TargetNotRegular,
+        SafeFileStatus::WriteFailed, SafeFileStatus::FolderNotMade}) {
     for (bool zh : {false, true}) {
       const QString text = SafeFileStatusText(s, "/tmp/dir/zero.binc", zh, 8388466);
       EXPECT_TRUE(text.contains("/tmp/dir/zero.binc")) << qPrintable(text);
