@@ -26,6 +26,8 @@ function(add_orvane_tests)
     set(t ${folder}_${stem})
     add_executable(${t} ${f})
     target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    # Reference files of a test live beside it.
+    target_compile_definitions(${t} PRIVATE TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${t} PRIVATE ${helpers} test_main peers_pty ${orvane_test_peers} ${ARGN})
     add_dependencies(${t} Comm)
     project_warnings(${t})

@@ -2,8 +2,10 @@
 #include "live_fixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QTextCodec>
+#include <map>
 
 namespace {
 
@@ -173,4 +175,78 @@ TEST_F(LiveTest, TelemetryCustomRowsShownAndRecorded) {
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 24, 0), "Cell_Diff(mV)");
   const QByteArray rec = readFile(env.path("Pack_1/Adr_1_20260304102030.csv"));
   EXPECT_TRUE(rec.contains(",SOC(%),Cell_Diff(mV),Alarm_status,Protection_status,\r"));
+}
+
+namespace {
+
+// Relative path -> bytes of every file under folder's Pack_<n> folders.
+std::map<QString, QByteArray> recordFilesUnder(const QString &folder) {
+  std::map<QString, QByteArray> files;
+  QDirIterator it(folder, {QStringLiteral("*.csv")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QString rel = QDir(folder).relativeFilePath(path);
+    if (rel.startsWith(QLatin1String("Pack_")))
+      files[rel] = readFile(path);
+  }
+  return files;
+}
+
+} // namespace
+
+// A run like the demo's: two packs whose values drift, the second charging with alarms and
+// balancing, an extra row from "TelemetryCustom.ini", records rolling over at 30 and the headings
+// switching language between two files. Every record file is compared byte for byte with its
+// reference in records/run/ (RECORD_CAPTURE_DIR, when set, receives the files the run wrote).
+TEST_F(LiveTest, RecordFilesOfARunKeepTheirBytes) {
+  QTextCodec *gbk = QTextCodec::codecForName("GBK");
+  env.writeFile("TelemetryCustom.ini", gbk->fromUnicode(QString::fromUtf8("[单体压差]\r\nCell_Diff=mV\r\n")));
+  SimPack plain;
+  plain.extraValues = {15};
+  SimPack charging;
+  charging.currentA = 3.2;
+  charging.flags[1] = 0x05;
+  charging.flags[0] = 0x02;
+  charging.flags[6] = 0x0B;
+  charging.cellCodes = {0, 2, 0, 0};
+  charging.balance = 0x02;
+  charging.extraValues = {7};
+  model.setPack(1, plain);
+  model.setPack(2, charging);
+  openWindow(true);
+  addSequence(1, 2);
+  w->Page_Config->CBox_NumOfRF->setCurrentIndex(0);
+  w->CBox_NumOfRFChange();
+  w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
+  clickBatInfo();
+  ticks(1);
+  for (int round = 0; round < 32; ++round) {
+    if (round == 30) { // the next files start with English headings
+      w->Page_Config->CBox_Language->setCurrentIndex(0);
+      w->Page_Config->CBox_LanguageChange();
+    }
+    ticks(8);
+    env.clock = env.clock.addSecs(1);
+    model.step(1);
+  }
+
+  const std::map<QString, QByteArray> written = recordFilesUnder(env.dir.path());
+  const QString capture = qEnvironmentVariable("RECORD_CAPTURE_DIR");
+  for (const auto &f : written) {
+    if (capture.isEmpty())
+      break;
+    QDir().mkpath(QFileInfo(capture + "/" + f.first).path());
+    QFile out(capture + "/" + f.first);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(f.second);
+  }
+  const std::map<QString, QByteArray> reference =
+      recordFilesUnder(QStringLiteral(TEST_SOURCE_DIR "/records/run"));
+  ASSERT_EQ(written.size(), 4u);
+  ASSERT_EQ(reference.size(), written.size());
+  for (const auto &f : reference) {
+    SCOPED_TRACE(f.first.toStdString());
+    ASSERT_TRUE(written.count(f.first));
+    EXPECT_EQ(written.at(f.first), f.second);
+  }
 }
