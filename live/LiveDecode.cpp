@@ -3,6 +3,7 @@
 #include "ProfileIni.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTextCodec>
 
 namespace live {
@@ -322,12 +323,18 @@ QString decodeVersion(const uint8_t *payload, int len, QTextCodec *codec) {
   return codec ? codec->toUnicode(bytes, n) : QString::fromLatin1(bytes, n);
 }
 
-bool loadTelemetryCustom(const QString &folder, const AnsiCodec &codec, TelemetryCustom &out) {
+bool loadTelemetryCustom(const QString &folder, const AnsiCodec &codec, TelemetryCustom &out,
+                         SafeFileStatus *status) {
   out = TelemetryCustom{};
-  const ProfileIni ini(QDir(folder).filePath(QStringLiteral("TelemetryCustom.ini")), codec);
-  if (!ini.fileExists())
+  const QString path = QDir(folder).filePath(QStringLiteral("TelemetryCustom.ini"));
+  const ProfileIni ini(path, codec);
+  const bool present = QFileInfo::exists(path);
+  const QStringList sections = ini.readSections();
+  if (status)
+    *status = present ? ini.status() : SafeFileStatus::NotFound;
+  if (!present || ini.status() != SafeFileStatus::Ok)
     return false;
-  for (const QString &section : ini.readSections()) {
+  for (const QString &section : sections) {
     const QStringList lines = ini.readSectionValues(section);
     // A section without a key line shows its own name and no unit.
     QString en = section, unit;

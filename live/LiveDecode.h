@@ -2,6 +2,8 @@
 // Pure decoders of the live monitor's three replies (analog values, alarm information, firmware
 // version) into the rows of the single-pack work grid, plus the alarm/protection text table and
 // the extra rows of "TelemetryCustom.ini". No widgets, no I/O.
+#include "SafeFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -116,7 +118,9 @@ const AlarmBitText *alarmBitTexts(int *count);
 
 // Reads "TelemetryCustom.ini" from folder with the profile-file rules: one row per section in file
 // order, the section's first "key=value" line giving the English name and the unit. False (and no
-// rows) when the file does not exist.
-bool loadTelemetryCustom(const QString &folder, const AnsiCodec &codec, TelemetryCustom &out);
+// rows) when the file does not exist or is refused (no regular file, too large, unreadable);
+// status (when given) says which, NotFound for an absent file.
+bool loadTelemetryCustom(const QString &folder, const AnsiCodec &codec, TelemetryCustom &out,
+                         SafeFileStatus *status = nullptr);
 
 } // namespace live

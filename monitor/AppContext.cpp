@@ -75,11 +75,29 @@ void AppContext::CommLibraryLoad() {
   const std::string libName =
       Env.commLibraryName.isEmpty() ? std::string(TDllLoad::kLibraryName) : Env.commLibraryName.toStdString();
   Link.commApiOk = CommDll->loadDll(libName, QDir::toNativeSeparators(libDir).toStdString());
+}
+
+void AppContext::CommLibraryReport() {
   if (Link.commApiOk)
-    serviceReport(MsgPane::Status, Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"),
-                  MsgKind::Green);
+    StatusReportWithNotice(Tr("\"Comm.dll\" 加载成功", "\"Comm.dll\" Loaded successfully"), MsgKind::Green);
   else
-    serviceReport(MsgPane::Status, Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), MsgKind::Red);
+    StatusReportWithNotice(Tr("\"Comm.dll\" 加载失败", "\"Comm.dll\" Loaded failed"), MsgKind::Red);
+}
+
+void AppContext::StartupFileNote(SafeFileStatus status, const QString &fileName, qint64 maxBytes) {
+  if (status == SafeFileStatus::Ok || status == SafeFileStatus::NotFound)
+    return;
+  if (!StartupNotice.isEmpty())
+    StartupNotice += QStringLiteral("  ");
+  StartupNotice += SafeFileStatusText(status, fileName, LanguageFlg, maxBytes);
+}
+
+void AppContext::StatusReportWithNotice(const QString &text, MsgKind kind) {
+  if (StartupNotice.isEmpty())
+    serviceReport(MsgPane::Status, text, kind);
+  else
+    serviceReport(MsgPane::Status, text + QStringLiteral("  ") + StartupNotice,
+                  kind == MsgKind::Red ? MsgKind::Red : MsgKind::Orange);
 }
 
 void AppContext::CommRelease() {

@@ -22,6 +22,7 @@
 //   window's icon is then set after the first frame too.
 // - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
 #include "CommLink.h"
+#include "SafeFile.h"
 #include "ServiceHost.h"
 
 #include <QDateTime>
@@ -118,8 +119,23 @@ public:
   CommLink Link;
   std::unique_ptr<TDllLoad> CommDll;
   QString PortNum; // the port that last opened
-  // Loads the serial library (FormCreate) and says so on the status line.
+  // Loads the serial library (FormCreate).
   void CommLibraryLoad();
+  // Says on the status line whether the library loaded, followed by the start-up notice.
+  void CommLibraryReport();
+
+  // ---- start-up files ----
+  // The start-up files ("Config.zvini", "ComPorts.ini", "TelemetryCustom.ini",
+  // "ProtectAndAlarmPar.ini", "Unlock.zvini") that exist but were not read, each named with the
+  // reason; empty when every one was read or is absent. Shown with the library's message, and
+  // carried by the automatic connect's message, which replaces that one 100 ms later.
+  QString StartupNotice;
+  // Adds a file of the program's folder, by name, to the notice when its read status is a
+  // refusal (Ok and NotFound say nothing). The name alone keeps several on one status line.
+  void StartupFileNote(SafeFileStatus status, const QString &fileName, qint64 maxBytes);
+  // A status-line message followed by the start-up notice; with a notice, a kind other than red
+  // becomes orange.
+  void StatusReportWithNotice(const QString &text, MsgKind kind);
   // Closes an open port and releases the library (FormDestroy).
   void CommRelease();
   // Connect and Disconnect: the chosen settings are stored (the port's index only when the name,

@@ -6,8 +6,11 @@
 #include "DevicePage.h"
 #include "FormMain_Build.h"
 #include "LabelColor.h"
+#include "ParFile.h"
 #include "ParamPage.h"
+#include "PortMapIni.h"
 #include "ProfileIni.h"
+#include "UnlockPassword.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -33,14 +36,26 @@ TForm_Main::~TForm_Main() {
 
 void TForm_Main::FormCreate() {
   // "Config.zvini" (read once) and the PCS protocol list.
+  SafeFileStatus configRead;
   {
     const ProfileIni config(Context->ConfigFilePath(), Codec());
     Context->ConfigFileRead(config);
     Page_Device->PcsCommProtList = PcsCommProtListRead(config);
+    configRead = config.status();
   }
   RtdsWithAdrFlg = Context->Saved.RtdsWithAdrFlg != 0;
   // The saved language, English on an English system.
   Context->LanguageFlg = Context->Saved.Language && !Context->EnglishOSFlg;
+  Context->StartupNotice.clear();
+  Context->StartupFileNote(configRead, QStringLiteral("Config.zvini"), kProfileIniMaxBytes);
+  {
+    // The port map reads "ComPorts.ini" itself and falls back to its defaults in silence; this
+    // read, with the map's own bound, is for the notice alone.
+    const QString ports = ProgramDir() + QStringLiteral("ComPorts.ini");
+    QByteArray bytes;
+    Context->StartupFileNote(SafeFileReadAll(ports, PortMap::kComPortsIniMaxBytes, bytes),
+                             QStringLiteral("ComPorts.ini"), PortMap::kComPortsIniMaxBytes);
+  }
 
   // The configuration page's lists and saved settings; with the saved port present, it connects
   // by itself 100 ms after start.
@@ -64,7 +79,7 @@ void TForm_Main::FormCreate() {
   statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(MsgKind::Green), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
-  // Serial library.
+  // Serial library (its message follows once the start-up files are read).
   Context->CommLibraryLoad();
 
   // Frame log hidden.
@@ -78,9 +93,15 @@ void TForm_Main::FormCreate() {
   // Working parameter values start as the tables' defaults.
   Page_Param->ParaValuesDefault();
 
-  // Optional configuration files.
-  TelemetryCustomLoad();
-  Page_Param->ParCfgFileLoad();
+  // Optional configuration files; the unlock password's file is read only when a password is
+  // typed, and looked at here so that a refused one is told before a right password does nothing.
+  Context->StartupFileNote(TelemetryCustomLoad(), QStringLiteral("TelemetryCustom.ini"), kProfileIniMaxBytes);
+  SafeFileStatus parameters = SafeFileStatus::Ok;
+  Page_Param->ParCfgFileLoad(&parameters);
+  Context->StartupFileNote(parameters, QLatin1String(kParStartupFileName), kProfileIniMaxBytes);
+  Context->StartupFileNote(UnlockPassword::fileStatus(ProgramDir()), UnlockPassword::fileName(),
+                           kProfileIniMaxBytes);
+  Context->CommLibraryReport();
 
   // First pages.
   PageCtrl_Config->setCurrentWidget(TabSheet_Config);

@@ -19,8 +19,10 @@ void TForm_Main::RecordSlotsInit() {
   Poll.countersReset();
 }
 
-void TForm_Main::TelemetryCustomLoad() {
-  live::loadTelemetryCustom(ProgramDir(), Codec(), Poll.custom);
+SafeFileStatus TForm_Main::TelemetryCustomLoad() {
+  SafeFileStatus status = SafeFileStatus::Ok;
+  live::loadTelemetryCustom(ProgramDir(), Codec(), Poll.custom, &status);
+  return status;
 }
 
 void TForm_Main::PageCtrl_ConfigMouseUp() {

@@ -152,9 +152,9 @@ private:
 public:
   // ---- live monitor: the poll's timers and the record files (FormMain_Poll.cpp,
   // FormMain_LiveMonitorHooks.cpp); the battery-information page shows what the poll publishes ----
-  void RecordSlotsInit();        // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
-  void TelemetryCustomLoad();    // FormCreate: "TelemetryCustom.ini"
-  void PageCtrl_ConfigMouseUp(); // a click on a page tab (after the page changed)
+  void RecordSlotsInit(); // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
+  SafeFileStatus TelemetryCustomLoad(); // FormCreate: "TelemetryCustom.ini"; how it read
+  void PageCtrl_ConfigMouseUp();        // a click on a page tab (after the page changed)
   void Timer_BatInfoTimer();
   void Timer_ClrBatInfoTimer();
   void CBox_NumOfRFChange();

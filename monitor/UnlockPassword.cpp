@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -111,6 +112,15 @@ UnlockPassword::StoreResult UnlockPassword::store(const QString &folder, const Q
 bool UnlockPassword::isSet(const QString &programFolder) {
   StoredHash stored;
   return readStored(programFolder, &stored);
+}
+
+SafeFileStatus UnlockPassword::fileStatus(const QString &programFolder) {
+  const QString path = filePath(programFolder);
+  if (!QFileInfo::exists(path))
+    return SafeFileStatus::NotFound;
+  const ProfileIni ini(path, AnsiCodec(true));
+  ini.readSections();
+  return ini.status();
 }
 
 bool UnlockPassword::matches(const QString &programFolder, const QString &typed) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SafeFile.h"
+
 #include <QString>
 
 // The unlock password that shows Orvane's service controls. It is kept only as a PBKDF2 hash with a
@@ -23,6 +25,9 @@ public:
 
   // A readable password file is present in the folder.
   static bool isSet(const QString &programFolder);
+  // How the folder's password file reads: Ok, NotFound when absent, or why it is refused (no
+  // regular file, too large, unreadable). Nothing of its content.
+  static SafeFileStatus fileStatus(const QString &programFolder);
 
   // The typed text is the password stored in the folder (constant-time compare of the hashes).
   // False when no usable password file is there.

@@ -62,8 +62,14 @@ signals:
 
 private:
   QString Tr(const char *zh, const char *en) const { return context_.Tr(zh, en); }
-  void Hint(const QString &text, MsgKind kind) { context_.serviceReport(MsgPane::Status, text, kind); }
-  void BuildControls(); // ConfigPageBuild.cpp
+  void Hint(const QString &text, MsgKind kind) {
+    if (withStartupNotice_)
+      context_.StatusReportWithNotice(text, kind);
+    else
+      context_.serviceReport(MsgPane::Status, text, kind);
+  }
+  bool withStartupNotice_ = false; // the automatic connect's message carries the start-up notice
+  void BuildControls();            // ConfigPageBuild.cpp
   void SignalsConnect();
   void CaptionsApply();
 

@@ -21,9 +21,14 @@ void ConfigPage::But_RefreshClick() {
   CBox_Port->setCurrentIndex(CBox_Port->count() - 1);
 }
 
+// The connect's message replaces the start-up message 100 ms after it was shown: it carries the
+// start-up notice on, this once.
 void ConfigPage::Timer_StartTimer() {
   Timer_Start->stop();
+  withStartupNotice_ = true;
   But_ConnectClick();
+  withStartupNotice_ = false;
+  context_.StartupNotice.clear();
 }
 
 void ConfigPage::But_ConnectClick() {

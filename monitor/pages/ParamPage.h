@@ -8,6 +8,7 @@
 #include "MsgKind.h"
 #include "ParOperations.h"
 #include "ParRequests.h"
+#include "SafeFile.h"
 
 #include <QColor>
 #include <QString>
@@ -63,8 +64,9 @@ public:
 
   // Working values: the tables' default texts, then "ProtectAndAlarmPar.ini" when it exists.
   void ParaValuesDefault();
-  bool ParCfgFileLoad(); // true when the file was read
-  void ParaGridsFill();  // the grids from the working values, in the host's language
+  // True when the file was read; status (when given) says why not (NotFound when absent).
+  bool ParCfgFileLoad(SafeFileStatus *status = nullptr);
+  void ParaGridsFill(); // the grids from the working values, in the host's language
 
   // Handlers.
   void SGrid_ProParaSelectCell(int column, int row);

@@ -14,9 +14,9 @@ namespace {
 const QString kParFileFilter = QStringLiteral("*.ini (*.ini)");
 }
 
-bool ParamPage::ParCfgFileLoad() {
+bool ParamPage::ParCfgFileLoad(SafeFileStatus *status) {
   return ParFileRead(host_.serviceFolder() + QLatin1String(kParStartupFileName), Codec(), ProParaValue,
-                     AlarmParaValue);
+                     AlarmParaValue, status);
 }
 
 // The file's values become the working values; the language refill shows them in the grids and

@@ -1,10 +1,12 @@
 // "Config.zvini": defaults on a first start, the keys written back at exit, foreign content kept
-// byte for byte, out-of-range indexes, the PCS protocol list and the battery type across switches.
+// byte for byte, out-of-range indexes, the PCS protocol list, the battery type across switches, and
+// start-up files that are refused.
 #include "window_fixture.h"
 
 #include "DevicePage.h"
 #include "HistoryPage.h"
 #include "HostileFiles.h"
+#include "PtyPair.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(ConfigFile, FirstStartUsesDefaultsAndWritesSerialKeysAtExit) {
   WindowEnv env;
@@ -206,4 +209,84 @@ TEST(ConfigFile, SettingsFilesThatAreNoRegularFileAreNeitherReadNorWritten) {
   EXPECT_TRUE(hostile::isFifo(fifo));
   EXPECT_TRUE(QFileInfo(env.path("Config.zvini")).isSymLink());
   EXPECT_EQ(QDir(env.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 4);
+}
+
+// A start-up file that exists but is refused is named once on the status line with the reason,
+// after the library's message; the window starts with what it would have without the file.
+TEST(ConfigFile, RefusedStartupFilesAreNamedOnceWithTheReason) {
+  const QStringList files = {"Config.zvini", "ComPorts.ini", "TelemetryCustom.ini", "ProtectAndAlarmPar.ini",
+                             "Unlock.zvini"};
+  const struct {
+    const char *kind;
+    std::function<bool(const QString &)> make;
+    QString reason; // what follows the path
+  } cases[] = {
+      {"FIFO", hostile::makeFifo, " is not a regular file and is not read!"},
+      {"folder", [](const QString &p) { return QDir().mkdir(p); }, " is not a regular file and is not read!"},
+      {"2 GiB sparse file", [](const QString &p) { return hostile::makeSparse(p, qint64(2) << 30); },
+       " bytes and is not read!"},
+      {"unreadable file",
+       [](const QString &p) {
+         QFile f(p);
+         return f.open(QIODevice::WriteOnly) && f.write("[Unlock]\r\nHash=00\r\n") > 0 &&
+                f.setPermissions(QFileDevice::Permissions());
+       },
+       " cannot be opened!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    if (QString(c.kind) == "unreadable file" && ::geteuid() == 0)
+      continue; // root reads a file of mode 000
+    WindowEnv env;
+    QStringList fifos;
+    for (const QString &name : files) {
+      ASSERT_TRUE(c.make(env.path(name))) << qPrintable(name);
+      if (hostile::isFifo(env.path(name)))
+        fifos << env.path(name);
+    }
+    hostile::FifoWatchdog watchdog(fifos, 10000);
+    auto w = env.window();
+    EXPECT_FALSE(watchdog.fired()) << "a start-up file was opened as a FIFO";
+    const QString hint = hintWithoutStamp(*w);
+    EXPECT_TRUE(hint.startsWith("Status: \"Comm.dll\" Loaded successfully  ")) << qPrintable(hint);
+    for (const QString &name : files) {
+      const QString path = (c.reason.endsWith("opened!") ? "The file " : "") + name;
+      EXPECT_EQ(hint.count(path), 1) << qPrintable(hint);
+      const int at = hint.indexOf(path);
+      const int end = hint.indexOf(QLatin1Char('!'), at);
+      EXPECT_TRUE(hint.mid(at, end + 1 - at).endsWith(c.reason)) << qPrintable(hint);
+    }
+    EXPECT_FALSE(hint.contains("Hash")) << "nothing of the password file is shown";
+    EXPECT_EQ(labelColor(w->Label_Hint), QColor(218, 128, 0));
+    EXPECT_EQ(w->Page_Config->CBox_Baud->currentText(), "9600");
+    EXPECT_FALSE(w->Page_Config->Timer_Start->isActive());
+  }
+  // In Chinese (saved language) the reasons are Chinese too; absent files say nothing.
+  WindowEnv env;
+  env.writeFile("Config.zvini", "[SystemPar]\r\nLanguage=1\r\n");
+  ASSERT_TRUE(QDir().mkdir(env.path("TelemetryCustom.ini")));
+  auto w = env.window();
+  EXPECT_EQ(hintWithoutStamp(*w),
+            QString::fromUtf8("状态: \"Comm.dll\" 加载成功  TelemetryCustom.ini 不是普通文件, 不予读取!"));
+}
+
+// The automatic connect replaces the start-up message 100 ms later: its own message carries the
+// notice on, this once.
+TEST(ConfigFile, AutomaticConnectCarriesTheStartupNoticeOnce) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  WindowEnv env;
+  PortMap::setPort(3, pty.slavePath());
+  env.writeFile("Config.zvini", "[SystemPar]\r\nPortNum=COM3\r\n");
+  ASSERT_TRUE(QDir().mkdir(env.path("ProtectAndAlarmPar.ini")));
+  auto w = env.window();
+  ASSERT_TRUE(w->Page_Config->Timer_Start->isActive());
+  const QString notice = "ProtectAndAlarmPar.ini is not a regular file and is not read!";
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully  " + notice);
+  w->Page_Config->Timer_StartTimer();
+  ASSERT_TRUE(w->Context->Link.portConnected);
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Port opened successfully!  " + notice);
+  EXPECT_EQ(labelColor(w->Label_Hint), QColor(218, 128, 0));
+  w->Page_Config->But_ConnectClick();
+  EXPECT_EQ(hintWithoutStamp(*w), "Status: Port disconnected!");
 }
