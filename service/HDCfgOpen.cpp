@@ -1,5 +1,6 @@
 #include "HDCfgOpen.h"
 
+#include "ProfileIni.h"
 #include "SafeFile.h"
 #include "ServiceExchange.h"
 #include "ServiceHost.h"
@@ -17,8 +18,11 @@ bool readLines(ServiceHost &host, const QString &path, std::vector<QByteArray> &
   QByteArray bytes;
   const SafeFileStatus read = SafeFileReadAll(path, kHDMaxCfgFileBytes, bytes);
   if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
-    hdInfoReport(host, "错误: 打开配置文件失败!", "Error: Failed to open the configuration file!",
-                 MsgKind::Red);
+    host.serviceReport(
+        MsgPane::HDInfo,
+        ServiceText(host, "错误: 打开配置文件失败! ", "Error: Failed to open the configuration file! ") +
+            SafeFileStatusText(read, path, host.serviceChinese()),
+        MsgKind::Red);
     return false;
   }
   if (read != SafeFileStatus::Ok) {
@@ -64,7 +68,8 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
   QString folder = QFileInfo(path).absolutePath();
   if (!folder.endsWith(QLatin1Char('/')))
     folder += QLatin1Char('/');
-  result.escapeFound = EscapeSeqFileRead(folder, codec, cfg);
+  result.escapePath = folder + QStringLiteral("EscapeSeq.ini");
+  EscapeSeqFileRead(folder, codec, cfg, &result.escapeStatus);
   loaded = std::move(cfg);
   result.ok = true;
   return result;
@@ -77,13 +82,17 @@ void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes) {
       MsgKind::Green);
 }
 
-void HDEscapeFileReport(ServiceHost &host, bool found) {
-  if (found)
+void HDEscapeFileReport(ServiceHost &host, SafeFileStatus status, const QString &path) {
+  if (status == SafeFileStatus::Ok)
     hdInfoReport(host, "转义配置文件(EscapeSeq.ini)存在!",
                  "The configuration file (EscapeSeq.ini) used for escape exists!", MsgKind::Green);
-  else
+  else if (status == SafeFileStatus::NotFound)
     hdInfoReport(host, "转义配置文件(EscapeSeq.ini)不存在!",
                  "The configuration file (EscapeSeq.ini) used for escape does not exist!", MsgKind::Green);
+  else
+    host.serviceReport(MsgPane::HDInfo,
+                       SafeFileStatusText(status, path, host.serviceChinese(), kProfileIniMaxBytes),
+                       MsgKind::Red);
 }
 
 void HDCfgNotOpenReport(ServiceHost &host) {

@@ -10,8 +10,10 @@ class AnsiCodec;
 class ServiceHost;
 
 struct HDCfgOpenResult {
-  bool ok = false;          // `loaded` holds the new configuration
-  bool escapeFound = false; // "EscapeSeq.ini" was beside it
+  bool ok = false; // `loaded` holds the new configuration
+  // How "EscapeSeq.ini" beside it read: Ok, NotFound, or why it was refused.
+  SafeFileStatus escapeStatus = SafeFileStatus::NotFound;
+  QString escapePath;
 };
 
 // Reads `path` and logs the count error, the invalid-file error or the "Hint: App Number ..."
@@ -21,8 +23,8 @@ HDCfgOpenResult HDCfgFileOpen(ServiceHost &host, const QString &path, const Ansi
 
 // "Number of APP%d bytes: %d".
 void HDCfgAppBytesReport(ServiceHost &host, int app, uint32_t totalBytes);
-// Whether "EscapeSeq.ini" was found.
-void HDEscapeFileReport(ServiceHost &host, bool found);
+// Whether "EscapeSeq.ini" (at path) was found, or, by name, why it was not read.
+void HDEscapeFileReport(ServiceHost &host, SafeFileStatus status, const QString &path);
 // "The configuration file is not open!"
 void HDCfgNotOpenReport(ServiceHost &host);
 

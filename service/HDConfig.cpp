@@ -251,11 +251,18 @@ void HDEscapeTableInit(HDConfig &cfg) {
     cfg.escapes[i].name = cfg.items[i].name;
 }
 
-bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &out) {
+bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &out, SafeFileStatus *status) {
   const QString path = folder + QStringLiteral("EscapeSeq.ini");
-  if (!QFileInfo(path).isFile())
-    return false;
+  SafeFileStatus read = SafeFileStatus::NotFound;
   ProfileIni ini(path, codec);
+  if (QFileInfo::exists(path)) {
+    ini.readSections();
+    read = ini.status();
+  }
+  if (status)
+    *status = read;
+  if (read != SafeFileStatus::Ok)
+    return false;
   HDEscapeTableInit(out);
   for (HDItemEscape &e : out.escapes) {
     const QString section = codec.decode(e.name);

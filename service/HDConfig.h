@@ -2,6 +2,8 @@
 // The history configuration: the apps of the BMS's history store and the data items of their
 // entries, read from the configuration file's line language, and the escape texts of
 // "EscapeSeq.ini" beside it. Names and texts are kept as the file's bytes (ANSI code page).
+#include "SafeFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -96,8 +98,10 @@ int HDCfgDataCnt(const std::vector<QByteArray> &lines); // "@" but not "@end" at
 bool HDCfgFileParse(const std::vector<QByteArray> &lines, int appCnt, int dataCnt, HDConfig &out);
 
 // Fills out.escapes from "EscapeSeq.ini" in `folder` (with its trailing '/'); false, leaving the
-// table untouched, when the file does not exist.
-bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &out);
+// table untouched, when the file does not exist or is refused (no regular file, too large,
+// unreadable). status (when given) says which: Ok, NotFound or the refusal.
+bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &out,
+                       SafeFileStatus *status = nullptr);
 
 // The escape table of a configuration without "EscapeSeq.ini": names, kind 0, empty texts.
 void HDEscapeTableInit(HDConfig &cfg);

@@ -167,7 +167,7 @@ void HistoryPage::But_HD_OpenCfgFileClick() {
     CBox_HD_AppID->setCurrentIndex(0);
   }
   CBox_HD_AppIDChange();
-  HDEscapeFileReport(host_, result.escapeFound);
+  HDEscapeFileReport(host_, result.escapeStatus, result.escapePath);
 }
 
 void HistoryPage::CBox_HD_AppIDChange() {

@@ -4,7 +4,9 @@
 #include "AnsiCodec.h"
 #include "FakeServiceHost.h"
 #include "HDCfgOpen.h"
+#include "HostileFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -152,10 +154,12 @@ TEST(HistoryConfig, CountErrorsAndUnreadableFiles) {
 
   fx.host.messages.clear();
   fx.host.chinese = true;
-  EXPECT_FALSE(HDCfgFileOpen(fx.host, fx.dir.path() + QStringLiteral("/absent.txt"), fx.codec, cfg).ok);
+  const QString absent = fx.dir.path() + QStringLiteral("/absent.txt");
+  EXPECT_FALSE(HDCfgFileOpen(fx.host, absent, fx.codec, cfg).ok);
+  const QString failed =
+      QStringLiteral("错误: 打开配置文件失败! 文件 ") + absent + QStringLiteral(" 不存在!");
   EXPECT_EQ(fx.host.texts(),
-            (QStringList{QStringLiteral("错误: 打开配置文件失败!"), QStringLiteral("错误: 打开配置文件失败!"),
-                         QStringLiteral("配置文件错误: App数目: 0  Data数目: 0")}));
+            (QStringList{failed, failed, QStringLiteral("配置文件错误: App数目: 0  Data数目: 0")}));
 }
 
 TEST(HistoryConfig, SuccessMessagesAndEscapeFile) {
@@ -163,12 +167,13 @@ TEST(HistoryConfig, SuccessMessagesAndEscapeFile) {
   HDConfig cfg;
   const HDCfgOpenResult r = fx.open(kOneApp, cfg);
   ASSERT_TRUE(r.ok);
-  EXPECT_FALSE(r.escapeFound);
+  EXPECT_EQ(r.escapeStatus, SafeFileStatus::NotFound);
+  EXPECT_EQ(r.escapePath, fx.dir.path() + QStringLiteral("/EscapeSeq.ini"));
   EXPECT_EQ(fx.host.texts(), QStringList{QStringLiteral("Hint: App Number: 1  Data Number: 2")});
   EXPECT_EQ(fx.host.messages[0].kind, MsgKind::Green);
   HDCfgAppBytesReport(fx.host, 0, 3);
-  HDEscapeFileReport(fx.host, false);
-  HDEscapeFileReport(fx.host, true);
+  HDEscapeFileReport(fx.host, SafeFileStatus::NotFound, r.escapePath);
+  HDEscapeFileReport(fx.host, SafeFileStatus::Ok, r.escapePath);
   HDCfgNotOpenReport(fx.host);
   EXPECT_EQ(
       fx.host.texts().mid(1),
@@ -181,7 +186,7 @@ TEST(HistoryConfig, SuccessMessagesAndEscapeFile) {
   fx.write(QStringLiteral("EscapeSeq.ini"), "[V]\r\nDataType=BYTE_ESCAPE\r\nBYTE_0=zero\r\nBYTE_255=max\r\n"
                                             "[t]\r\nDataType=BIT_ESCAPE\r\nBIT_0_0=off\r\nBIT_31_1=top\r\n");
   const HDCfgOpenResult r2 = fx.open(kOneApp, cfg);
-  ASSERT_TRUE(r2.escapeFound);
+  ASSERT_EQ(r2.escapeStatus, SafeFileStatus::Ok);
   ASSERT_EQ(cfg.escapes.size(), 2u);
   EXPECT_EQ(cfg.escapes[0].kind, kByteEscape);
   EXPECT_EQ(cfg.escapes[0].texts[0], QByteArray("zero"));
@@ -189,6 +194,45 @@ TEST(HistoryConfig, SuccessMessagesAndEscapeFile) {
   EXPECT_EQ(cfg.escapes[1].kind, kBitEscape); // section names are case-insensitive
   EXPECT_EQ(cfg.escapes[1].texts[0], QByteArray("off"));
   EXPECT_EQ(cfg.escapes[1].texts[63], QByteArray("top"));
+}
+
+// An "EscapeSeq.ini" that is there but is refused is named with the reason, in red; the data are
+// then shown without escape texts, as without the file.
+TEST(HistoryConfig, RefusedEscapeFileIsNamedWithTheReason) {
+  const struct {
+    const char *kind;
+    std::function<bool(const QString &)> make;
+    QString reason;
+  } cases[] = {
+      {"FIFO", hostile::makeFifo, " is not a regular file and is not read!"},
+      {"folder", [](const QString &p) { return QDir().mkdir(p); }, " is not a regular file and is not read!"},
+      {"socket", hostile::makeSocket, " is not a regular file and is not read!"},
+      {"link to a device", [](const QString &p) { return hostile::makeLink("/dev/zero", p); },
+       " is not a regular file and is not read!"},
+      {"2 GiB sparse file", [](const QString &p) { return hostile::makeSparse(p, qint64(2) << 30); },
+       " is larger than 4194304 bytes and is not read!"},
+      {"16 MB without line ends",
+       [](const QString &p) { return hostile::makeSparse(p, 16 * 1000 * 1000, QByteArray(4096, 'x')); },
+       " is larger than 4194304 bytes and is not read!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    Fixture fx;
+    const QString path = fx.dir.path() + QStringLiteral("/EscapeSeq.ini");
+    ASSERT_TRUE(c.make(path));
+    HDConfig cfg;
+    HDCfgOpenResult r;
+    ASSERT_TRUE(hostile::finishesWithin(10000, {path}, [&] { r = fx.open(kOneApp, cfg); }));
+    ASSERT_TRUE(r.ok);
+    EXPECT_NE(r.escapeStatus, SafeFileStatus::Ok);
+    ASSERT_EQ(cfg.escapes.size(), 2u);
+    EXPECT_EQ(cfg.escapes[0].kind, kNoEscape);
+    fx.host.messages.clear();
+    HDEscapeFileReport(fx.host, r.escapeStatus, r.escapePath);
+    ASSERT_EQ(fx.host.texts().size(), 1);
+    EXPECT_EQ(fx.host.texts()[0], (c.reason.startsWith(" is larger") ? "The file " : "") + path + c.reason);
+    EXPECT_EQ(fx.host.messages[0].kind, MsgKind::Red);
+  }
 }
 
 TEST(HistoryConfig, LongLinesAreReadInPiecesOf299Bytes) {
