@@ -12,6 +12,8 @@
 constexpr int kUpgradeHeaderSize = 12;  // project number, hardware version, header CRC
 constexpr int kUpgradeProjNumSize = 8;  // project subdivision number, blank padded
 constexpr int kUpgradeMinLoadSize = 16; // shorter files are never loaded
+// A shorter image makes a file that is never loaded: none is made of it.
+constexpr int kUpgradeMinImageSize = kUpgradeMinLoadSize - kUpgradeHeaderSize - 2;
 // The packet number is 16 bits on the wire and a load cuts 128-byte packets: a file of more than
 // 65535 x 128 bytes can never be sent, so none is loaded or made.
 constexpr qint64 kUpgradeMaxFileSize = 65535LL * 128;

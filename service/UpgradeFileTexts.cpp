@@ -18,18 +18,25 @@ QString UpgradeHeaderStatusText(UpgradeHeaderStatus status, bool chinese) {
   return QString();
 }
 
-QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese) {
+QString UpgradeLoadStatusText(UpgradeLoadStatus status, bool chinese, const QString &fileName) {
+  // "The upgrade file" / "升级文件", the name when there is one, then what is wrong with it.
+  auto aboutFile = [&](const char *zh, const char *en) {
+    if (chinese)
+      return QStringLiteral("升级文件") +
+             (fileName.isEmpty() ? QString() : QLatin1Char(' ') + fileName + QLatin1Char(' ')) +
+             QString::fromUtf8(zh);
+    return QStringLiteral("The upgrade file ") +
+           (fileName.isEmpty() ? QString() : fileName + QLatin1Char(' ')) + QLatin1String(en);
+  };
   switch (status) {
   case UpgradeLoadStatus::CannotOpen:
-    return ServiceText(chinese, "升级文件无法打开!", "The upgrade file cannot be opened!");
+    return aboutFile("无法打开!", "cannot be opened!");
   case UpgradeLoadStatus::TooShort:
-    return ServiceText(chinese, "升级文件太短(少于16字节)!",
-                       "The upgrade file is too short (under 16 bytes)!");
+    return aboutFile("太短(少于16字节)!", "is too short (under 16 bytes)!");
   case UpgradeLoadStatus::CrcError:
     return ServiceText(chinese, "程序数据校验错误!", "Program data verification error!");
   case UpgradeLoadStatus::TooManyPackets:
-    return ServiceText(chinese, "升级文件需要超过65535包, 无法发送!",
-                       "The upgrade file needs more than 65535 packets and cannot be sent!");
+    return aboutFile("需要超过65535包, 无法发送!", "needs more than 65535 packets and cannot be sent!");
   case UpgradeLoadStatus::FileRefused: // the caller names the file (SafeFileStatusText)
   case UpgradeLoadStatus::Ok:
     break;
@@ -43,6 +50,16 @@ QString UpgradeImageTooLargeText(bool chinese) {
                        QStringLiteral(" 字节, 升级文件最多容纳65535包, 不予生成!")
                  : QStringLiteral("The firmware is larger than ") + bytes +
                        QStringLiteral(" bytes: an upgrade file holds at most 65535 packets and is not made!");
+}
+
+QString UpgradeImageTooSmallText(const QString &sourceName, bool chinese) {
+  const QString bytes = QString::number(kUpgradeMinImageSize);
+  const QString least = QString::number(kUpgradeMinLoadSize);
+  return chinese ? sourceName + QStringLiteral(" 中的固件少于 ") + bytes +
+                       QStringLiteral(" 字节, 升级文件至少需要") + least + QStringLiteral("字节, 不予生成!")
+                 : QStringLiteral("The firmware in ") + sourceName + QStringLiteral(" is shorter than ") +
+                       bytes + QStringLiteral(" bytes: an upgrade file needs at least ") + least +
+                       QStringLiteral(" bytes and is not made!");
 }
 
 QString UpgradeLoadedText(bool chinese) {

@@ -94,9 +94,11 @@ HexReadResult HexImageRead(const QByteArray &content) {
       if (n > 0) {
         const uint64_t at = address.base + offset;
         // Past the end of the 4 GiB space, or (segment addressing) past the end of the
-        // segment: the file's addresses wrap, so the data does not lie where it follows.
-        if (at + uint64_t(n) > (uint64_t(1) << 32) || (address.segment && offset + uint32_t(n) > 0x10000))
-          return fail(HexReadStatus::NotContiguous, i);
+        // segment: the record's own addresses wrap, whatever came before it.
+        if (at + uint64_t(n) > (uint64_t(1) << 32))
+          return fail(HexReadStatus::PastAddressEnd, i);
+        if (address.segment && offset + uint32_t(n) > 0x10000)
+          return fail(HexReadStatus::PastSegmentEnd, i);
         if (address.started && at != address.next)
           return fail(HexReadStatus::NotContiguous, i);
         if (result.image.size() + n > kUpgradeMaxImageSize)
@@ -183,6 +185,14 @@ QString HexReadStatusText(const HexReadResult &result, bool chinese) {
     return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据地址不连续, 文件有间隙或乱序!"),
                 QStringLiteral("Data in line ") + i +
                     QStringLiteral(" does not follow the previous data (a gap or records out of order)!"));
+  case HexReadStatus::PastAddressEnd:
+    return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据超出 4 GiB 地址空间的末尾!"),
+                QStringLiteral("Data in line ") + i +
+                    QStringLiteral(" crosses the end of the 4 GiB address space!"));
+  case HexReadStatus::PastSegmentEnd:
+    return pick(QStringLiteral("第[") + i + QStringLiteral("]行数据超出其 64 KiB 段的末尾!"),
+                QStringLiteral("Data in line ") + i +
+                    QStringLiteral(" crosses the end of its 64 KiB segment!"));
   case HexReadStatus::ImageTooLarge:
     return UpgradeImageTooLargeText(chinese);
   case HexReadStatus::Ok:

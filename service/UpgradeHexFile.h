@@ -16,8 +16,9 @@ enum class HexReadStatus {
   ExtLinLength,   // type 04 without 2
   StartLinLength, // type 05 without 4
   IllegalType,    // record type above 05
-  NotContiguous,  // a data record that does not start where the previous one ended, or whose
-                  // addresses wrap (past 4 GiB, or past its 64 KiB segment under type 02)
+  NotContiguous,  // a data record that does not start where the previous one ended
+  PastAddressEnd, // a data record whose addresses run past the end of the 4 GiB space
+  PastSegmentEnd, // a data record whose addresses run past its 64 KiB segment under type 02
   ImageTooLarge,  // the image outgrows what a ".binc" file can hold
   NoEndRecord,    // the file ended without an end-of-file record after its data
 };

@@ -14,11 +14,18 @@
 #include <QLineEdit>
 
 namespace {
-// Writes the creation's output and reports a failure in red; an output that is (or links to)
-// no regular file is refused by name before anything is written.
-void writeUpgradeFile(ServiceHost &host, const QString &outPath, const QByteArray &bytes) {
+// Writes the creation's output and reports a failure in red; an image too short for a loadable
+// file, or an output that is (or links to) no regular file, is refused by name before anything
+// is written.
+void writeUpgradeFile(ServiceHost &host, const QString &source, const QString &outPath,
+                      const QByteArray &header, const QByteArray &image) {
   const bool zh = host.serviceChinese();
-  const SafeFileStatus status = UpgradeFileWrite(outPath, bytes);
+  if (image.size() < kUpgradeMinImageSize) {
+    host.serviceReport(MsgPane::ProUpgrade, UpgradeImageTooSmallText(QFileInfo(source).fileName(), zh),
+                       MsgKind::Red);
+    return;
+  }
+  const SafeFileStatus status = UpgradeFileWrite(outPath, UpgradeFileBytes(header, image));
   if (status == SafeFileStatus::TargetNotRegular)
     host.serviceReport(MsgPane::ProUpgrade, SafeFileStatusText(status, outPath, zh), MsgKind::Red);
   else if (status != SafeFileStatus::Ok)
@@ -67,7 +74,7 @@ void UpgradePage::But_SaveFileErrPrClick() {
     return;
   }
   if (!hexInput) {
-    writeUpgradeFile(host_, outPath, UpgradeFileBytes(header.bytes, content));
+    writeUpgradeFile(host_, source, outPath, header.bytes, content);
     return;
   }
   const HexReadResult hex = HexImageRead(content);
@@ -80,7 +87,7 @@ void UpgradePage::But_SaveFileErrPrClick() {
     return;
   }
   Log(UpgradeEffectiveLengthText(hex.image.size(), zh), true);
-  writeUpgradeFile(host_, outPath, UpgradeFileBytes(header.bytes, hex.image));
+  writeUpgradeFile(host_, source, outPath, header.bytes, hex.image);
 }
 
 void UpgradePage::But_FileLoadClick() {
@@ -99,8 +106,9 @@ void UpgradePage::But_FileLoadClick() {
   SafeFileStatus fileStatus = SafeFileStatus::Ok;
   const UpgradeLoadStatus status = UpgradePlanLoad(path, file, plan, &fileStatus);
   if (status != UpgradeLoadStatus::Ok) {
-    Log(status == UpgradeLoadStatus::FileRefused ? SafeFileStatusText(fileStatus, path, zh)
-                                                 : UpgradeLoadStatusText(status, zh),
+    Log(status == UpgradeLoadStatus::FileRefused
+            ? SafeFileStatusText(fileStatus, path, zh)
+            : UpgradeLoadStatusText(status, zh, QFileInfo(path).fileName()),
         false);
     return;
   }

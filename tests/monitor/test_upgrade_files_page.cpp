@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,15 +82,21 @@ TEST(UpgradeFilesPage, BinInputBecomesABincBesideIt) {
   EXPECT_EQ(binc.mid(12, 5), "hello");
   EXPECT_TRUE(page.REdit_ProUpgrade->toPlainText().isEmpty()) << "a BIN creation logs nothing when it works";
 
-  // An empty image gives 14 bytes whose image CRC is 0000; it cannot be loaded.
-  rig.env.writeFile("empty.bin", "");
-  rig.dialogAnswer = rig.env.path("empty.bin");
-  page.But_SaveFileErrPr->click();
-  EXPECT_EQ(rig.env.readFile("empty.binc"), QByteArray("A       \x12\xAB", 10) +
-                                                rig.env.readFile("empty.binc").mid(10, 2) +
-                                                QByteArray(2, '\0'));
-  rig.load("empty.binc");
-  EXPECT_EQ(rig.lastLog(), "The upgrade file is too short (under 16 bytes)!");
+  // An image under 2 bytes would make a file that no load takes: refused, nothing written.
+  for (const QByteArray &tiny : {QByteArray(), QByteArray("x")}) {
+    rig.env.writeFile("tiny.bin", tiny);
+    rig.dialogAnswer = rig.env.path("tiny.bin");
+    page.But_SaveFileErrPr->click();
+    EXPECT_EQ(rig.lastLog(),
+              "The firmware in tiny.bin is shorter than 2 bytes: an upgrade file needs at least 16 "
+              "bytes and is not made!");
+    EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
+    EXPECT_FALSE(QFileInfo::exists(rig.env.path("tiny.binc")));
+  }
+  // Such a file made elsewhere (15 bytes) is refused by the load, by name.
+  rig.env.writeFile("short.binc", UpgradeFileBytes(binc.left(12), "x"));
+  rig.load("short.binc");
+  EXPECT_EQ(rig.lastLog(), "The upgrade file short.binc is too short (under 16 bytes)!");
   EXPECT_EQ(lastLineColor(page.REdit_ProUpgrade), kRed);
   EXPECT_EQ(page.Upgrade.plan.fileSizeBytes, 0u);
 
@@ -155,7 +162,7 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   EXPECT_EQ(page.Edit_File->text(), rig.env.path("bad.binc"));
 
   rig.load("missing.binc");
-  EXPECT_EQ(rig.lastLog(), "The upgrade file cannot be opened!");
+  EXPECT_EQ(rig.lastLog(), "The upgrade file missing.binc cannot be opened!");
 
   // A gap in the HEX file is refused and nothing is written.
   rig.env.writeFile("gap.hex", ":0400000001020304F2\r\n:04000800090A0B0CCA\r\n:00000001FF\r\n");
@@ -164,6 +171,14 @@ TEST(UpgradeFilesPage, HexInputIsConvertedAndLoadedBack) {
   EXPECT_EQ(rig.lastLog(),
             "Data in line 1 does not follow the previous data (a gap or records out of order)!");
   EXPECT_FALSE(QFile::exists(rig.env.path("gap.binc")));
+  // Data records without a byte make no file either.
+  rig.env.writeFile("none.hex", ":0000000000\r\n:00000001FF\r\n");
+  rig.dialogAnswer = rig.env.path("none.hex");
+  page.But_SaveFileErrPr->click();
+  EXPECT_EQ(rig.lastLog(),
+            "The firmware in none.hex is shorter than 2 bytes: an upgrade file needs at least 16 "
+            "bytes and is not made!");
+  EXPECT_FALSE(QFile::exists(rig.env.path("none.binc")));
   rig.dialogAnswer.clear(); // a cancelled dialog does nothing
   const int lines = rig.log().size();
   page.But_SaveFileErrPr->click();
@@ -224,7 +239,7 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   EXPECT_EQ(rig.lastLog(), rig.env.path("pipe.binc") + " is not a regular file and is not read!");
   ASSERT_TRUE(hostile::makeSparse(rig.env.path("big.binc"), qint64(1200) << 20));
   rig.load("big.binc");
-  EXPECT_EQ(rig.lastLog(), "The upgrade file needs more than 65535 packets and cannot be sent!");
+  EXPECT_EQ(rig.lastLog(), "The upgrade file big.binc needs more than 65535 packets and cannot be sent!");
   EXPECT_EQ(page.Upgrade.plan.fileSizeBytes, 0u);
 
   // HEX sources: a FIFO and 1.2 GB without a line end.

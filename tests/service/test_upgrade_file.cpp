@@ -293,8 +293,9 @@ TEST(UpgradePackets, ElapsedTimeText) {
 }
 
 // Addresses that wrap put the image where the file's addresses do not: past the end of the 4 GiB
-// space (then back to 0), or past the end of a 64 KiB segment under type 02 addressing.
-TEST(UpgradeHexFile, AddressesThatWrapAreRefusedAsNotContiguous) {
+// space (then back to 0), or past the end of a 64 KiB segment under type 02 addressing. A record
+// that wraps by itself says so, also as the file's first data.
+TEST(UpgradeHexFile, AddressesThatWrapAreRefused) {
   const QByteArray d16(16, '\x11'), d18(18, '\x22');
   const QByteArray eof = record(1, 0, "");
   struct Case {
@@ -309,9 +310,12 @@ TEST(UpgradeHexFile, AddressesThatWrapAreRefusedAsNotContiguous) {
            record(0, 0, d16) + eof,
        HexReadStatus::NotContiguous, 3},
       {"runs past 4 GiB", record(4, 0, "\xFF\xFF") + record(0, 0xFFF0, d18) + eof,
-       HexReadStatus::NotContiguous, 1},
+       HexReadStatus::PastAddressEnd, 1},
       {"crosses its segment's end", record(2, 0, QByteArray("\x10\x00", 2)) + record(0, 0xFFFE, d18) + eof,
-       HexReadStatus::NotContiguous, 1},
+       HexReadStatus::PastSegmentEnd, 1},
+      {"runs past 4 GiB after data that it follows",
+       record(4, 0, "\xFF\xFF") + record(0, 0xFFE0, d16) + record(0, 0xFFF0, d18) + eof,
+       HexReadStatus::PastAddressEnd, 2},
       // Linear addressing runs on into the next 64 KiB.
       {"crosses 64 KiB under type 04", record(4, 0, QByteArray(2, '\0')) + record(0, 0xFFFE, d18) + eof,
        HexReadStatus::Ok, 2},
@@ -324,8 +328,12 @@ TEST(UpgradeHexFile, AddressesThatWrapAreRefusedAsNotContiguous) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.line, c.line);
   }
+  EXPECT_EQ(HexReadStatusText(HexImageRead(cases[1].content), false),
+            "Data in line 1 crosses the end of the 4 GiB address space!");
+  EXPECT_EQ(HexReadStatusText(HexImageRead(cases[1].content), true),
+            QString::fromUtf8("第[1]行数据超出 4 GiB 地址空间的末尾!"));
   EXPECT_EQ(HexReadStatusText(HexImageRead(cases[2].content), false),
-            "Data in line 1 does not follow the previous data (a gap or records out of order)!");
+            "Data in line 1 crosses the end of its 64 KiB segment!");
 }
 
 // A line too long for a record is refused from its length alone, whatever it holds; an image that
