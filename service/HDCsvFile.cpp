@@ -125,17 +125,21 @@ QList<QByteArray> HDCsvFields(const QByteArray &record, int maxFields) {
   QByteArray current;
   const int n = record.size();
   bool fieldStart = true;
+  // After a quote left open the rest of the record is read without quoting: the quote is a
+  // character and the commas after it still separate fields, so the record keeps its fields.
+  bool quoting = true;
   for (int i = 0; i < n && fields.size() < maxFields; ++i) {
     const char c = record[i];
-    if (fieldStart && c == '"') {
+    if (quoting && fieldStart && c == '"') {
       int breaks = 0;
       const int close = closingQuote(record, i, n, breaks);
-      if (close < 0)
-        break; // left open: no comma follows it
-      current += record.mid(i + 1, close - i - 1).replace("\"\"", "\"");
-      i = close;
-      fieldStart = false;
-      continue;
+      if (close >= 0) {
+        current += record.mid(i + 1, close - i - 1).replace("\"\"", "\"");
+        i = close;
+        fieldStart = false;
+        continue;
+      }
+      quoting = false;
     }
     fieldStart = false;
     if (c == ',') {

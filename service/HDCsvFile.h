@@ -27,7 +27,8 @@ bool HDCsvFileSave(ServiceHost &host, HDCsvLines &lines, bool withAddress, int a
 QList<QByteArray> HDCsvRecords(const QByteArray &fileBytes, QList<int> *malformedLines = nullptr);
 
 // The fields of a record that are followed by a comma (text after the last comma is not a
-// field); quoted fields are unquoted by the same rule. At most `maxFields` are taken.
+// field); quoted fields are unquoted by the same rule, and from a quote left open on the record
+// is read as plain text. At most `maxFields` are taken.
 QList<QByteArray> HDCsvFields(const QByteArray &record, int maxFields = INT_MAX);
 
 // Sections of 200 entries for N entries.

@@ -545,7 +545,8 @@ TEST_F(HistoryWindowTest, ViewerShowsSavedFileSectionBySection) {
 }
 
 // A file edited by hand: a quote inside a field is a character, a quote left open costs only its
-// own line, which the status line names; CR alone ends a line too.
+// own line, which the status line names, and every line after it shows all its fields; CR alone
+// ends a line too.
 TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
   openWindow();
   env.writeFile(QStringLiteral("edited.csv"), "Time,A,B,\r\n1,ab\"cd,x,\r\n2,\"open,y,\r\n3,p,q,\r4,r,s,\n");
@@ -555,8 +556,12 @@ TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
   w->Page_History->But_HD_OpenHDFileClick();
   QTableWidget *g = w->Page_History->SGrid_HistoricalData;
   ASSERT_EQ(g->columnCount(), 5);
-  EXPECT_EQ(gridCellText(g, 2, 1), QStringLiteral("ab\"cd"));
-  EXPECT_EQ(gridCellText(g, 1, 2), QStringLiteral("2"));
+  ASSERT_EQ(g->rowCount(), 4);
+  const QStringList columns[] = {
+      {"1", "ab\"cd", "x"}, {"2", "\"open", "y"}, {"3", "p", "q"}, {"4", "r", "s"}};
+  for (int c = 1; c <= 4; ++c)
+    for (int r = 1; r <= 3; ++r)
+      EXPECT_EQ(gridCellText(g, r, c), columns[c - 1][r - 1]) << "row " << r << ", column " << c;
   EXPECT_EQ(gridCellText(g, 0, 4), QStringLiteral("4"));
   EXPECT_TRUE(
       w->Label_Hint->text().contains(QStringLiteral("Malformed lines in the file, a quote is not closed: 3")))

@@ -135,7 +135,8 @@ TEST(HistoryCsv, ViewerReadsRecordsFieldsAndSections) {
   EXPECT_EQ(HDCsvFields(records[2]), (QList<QByteArray>{"3", "", "4"}));
 
   // Files edited by hand: a quote inside a field is a character; a quoted field left open ends
-  // at the end of its line, which is named; CR LF, LF and CR alone all end a line.
+  // at the end of its line, which is named, and the line keeps its fields (the quote read as a
+  // character); CR LF, LF and CR alone all end a line.
   struct Lenient {
     const char *what;
     QByteArray file;
@@ -148,13 +149,17 @@ TEST(HistoryCsv, ViewerReadsRecordsFieldsAndSections) {
        {}},
       {"a quoted field left open",
        "T,A,\n1,\"ab,cd,\n2,x,\n3,\"y\",\n",
-       {{"T", "A"}, {"1"}, {"2", "x"}, {"3", "y"}},
+       {{"T", "A"}, {"1", "\"ab", "cd"}, {"2", "x"}, {"3", "y"}},
        {2}},
       {"quotes after a closing quote", "\"a\"b\",c,\r", {{"ab\"", "c"}}, {}},
+      {"quoted fields after one left open are plain text",
+       "1,\"x,\"\"y\"\",\n",
+       {{"1", "\"x", "\"\"y\"\""}},
+       {1}},
       {"CR alone and mixed line ends", "T,\r1,\n2,\r\n3,", {{"T"}, {"1"}, {"2"}, {"3"}}, {}},
       {"a line break inside quotes counts for later line numbers",
        "\"a\r\nb\",\r\n\"open,\r\nz,\r\n",
-       {{"a\r\nb"}, {}, {"z"}},
+       {{"a\r\nb"}, {"\"open"}, {"z"}},
        {3}},
   };
   for (const Lenient &c : lenient) {
