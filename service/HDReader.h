@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+// Item bytes of one entry a data block can carry: its rest length byte counts them with 7 more
+// (marker, two unused bytes, the 4-byte time stamp) and holds at most 255.
+constexpr uint32_t kHDMaxEntryItemBytes = 255 - 7;
+
 // The waits of a read; tests make them short.
 struct HDReadTimings {
   uint32_t terminateWaitMs = 1000; // quiet time after the terminate request

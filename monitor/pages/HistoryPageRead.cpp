@@ -172,12 +172,25 @@ void HistoryPage::But_HD_RBEStartClick() {
   }
   if (!HDReady(host_, HDCfgLoadFlg))
     return;
+  const int app = CBox_HD_AppID->currentIndex();
+  if (app >= 0 && app < static_cast<int>(History.cfg.apps.size()) &&
+      History.cfg.apps[app].totalBytes > kHDMaxEntryItemBytes) {
+    // No block could carry its entries: the store would be asked in vain.
+    host_.serviceReport(MsgPane::HDInfo,
+                        Tr("拒绝读取历史数据: [%1] 的条目有 %2 个字节, 数据块最多容纳 %3 个!",
+                           "Read historical data refused: an entry of [%1] holds %2 bytes, a data block "
+                           "carries at most %3!")
+                            .arg(CBox_HD_AppID->currentText())
+                            .arg(History.cfg.apps[app].totalBytes)
+                            .arg(kHDMaxEntryItemBytes),
+                        MsgKind::Red);
+    return;
+  }
   CBox_TargetAdrH->setEnabled(false);
   CBox_HD_AppID->setEnabled(false);
   But_HD_RBEStart->setText(Tr("停止", "Stop"));
   HDCsvMemo->hide();
   HDCsvMemo->clear();
-  const int app = CBox_HD_AppID->currentIndex();
   m.beginRead(History.cfg, static_cast<uint16_t>(app), leadingInt(Edit_HD_EF->text()),
               leadingInt(Edit_HD_TO->text()), host_.serviceChinese(), host_.serviceTick(), History.csvFolder);
   PBar_HD_ERP->setValue(0);

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,49 @@ TEST(HistoryPage, RefusalsGoToTheHostsHistoryLogAndLeaveThePageIdle) {
   EXPECT_TRUE(p.CBox_HD_AppID->isEnabled());
   EXPECT_TRUE(p.CBox_TargetAdrH->isEnabled());
   EXPECT_EQ(lone.comm.writes.size(), 0u) << "nothing is sent";
+}
+
+// A block carries at most 248 item bytes: an app whose entries hold more is refused at Start,
+// by name, size and limit, with nothing sent; one of 248 bytes is read.
+TEST(HistoryPage, AnAppWhoseEntriesNoBlockCanCarryIsRefusedAtStart) {
+  LonePage lone;
+  lone.page->Build();
+  HistoryPage &p = *lone.page;
+  QFile cfg(lone.dir.filePath("Wide.txt"));
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write(";RTDS_APP_Fits,0,0,\n@A,TYPE_CHAR,200,1,0,0,\n@B,TYPE_CHAR,48,1,0,0,\n@end\n"
+            ";RTDS_APP_Wide,0,0,\n@C,TYPE_CHAR,250,1,0,0,\n@end\n");
+  cfg.close();
+  lone.dialogAnswer = cfg.fileName();
+  p.But_HD_OpenCfgFileClick();
+  ASSERT_TRUE(p.HDCfgLoadFlg);
+  p.History.Timer_StoreInfo->stop();
+  p.CBox_HD_AppID->setCurrentIndex(1);
+  const size_t writes = lone.comm.writes.size();
+  for (const bool chinese : {false, true}) {
+    lone.host.chinese = chinese;
+    lone.host.messages.clear();
+    p.But_HD_RBEStartClick();
+    ASSERT_EQ(lone.host.messages.size(), 1u);
+    EXPECT_EQ(lone.host.messages[0].pane, MsgPane::HDInfo);
+    EXPECT_EQ(lone.host.messages[0].kind, MsgKind::Red);
+    EXPECT_EQ(
+        lone.host.messages[0].text,
+        chinese ? QString::fromUtf8("拒绝读取历史数据: [1-Wide] 的条目有 250 个字节, 数据块最多容纳 248 个!")
+                : QString("Read historical data refused: an entry of [1-Wide] holds 250 bytes, a data "
+                          "block carries at most 248!"));
+    EXPECT_FALSE(p.History.reader.running());
+    EXPECT_FALSE(p.History.Timer_HD_Coll->isActive());
+    EXPECT_TRUE(p.CBox_HD_AppID->isEnabled());
+    EXPECT_EQ(p.But_HD_RBEStart->text(), "Start"); // built in English
+  }
+  EXPECT_EQ(lone.comm.writes.size(), writes) << "nothing is sent";
+
+  lone.host.chinese = false;
+  p.CBox_HD_AppID->setCurrentIndex(0);
+  p.But_HD_RBEStartClick();
+  EXPECT_TRUE(p.History.reader.running());
+  p.But_HD_RBEStartClick(); // stop
 }
 
 TEST(HistoryPage, TheViewsFollowTheSourceAndThePagesSize) {
