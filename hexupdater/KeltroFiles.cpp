@@ -30,7 +30,22 @@ ReadResult readRegularFile(const QString &path, qint64 maxBytes) {
   if (path.isEmpty())
     return result;
   const QByteArray native = QFile::encodeName(path);
-  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
+  // The path is looked at first (links followed) and only a regular file is opened: opening a
+  // device has effects of its own (a serial port raises its modem lines).
+  struct stat named {};
+  if (::stat(native.constData(), &named) != 0)
+    return result;
+  result.size = named.st_size;
+  if (!S_ISREG(named.st_mode)) {
+    result.status = ReadStatus::NotRegular;
+    return result;
+  }
+  if (named.st_size > maxBytes) {
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+  // O_NONBLOCK: should a FIFO be swapped in after the look, its open does not wait for a
+  // writer; the descriptor must then be the very file looked at.
   const Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0)
     return result;
@@ -39,7 +54,7 @@ ReadResult readRegularFile(const QString &path, qint64 maxBytes) {
     result.status = ReadStatus::ReadFailed;
     return result;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
     result.status = ReadStatus::NotRegular;
     return result;
   }

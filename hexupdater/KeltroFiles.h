@@ -1,8 +1,9 @@
 #pragma once
-// Keltro's file checks: an input is opened only when it is a regular file (judged on the
-// open descriptor, opened without blocking, so a FIFO cannot hang the window), its size is
-// bounded before it is read, and a failed or short read is an error, never data. A file
-// that is written must be a regular file or not exist yet, links followed.
+// Keltro's file checks: an input is opened only when its path names a regular file (links
+// followed), and the open descriptor (opened without blocking, so a FIFO cannot hang the
+// window) must be that same file; its size is bounded before it is read, and a failed or
+// short read is an error, never data. A file that is written must be a regular file or not
+// exist yet, links followed.
 #include <QByteArray>
 #include <QString>
 

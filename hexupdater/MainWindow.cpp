@@ -173,6 +173,7 @@ void MainWindow::on_openButton_clicked() {
     ui->RateBox->setEnabled(false);
     ui->openButton->setText(tr("Close Comport"));
     connect(serial.get(), &SerialLink::readyRead, this, &MainWindow::com_rece);
+    connect(serial.get(), &SerialLink::bytesWritten, this, &MainWindow::portWritten);
     // Queued: the port is closed outside the port's own error handling.
     connect(serial.get(), &SerialLink::failed, this, &MainWindow::portFailed, Qt::QueuedConnection);
     sequence_.setPortOpen(true);
@@ -186,6 +187,7 @@ void MainWindow::on_openButton_clicked() {
 void MainWindow::closePort() {
   if (serial) {
     disconnect(serial.get(), &SerialLink::readyRead, this, &MainWindow::com_rece);
+    disconnect(serial.get(), &SerialLink::bytesWritten, this, &MainWindow::portWritten);
     disconnect(serial.get(), &SerialLink::failed, this, &MainWindow::portFailed);
     serial->clear();
     serial->close();
@@ -237,6 +239,14 @@ bool MainWindow::portShownOpen() const {
 
 void MainWindow::com_rece() {
   sequence_.received(serial ? serial->readAll() : QByteArray(), nowMs());
+  scheduleTick();
+}
+
+// The waits between frames count from the moment a frame has left, rounded up to the next
+// millisecond of the window's clock, so that none comes out shorter than its time.
+void MainWindow::portWritten() {
+  constexpr qint64 kNsPerMs = 1000000;
+  sequence_.written((clock_.nsecsElapsed() + kNsPerMs - 1) / kNsPerMs);
   scheduleTick();
 }
 

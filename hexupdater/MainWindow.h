@@ -45,6 +45,7 @@ private:
   void startSequence(UpdateSequence::Mode mode);
   void apply(const SequenceActions &actions);
   void scheduleTick();
+  void portWritten();
   qint64 nowMs() const { return clock_.elapsed(); }
 
   bool portShownOpen() const;

@@ -7,6 +7,7 @@ class QtSerialLink : public SerialLink {
 public:
   QtSerialLink() {
     connect(&port_, &QSerialPort::readyRead, this, &SerialLink::readyRead);
+    connect(&port_, &QSerialPort::bytesWritten, this, &SerialLink::bytesWritten);
     connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
       if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
           error == QSerialPort::WriteError)

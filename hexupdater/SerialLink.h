@@ -28,6 +28,8 @@ public:
 
 signals:
   void readyRead();
+  // Bytes written earlier have left for the line (the device took them).
+  void bytesWritten(qint64 bytes);
   // The line failed under an open port (device unplugged, far end hung up): nothing more
   // can be read or written until the port is opened again.
   void failed(const QString &reason);

@@ -2,6 +2,8 @@
 
 #include "BootFrame.h"
 
+#include <algorithm>
+
 using Kind = SequenceAction::Kind;
 
 namespace {
@@ -16,6 +18,7 @@ UpdateSequence::UpdateSequence(SequenceTimings timings) : t_(timings) {}
 
 void UpdateSequence::send(SequenceActions &out, const QByteArray &bytes, bool waitWritten,
                           bool reportUnwritten) {
+  sentSinceWait_ = true;
   SequenceAction a{Kind::Send};
   a.bytes = bytes;
   a.waitWritten = waitWritten;
@@ -101,6 +104,13 @@ void UpdateSequence::judgeChunk(SequenceActions &out) {
 void UpdateSequence::waitFor(Step step, int ms, qint64 nowMs) {
   step_ = step;
   dueMs_ = nowMs + ms;
+  waitAfterSendMs_ = sentSinceWait_ ? ms : 0;
+  sentSinceWait_ = false;
+}
+
+void UpdateSequence::written(qint64 nowMs) {
+  if (step_ != Step::Idle && waitAfterSendMs_ > 0)
+    dueMs_ = std::max(dueMs_, nowMs + waitAfterSendMs_);
 }
 
 bool UpdateSequence::start(Mode mode, const HexImage &image, int breakSeconds, qint64 nowMs,
@@ -108,6 +118,7 @@ bool UpdateSequence::start(Mode mode, const HexImage &image, int breakSeconds, q
   if (running())
     return false;
   cancelled_ = false;
+  sentSinceWait_ = false;
   mode_ = mode;
   image_ = image;
   // Running from here on: until a wait is set, the steps below still belong to this run.

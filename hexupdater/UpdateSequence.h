@@ -54,6 +54,10 @@ public:
   void tick(qint64 nowMs, SequenceActions &out);
   // When the next tick has something to do; -1 when nothing is pending.
   qint64 nextDueMs() const;
+  // The frames sent so far have left for the line at nowMs. A wait that follows a frame is
+  // counted from here, not from the tick that sent it: the window's work between the two and
+  // a buffered write never make a wait between frames shorter than its time.
+  void written(qint64 nowMs);
   // The last window closed: the running sequence ends at once, and every later one too.
   void stop(qint64 nowMs, SequenceActions &out);
   // The line failed: this run ends at once.
@@ -101,8 +105,8 @@ private:
   void runApplication(qint64 nowMs, SequenceActions &out);
   void finish(SequenceActions &out);
 
-  static void send(SequenceActions &out, const QByteArray &bytes, bool waitWritten = false,
-                   bool reportUnwritten = false);
+  void send(SequenceActions &out, const QByteArray &bytes, bool waitWritten = false,
+            bool reportUnwritten = false);
   static void log(SequenceActions &out, SequenceAction::Kind kind, const QString &text, bool stamped = false);
   static void progress(SequenceActions &out, int value);
 
@@ -120,6 +124,8 @@ private:
 
   Step step_ = Step::Idle;
   qint64 dueMs_ = 0;
+  bool sentSinceWait_ = false; // a frame was sent since the last wait was set
+  int waitAfterSendMs_ = 0;    // the current wait, when it follows a frame; else 0
   Mode mode_ = Mode::Full;
   HexImage image_;
   int breakSeconds_ = 0;

@@ -56,6 +56,7 @@ class NoBreakLink : public SerialLink {
 public:
   NoBreakLink() : inner_(makeQtSerialLink()) {
     connect(inner_.get(), &SerialLink::readyRead, this, &SerialLink::readyRead);
+    connect(inner_.get(), &SerialLink::bytesWritten, this, &SerialLink::bytesWritten);
   }
   QString portName() const override { return inner_->portName(); }
   bool open(const QString &name) override { return inner_->open(name); }

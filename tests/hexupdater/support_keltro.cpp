@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,10 @@ RecordingLink::RecordingLink(std::shared_ptr<LinkLog> log)
     : log_(std::move(log)), inner_(makeQtSerialLink()) {
   connect(inner_.get(), &SerialLink::readyRead, this, &SerialLink::readyRead);
   connect(inner_.get(), &SerialLink::failed, this, &SerialLink::failed);
+  connect(inner_.get(), &SerialLink::bytesWritten, this, [this](qint64 n) {
+    log_->add(QString("left %1").arg(n));
+    emit bytesWritten(n);
+  });
   ++log_->liveLinks;
 }
 
@@ -215,12 +220,38 @@ QString hexRecord(int address, int type, const QByteArray &data) {
   return ":" + QString::fromLatin1(all.toHex().toUpper());
 }
 
-bool screenshot(QWidget *widget, const QString &name) {
-  const QPixmap picture = widget->grab();
-  if (picture.isNull())
-    return false;
+QImage screenshot(QWidget *widget, const QString &name) {
+  const QImage picture = widget->grab().toImage();
+  EXPECT_FALSE(picture.isNull()) << "the window could not be painted";
   const QByteArray dir = qgetenv("KELTRO_SCREENSHOT_DIR");
-  return dir.isEmpty() || picture.save(QString::fromLocal8Bit(dir) + "/" + name);
+  if (!dir.isEmpty() && !picture.isNull()) {
+    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(dir) + "/" + name)) << name;
+  }
+  return picture;
+}
+
+OpenWatch::OpenWatch(const QStringList &paths) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  ok_ = fd_ >= 0;
+  for (const QString &path : paths)
+    ok_ = ok_ && ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+}
+
+OpenWatch::~OpenWatch() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+int OpenWatch::opens() {
+  alignas(inotify_event) char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+      opens_ += (event->mask & IN_OPEN) ? 1 : 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return opens_;
 }
 
 BoundedFifo::BoundedFifo(const QString &path, int boundMs) : path_(QFile::encodeName(path)) {

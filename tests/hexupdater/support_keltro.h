@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,8 +49,11 @@ struct KeltroForm {
 // What the recording ports saw, shared by every port object of one window.
 struct LinkLog {
   struct Event {
-    QString what; // "open <name>", "configure <baud>", "flush", "break on", "break off", "write <n>", "close"
+    // "open <name>", "configure <baud>", "flush", "break on", "break off", "write <n>" (the
+    // write called), "left <n>" (n bytes have left for the line), "close"
+    QString what;
     qint64 atMs;
+    qint64 atUs;
   };
   QElapsedTimer clock;
   std::vector<Event> events;
@@ -60,7 +64,10 @@ struct LinkLog {
   std::function<bool(qint64 bytesWritten, int waitMs)> inStep;
   qint64 bytesWritten = 0;
   LinkLog() { clock.start(); }
-  void add(const QString &what) { events.push_back({what, clock.elapsed()}); }
+  void add(const QString &what) {
+    const qint64 ns = clock.nsecsElapsed();
+    events.push_back({what, ns / 1000000, ns / 1000});
+  }
   int count(const QString &prefix) const;
   qint64 firstAt(const QString &prefix) const; // -1 when absent
 };
@@ -118,9 +125,25 @@ bool writeLines(const QString &path, const QStringList &lines);
 // Text of a QTextEdit, one entry per paragraph.
 QStringList paneLines(class QTextEdit *edit);
 
-// Paints the widget; saves the picture as <name> only when KELTRO_SCREENSHOT_DIR names a
-// folder, so ordinary runs write nothing. False when painting (or the requested save) failed.
-bool screenshot(class QWidget *widget, const QString &name);
+// Paints the widget and returns the picture; saves it as <name> only when KELTRO_SCREENSHOT_DIR
+// names a folder, so ordinary runs write nothing. A failed painting or save fails the test.
+QImage screenshot(class QWidget *widget, const QString &name);
+
+// Counts the opens of the given files from construction on, whoever opens them (inotify).
+class OpenWatch {
+public:
+  explicit OpenWatch(const QStringList &paths);
+  ~OpenWatch();
+  OpenWatch(const OpenWatch &) = delete;
+  OpenWatch &operator=(const OpenWatch &) = delete;
+  bool ok() const { return ok_; }
+  int opens(); // opens seen so far; an open is counted as it happens, so none is pending
+
+private:
+  int fd_ = -1;
+  bool ok_ = false;
+  int opens_ = 0;
+};
 
 // A FIFO that cannot hang a test: should a reader block on it (in open() or read()), a
 // watchdog opens and closes its write end after boundMs, so the reader sees an empty file and

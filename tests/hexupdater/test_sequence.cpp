@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -172,7 +173,7 @@ TEST_F(SequenceTest, WritesThreeHundredRecordImage) {
   window->resize(800, 450);
   window->show();
   QTest::qWait(20);
-  EXPECT_TRUE(screenshot(window.get(), "keltro_after_update.png"));
+  screenshot(window.get(), "keltro_after_update.png");
 }
 
 TEST_F(SequenceTest, ImageVariantsArriveIntact) {
@@ -404,6 +405,50 @@ TEST_F(SequenceTest, SixthResendOfRunEndsWithWriteOvertime) {
   EXPECT_TRUE(ui().updateButton->isEnabled());
 }
 
+// A wait between two frames counts from the moment the first has left for the line, not from
+// the step that wrote it: the resent entry-page erase (its first reply lost) and the second
+// run command never follow the frame before sooner than their waits.
+TEST_F(SequenceTest, WaitsBetweenFramesCountFromTheWrite) {
+  env.timings.runGapMs = 60;
+  PicBootSim::Behaviour b;
+  b.drop[0x03] = {1};
+  prepare(makeHex("p.hex", randomProgram(300 * 16)), b);
+  runUpdate();
+  ASSERT_EQ(sim->runCount(), 2);
+
+  // Each write call, and when the last of the bytes written before the next call had left.
+  std::vector<qint64> writeUs, leftUs;
+  for (const LinkLog::Event &e : env.log->events) {
+    if (e.what.startsWith("write ")) {
+      writeUs.push_back(e.atUs);
+      leftUs.push_back(-1);
+    } else if (e.what.startsWith("left ") && !leftUs.empty()) {
+      leftUs.back() = e.atUs;
+    }
+  }
+  const std::vector<uint8_t> commands = sim->commands();
+  ASSERT_EQ(commands.size(), writeUs.size()); // one frame per write, all of them good
+  const size_t erase =
+      static_cast<size_t>(std::find(commands.begin(), commands.end(), 0x03) - commands.begin());
+  ASSERT_LT(erase + 1, commands.size());
+  ASSERT_EQ(commands[erase + 1], 0x03);
+  const size_t run = commands.size() - 2;
+  ASSERT_EQ(commands[run], 0x08);
+  const struct {
+    const char *what;
+    size_t first;
+    int waitMs;
+  } gaps[] = {
+      {"entry-page erase, then its resend", erase, env.timings.entryEraseFirstMs},
+      {"run command, then the second", run, env.timings.runGapMs},
+  };
+  for (const auto &g : gaps) {
+    SCOPED_TRACE(g.what);
+    ASSERT_GE(leftUs[g.first], writeUs[g.first]) << "the first frame never left";
+    EXPECT_GE(writeUs[g.first + 1] - leftUs[g.first], qint64(g.waitMs) * 1000);
+  }
+}
+
 TEST_F(SequenceTest, UnacknowledgedEntryPage) {
   const QString hex = makeHex("p.hex", randomProgram(300 * 16));
   PicBootSim::Behaviour b;
@@ -602,7 +647,7 @@ TEST_F(SequenceTest, MainLogFollowsTheNewestLine) {
       EXPECT_EQ(bar->value(), bar->maximum()) << last.toStdString();
       if (last == "Start Erasing Flash" && !shot) {
         shot = true;
-        EXPECT_TRUE(screenshot(window.get(), "keltro_erasing.png"));
+        screenshot(window.get(), "keltro_erasing.png");
       }
     }
   });

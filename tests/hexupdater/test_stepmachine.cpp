@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 using Kind = SequenceAction::Kind;
@@ -45,6 +46,7 @@ public:
   UpdateSequence seq;
   qint64 now = 0;
   int replyDelayMs = 5;
+  int leaveDelayMs = 0; // when above 0, every frame leaves for the line this much after its send
   // Answer to the n-th frame (1-based, per command) of a command; empty: no answer.
   std::function<QByteArray(int command, int nth)> device = [](int command, int) {
     switch (command) {
@@ -70,6 +72,8 @@ public:
       case Kind::Send: {
         const int command = commandOf(a.bytes);
         sent.push_back({now, command, a.bytes});
+        if (leaveDelayMs > 0)
+          leaves_.insert(now + leaveDelayMs);
         const QByteArray answer = device ? device(command, ++count_[command]) : QByteArray();
         if (!answer.isEmpty())
           pending_.emplace(now + replyDelayMs, answer);
@@ -111,10 +115,16 @@ public:
       qint64 next = seq.nextDueMs();
       if (!pending_.empty() && (next < 0 || pending_.begin()->first < next))
         next = pending_.begin()->first;
+      if (!leaves_.empty() && (next < 0 || *leaves_.begin() < next))
+        next = *leaves_.begin();
       ASSERT_GE(next, 0) << "nothing pending, yet not finished";
       if (next > limitMs)
         return;
       now = std::max(now, next);
+      while (!leaves_.empty() && *leaves_.begin() <= now) {
+        seq.written(now);
+        leaves_.erase(leaves_.begin());
+      }
       SequenceActions out;
       seq.tick(now, out);
       take(out);
@@ -145,6 +155,7 @@ public:
 private:
   std::map<int, int> count_;
   std::multimap<qint64, QByteArray> pending_;
+  std::multiset<qint64> leaves_;
 };
 
 // 300 records of program, then all-0xFF records to 0x1400: rows 0x12..0x00, two blocks.
@@ -296,7 +307,31 @@ TEST(StepMachineSequence, WholeUpdateOnTheProgramsClock) {
   EXPECT_FALSE(d.seq.running());
 }
 
-// What the machine does when the boot loader stays silent, each time on the Part's clock.
+// Frames that leave for the line 30 ms after they were sent: every wait that follows a frame
+// counts from its leaving, so the frames come 30 ms further apart than on the clock above
+// (the first entry-page erase unanswered, so that its resend follows its wait).
+TEST(StepMachineSequence, WaitsCountFromTheFramesLeaving) {
+  Driver d;
+  d.leaveDelayMs = 30;
+  const auto answer = d.device;
+  d.device = [answer](int command, int nth) { // the first entry-page erase goes unanswered
+    return command == 0x03 && nth == 1 ? QByteArray() : answer(command, nth);
+  };
+  d.start(UpdateSequence::Mode::Full, image300());
+  d.run();
+  const std::vector<qint64> info = d.sendTimes(0x00), reads = d.sendTimes(0x01), erases = d.sendTimes(0x03),
+                            runs = d.sendTimes(0x08);
+  ASSERT_EQ(info.size(), 1u);
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0] - info[0], 2000 + 30);
+  ASSERT_GE(erases.size(), 2u);
+  EXPECT_EQ(erases[0] - reads[0], 350 + 30);
+  EXPECT_EQ(erases[1] - erases[0], 100 + 30);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1] - runs[0], 500 + 30);
+}
+
+// What the machine does when the boot loader stays silent, each time on the program's own timings.
 TEST(StepMachineSequence, SilenceIsResentThenGivenUp) {
   const HexImage image = image300();
   {

@@ -176,7 +176,7 @@ TEST_F(WindowTest, FileNameFitsTheLabel) {
   EXPECT_TRUE(shown[1].endsWith("11-30.hex")) << shown[1].toStdString();
   EXPECT_TRUE(shown[2].endsWith("12-01.hex")) << shown[2].toStdString();
   QTest::qWait(50);
-  EXPECT_TRUE(screenshot(&w(), "keltro_long_name.png"));
+  screenshot(&w(), "keltro_long_name.png");
 }
 
 // A file far larger than any image is refused by its size before it is read.
@@ -241,7 +241,8 @@ TEST_F(WindowTest, Screenshot) {
   // file name stay above the status bar.
   w().show();
   QTest::qWait(50);
-  EXPECT_TRUE(screenshot(&w(), "keltro_window_start.png"));
+  EXPECT_LE(screenshot(&w(), "keltro_window_start.png").width(),
+            ui().tabWidget->mapTo(&w(), QPoint(0, 0)).x());
   const QLabel *label = ui().label_4;
   const int textBottom = label->y() + label->sizeHint().height() - label->margin();
   EXPECT_LE(textBottom, ui().centralWidget->height());
@@ -250,7 +251,13 @@ TEST_F(WindowTest, Screenshot) {
   EXPECT_EQ(ui().centralWidget->childAt(startBottom), ui().updateButton); // not covered by the label
   w().resize(800, 450);
   QTest::qWait(50);
-  EXPECT_TRUE(screenshot(&w(), "keltro_window.png"));
+  // Widened, the picture shows the debug page: the middle of its received-data pane is the
+  // pane's empty background.
+  const QImage wide = screenshot(&w(), "keltro_window.png");
+  QTextEdit *rx = ui().textEdit3;
+  const QPoint rxMiddle = rx->mapTo(&w(), rx->rect().center());
+  ASSERT_TRUE(wide.rect().contains(rxMiddle));
+  EXPECT_EQ(wide.pixelColor(rxMiddle), rx->palette().color(QPalette::Base));
 }
 
 // "Import Hex" opens only a regular file, without blocking, and bounds it before reading it.
@@ -279,6 +286,32 @@ TEST_F(WindowTest, ImportTakesOnlyRegularFiles) {
     EXPECT_EQ(ui().label_4->toolTip(), good);
     EXPECT_EQ(ui().label_4->text(), "Loading Hex File:good.hex");
   }
+  EXPECT_FALSE(fifo.intervened());
+}
+
+// The chosen path is looked at before anything is opened: a link to a serial port (here a
+// pseudo-terminal) or to a FIFO is refused without the device or the FIFO being opened at all,
+// and a link to a regular file is read as that file.
+TEST_F(WindowTest, ImportOpensNothingButARegularFile) {
+  w(); // the port list is made (and its ports tried) before the watch starts
+  const QString good = writeHex("good.hex", 300);
+  BoundedFifo fifo(env.path("fifo"));
+  ASSERT_TRUE(fifo.ok());
+  const QString port = QString::fromStdString(pty.slavePath());
+  const QString toPort = env.path("port.hex"), toFifo = env.path("fifo.hex"), toGood = env.path("link.hex");
+  ASSERT_TRUE(QFile::link(port, toPort));
+  ASSERT_TRUE(QFile::link(env.path("fifo"), toFifo));
+  ASSERT_TRUE(QFile::link(good, toGood));
+  OpenWatch watch({port, env.path("fifo")});
+  ASSERT_TRUE(watch.ok());
+  for (const QString &path : {toPort, toFifo}) {
+    choose(path);
+    EXPECT_EQ(env.warnings->last(), "Read File|Not a regular file:\n" + path);
+  }
+  EXPECT_EQ(watch.opens(), 0) << "the device or the FIFO behind a link was opened";
+  choose(toGood);
+  EXPECT_EQ(ui().label_4->toolTip(), toGood);
+  EXPECT_EQ(ui().label_4->text(), "Loading Hex File:link.hex");
   EXPECT_FALSE(fifo.intervened());
 }
 
