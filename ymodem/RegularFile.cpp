@@ -38,6 +38,19 @@ bool adopt(QFile *file, int fd, QIODevice::OpenMode mode, const QString &path, Q
 }
 } // namespace
 
+RegularFileCheck checkRegularFileForReading(const QString &path, qint64 maxBytes, qint64 *size,
+                                            int *errorCode) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    *errorCode = errno;
+    return RegularFileCheck::Unreachable;
+  }
+  *size = st.st_size;
+  if (!S_ISREG(st.st_mode))
+    return RegularFileCheck::NotRegular;
+  return st.st_size > maxBytes ? RegularFileCheck::TooLarge : RegularFileCheck::Ok;
+}
+
 bool openRegularFileForReading(QFile *file, const QString &path, qint64 maxBytes, qint64 *size,
                                QString *error) {
   const QByteArray native = QFile::encodeName(path);

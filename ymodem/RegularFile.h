@@ -6,6 +6,13 @@
 #include <QFile>
 #include <QString>
 
+enum class RegularFileCheck { Ok, Unreachable, NotRegular, TooLarge };
+
+// Looks at path without opening it: a regular file (a link is followed) of at most maxBytes,
+// whose size goes to *size. For Unreachable, *errorCode is the system's error number.
+RegularFileCheck checkRegularFileForReading(const QString &path, qint64 maxBytes, qint64 *size,
+                                            int *errorCode);
+
 // Opens path read-only into file: a regular file (a link is followed) of at most maxBytes,
 // whose size goes to *size. False, with *error naming the path, for anything else.
 bool openRegularFileForReading(QFile *file, const QString &path, qint64 maxBytes, qint64 *size,

@@ -12,6 +12,28 @@ void YmodemFileTransmit::setFileName(const QString &name) {
   filePath = name;
 }
 
+// The name without its folder in the local 8-bit encoding, 0x00, the size in decimal, 0x00.
+bool YmodemFileTransmit::headerHolds(const QByteArray &name, qint64 size) {
+  return !name.isEmpty() && !name.contains('\0') &&
+         name.size() + QByteArray::number(size).size() + 2 <= HeaderFieldSize;
+}
+
+YmodemFileTransmit::FileRefusal YmodemFileTransmit::checkFile(int *errorCode) const {
+  qint64 size = 0;
+  switch (checkRegularFileForReading(filePath, MaxFileBytes, &size, errorCode)) {
+  case RegularFileCheck::Unreachable:
+    return FileRefusal::Unreachable;
+  case RegularFileCheck::NotRegular:
+    return FileRefusal::NotRegular;
+  case RegularFileCheck::TooLarge:
+    return FileRefusal::TooLarge;
+  case RegularFileCheck::Ok:
+    break;
+  }
+  return headerHolds(QFileInfo(filePath).fileName().toLocal8Bit(), size) ? FileRefusal::None
+                                                                         : FileRefusal::NameTooLong;
+}
+
 bool YmodemFileTransmit::startTransmit() {
   return startTransfer();
 }
@@ -30,7 +52,7 @@ uint32_t YmodemFileTransmit::establish(uint8_t *buffer, uint32_t *length) {
   fileCount = 0;
   const QByteArray name = QFileInfo(filePath).fileName().toLocal8Bit();
   const QByteArray size = QByteArray::number(fileSize);
-  if (name.isEmpty() || name.contains('\0') || name.size() + size.size() + 2 > HeaderFieldSize)
+  if (!headerHolds(name, fileSize))
     return endWith(StatusError, CodeCan);
   memcpy(buffer, name.constData(), static_cast<size_t>(name.size()));
   buffer[name.size()] = 0;

@@ -15,6 +15,13 @@ public:
   // line's speed already hours of sending.
   static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
+  // Why the file named by setFileName cannot be sent, judged from its path alone (nothing is
+  // opened) by the rules the header block applies when the receiver asks: a regular file
+  // within MaxFileBytes whose name and size fit the header.
+  enum class FileRefusal { None, Unreachable, NotRegular, TooLarge, NameTooLong };
+  // For Unreachable, *errorCode is the system's error number.
+  FileRefusal checkFile(int *errorCode) const;
+
   bool startTransmit();
   void stopTransmit();
 
@@ -29,6 +36,8 @@ private:
   void reportStatus(Status reportedStatus) override { emit transmitStatus(reportedStatus); }
   // After a timeout the file stays open; the next header or a stop closes it.
   bool closesFileAtEnd(Status finalStatus) const override { return finalStatus != StatusTimeout; }
+
+  static bool headerHolds(const QByteArray &name, qint64 size);
 
   QString filePath; // the file to send, as named by setFileName
   qint64 fileSize = 0;

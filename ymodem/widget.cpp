@@ -3,12 +3,14 @@
 #include "SerialPortDefaults.h"
 #include "ui_widget.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QTimer>
+#include <cstring>
 
 namespace {
 constexpr int PollMs = 500;
@@ -19,6 +21,7 @@ constexpr int MarkOffsetFromEnd = 8;
 // adapter split them, so a whole prompt yields the same mark byte.
 constexpr int ChunkQuietMs = 20;
 constexpr int MaxChunkBytes = 4096;
+const char *const ResetPromptButtonText = "关闭"; // in both languages
 } // namespace
 
 QStringList Widget::systemPortNames() {
@@ -62,7 +65,11 @@ Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) 
   resetBox->setWindowTitle("提示");
   resetBox->setText("如需烧录，请复位BMS！");
   resetBox->setStandardButtons(QMessageBox::Ok);
-  resetBox->button(QMessageBox::Ok)->setText("关闭");
+  resetBox->button(QMessageBox::Ok)->setText(ResetPromptButtonText);
+  // Qt names a standard button anew whenever the translation changes (and it changes at start
+  // and with every language switch, after the texts here are set): the button gets its own
+  // text back right after.
+  resetBox->button(QMessageBox::Ok)->installEventFilter(this);
 
   successBox = new QMessageBox(this);
   successBox->setWindowTitle("成功");
@@ -98,6 +105,13 @@ Widget::~Widget() {
   delete serial;
   delete transmit;
   delete receive;
+}
+
+// A language change reaches a button after its button box has renamed it.
+bool Widget::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::LanguageChange && watched == resetBox->button(QMessageBox::Ok))
+    static_cast<QPushButton *>(watched)->setText(ResetPromptButtonText);
+  return QWidget::eventFilter(watched, event);
 }
 
 bool Widget::chinese() const {
@@ -164,8 +178,15 @@ void Widget::on_transmitButton_clicked() {
     transmit->stopTransmit();
     return;
   }
-  closeOwnPort();
   transmit->setFileName(ui->transmitPath->text());
+  if (!fileCanBeSent()) {
+    // Nothing went to the board and nothing is counted; the own port stays open. Another
+    // file can be chosen (an automatic start had disabled the choice).
+    ui->transmitButton->setText(sendText());
+    ui->transmitBrowse->setEnabled(true);
+    return;
+  }
+  closeOwnPort();
   transmit->setPortName(ui->comPort->currentText());
   transmit->setBaudRate(ui->comBaudRate->currentText().toInt());
   if (transmit->startTransmit()) {
@@ -179,6 +200,39 @@ void Widget::on_transmitButton_clicked() {
     ++failCount;
     showFailureCount();
   }
+}
+
+// The file is looked at before anything goes to the board; one that the transmitter would
+// refuse only once the board asks for it is named here with the reason instead.
+bool Widget::fileCanBeSent() {
+  int errorCode = 0;
+  const YmodemFileTransmit::FileRefusal refusal = transmit->checkFile(&errorCode);
+  if (refusal == YmodemFileTransmit::FileRefusal::None)
+    return true;
+  const QString path = ui->transmitPath->text();
+  const bool zh = chinese();
+  QString reason;
+  switch (refusal) {
+  case YmodemFileTransmit::FileRefusal::Unreachable:
+    reason = QString(zh ? "无法读取文件“%1”：%2" : "Cannot read \"%1\": %2")
+                 .arg(path, QString::fromLocal8Bit(std::strerror(errorCode)));
+    break;
+  case YmodemFileTransmit::FileRefusal::NotRegular:
+    reason = QString(zh ? "“%1”不是普通文件" : "\"%1\" is not a regular file").arg(path);
+    break;
+  case YmodemFileTransmit::FileRefusal::TooLarge:
+    reason = QString(zh ? "“%1”大于 %2 字节" : "\"%1\" is larger than %2 bytes")
+                 .arg(path, QString::number(YmodemFileTransmit::MaxFileBytes));
+    break;
+  case YmodemFileTransmit::FileRefusal::NameTooLong:
+  case YmodemFileTransmit::FileRefusal::None:
+    reason =
+        QString(zh ? "“%1”的文件名太长，文件头放不下" : "The name of \"%1\" does not fit the file header")
+            .arg(path);
+    break;
+  }
+  warningHook(zh ? "文件无法发送" : "File cannot be sent", reason, zh ? "关闭" : "close");
+  return false;
 }
 
 void Widget::transmitProgress(int progress) {

@@ -51,6 +51,9 @@ private slots:
   void readDate();
   void on_comboBox_currentIndexChanged(int index);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   void takeChunk();
   bool openOwnPort();
@@ -63,6 +66,7 @@ private:
   QString sendText() const;
   QString cancelText() const;
   void showFailureCount();
+  bool fileCanBeSent();
 
   QByteArray rxData;
   char markByte = 0;

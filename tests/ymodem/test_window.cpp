@@ -2,10 +2,14 @@
 // master of a pseudo-terminal.
 #include "PtyPair.h"
 #include "support_files.h"
+#include "support_special.h"
 #include "support_wait.h"
 #include "support_window.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +112,9 @@ TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
        "File sending failed!\r\nPlease reopen the serial port"},
   };
   auto check = [&](int column) {
+    // As shown: after the language change has reached every widget (Qt renames its own
+    // buttons then).
+    QCoreApplication::sendPostedEvents();
     for (size_t i = 0; i < rows.size(); ++i) {
       const QString expect = column == 0 ? rows[i].atStart : column == 1 ? rows[i].chinese : rows[i].english;
       EXPECT_EQ(rows[i].get(*window, *ui), expect) << "row " << i << " column " << column;
@@ -279,6 +286,66 @@ TEST_F(WindowTest, QtOwnTextsFollowTheLanguage) {
   EXPECT_EQ(yesText(), "&Yes|Cancel");
   ui->language->setCurrentIndex(0);
   EXPECT_EQ(yesText(), QString::fromUtf8("是(&Y)|取消"));
+}
+
+// A file that cannot be sent is refused before anything goes to the board: the window names
+// the file and the reason in its language, counts no failure and keeps its own port, so the
+// next file chosen goes out as usual.
+TEST_F(WindowTest, FileThatCannotBeSentIsRefusedBeforeSending) {
+  const QString fifo = dir.filePath("fifo.bin"), folder = dir.filePath("folder.bin"),
+                huge = dir.filePath("huge.bin"), missing = dir.filePath("missing.bin"),
+                longName = dir.filePath(QString(121, 'n') + ".bin"); // 125 + 4 size digits + 2 > 128
+  ASSERT_TRUE(makeFifo(fifo));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_TRUE(makeSparse(huge, qint64(5) << 30));
+  ASSERT_TRUE(writeFile(longName, patternBytes(3000)));
+  const QString noSuchFile = QString::fromLocal8Bit(std::strerror(ENOENT));
+  const struct {
+    QString path, chinese, english;
+  } cases[] = {
+      {fifo, "“" + fifo + "”不是普通文件", "\"" + fifo + "\" is not a regular file"},
+      {folder, "“" + folder + "”不是普通文件", "\"" + folder + "\" is not a regular file"},
+      {huge, "“" + huge + "”大于 67108864 字节", "\"" + huge + "\" is larger than 67108864 bytes"},
+      {missing, "无法读取文件“" + missing + "”：" + noSuchFile,
+       "Cannot read \"" + missing + "\": " + noSuchFile},
+      {longName, "“" + longName + "”的文件名太长，文件头放不下",
+       "The name of \"" + longName + "\" does not fit the file header"},
+  };
+  ASSERT_NO_FATAL_FAILURE(openPortAndAsk());
+  for (const auto &c : cases) {
+    for (int language : {0, 1}) {
+      SCOPED_TRACE(c.path.toStdString() + (language ? " in English" : " in Chinese"));
+      ui->language->setCurrentIndex(language);
+      chosen = c.path;
+      ui->transmitBrowse->click();
+      ASSERT_TRUE(ui->transmitButton->isEnabled());
+      warnings.clear();
+      ui->transmitButton->click();
+      const QStringList shown = language ? QStringList{"File cannot be sent", c.english, "close"}
+                                         : QStringList{"文件无法发送", c.chinese, "关闭"};
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0], shown);
+      EXPECT_FALSE(window->failurePrompt()->isVisible());
+      EXPECT_EQ(ui->failures->text(), "0");
+      EXPECT_EQ(ui->transmitButton->text(), language ? "send" : "发送");
+      EXPECT_TRUE(ui->comButton->isEnabled());
+      EXPECT_TRUE(ui->transmitBrowse->isEnabled());
+    }
+  }
+  bms("C"); // the board asks again: no refused file answers it
+  EXPECT_TRUE(lineOutput(300).empty()) << "bytes reached the board";
+
+  // The own port stayed open and watching, and a good file goes out as usual.
+  ui->language->setCurrentIndex(0);
+  chosen = firmware;
+  ui->transmitBrowse->click();
+  ui->transmitButton->click();
+  bms("C");
+  const Bytes header = readWhileRunning(pty, 9, 5000);
+  EXPECT_EQ(header, (Bytes{0x01, 0x00, 0xFF, 'f', 'w', '.', 'b', 'i', 'n'})); // the header block of fw.bin
+  EXPECT_EQ(ui->transmitButton->text(), "取消");
+  ui->transmitButton->click(); // cancel
+  ASSERT_TRUE(waitUntil([&] { return ui->failures->text() == "1"; }, 5000));
 }
 
 TEST_F(WindowTest, TransmitterPortThatCannotOpenCountsAFailure) {
