@@ -57,15 +57,17 @@ void drainWake(int wakeFd) {
   }
 }
 
-// Closes the port; the caller holds the lock. A receive on another thread is told to give up
-// and waited for (bounded) so the descriptor is never closed under it.
+// Closes the port; the caller holds the lock. A receive on another thread is woken, told to
+// give up and waited for until it has left: the descriptor is never closed (and its number
+// never handed to the next open) while the receive may still poll or read it. The receive
+// sees the wake at its next poll and never blocks anywhere else, so the wait is short.
 void closeLocked(std::unique_lock<std::mutex> &lock) {
   Port &p = port();
   if (p.receiving) {
     p.forceExit = true;
     uint64_t one = 1;
     (void)!::write(p.wakeFd, &one, sizeof one);
-    p.idle.wait_for(lock, std::chrono::seconds(2), [&] { return !p.receiving; });
+    p.idle.wait(lock, [&] { return !p.receiving; });
   }
   if (p.fd >= 0)
     ::close(p.fd);

@@ -8,9 +8,35 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 constexpr int kTestCom = 5; // COM5 -> port index 4
+
+// The kernel's id of the calling thread.
+inline pid_t currentThreadId() {
+  return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// Waits (bounded) until thread `tid` of this process sleeps in poll(): a receive waiting for
+// its reply, or a write waiting for room on the line. The kernel says where a thread sleeps.
+inline bool waitUntilPolling(pid_t tid, int boundMs = 10000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  const std::string wchan = "/proc/self/task/" + std::to_string(tid) + "/wchan";
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(wchan);
+    std::string where;
+    std::getline(in, where);
+    if (where.find("poll") != std::string::npos)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 class CommLineTest : public ::testing::Test {
 protected:

@@ -100,13 +100,17 @@ TEST_F(CommLineTest, ForcedExitEndsAPendingReceiveAtOnce) {
   auto pendingReceiveEndsBy = [&](const char *what, const std::function<void()> &end) {
     SCOPED_TRACE(what);
     std::atomic<int32_t> result{-1};
+    std::atomic<pid_t> receiverId{0};
     std::chrono::steady_clock::time_point returned;
     std::thread receiver([&] {
       std::vector<uint8_t> buf(4096);
+      receiverId = currentThreadId();
       result = dll.CommInputByte(buf.data(), 10000);
       returned = std::chrono::steady_clock::now();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (receiverId == 0)
+      std::this_thread::yield();
+    EXPECT_TRUE(waitUntilPolling(receiverId)) << "the receive never started waiting";
     const auto endedAt = std::chrono::steady_clock::now();
     end();
     receiver.join();

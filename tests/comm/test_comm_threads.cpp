@@ -4,11 +4,25 @@
 #include "support_commline.h"
 
 #include <atomic>
+#include <csignal>
+#include <pthread.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr int kOtherCom = 6; // COM6 -> port index 5
+
+// Holds a thread in a signal handler until the test lets it go: a thread stopped in the middle
+// of a library call, for as long as the test likes.
+int gateFds[2] = {-1, -1};
+std::atomic<bool> heldInHandler{false};
+void holdUntilReleased(int) {
+  heldInHandler = true;
+  char c;
+  while (::read(gateFds[0], &c, 1) < 0 && errno == EINTR) {
+  }
+}
 
 class CommThreads : public CommLineTest {
 protected:
@@ -27,8 +41,14 @@ TEST_F(CommThreads, CloseDuringAWriteNeverSendsItToTheNextPort) {
   ASSERT_TRUE(open(115200));
   const std::vector<uint8_t> big(256 * 1024, 0x5A); // far more than the line buffers hold
   std::atomic<int32_t> written{-1};
-  std::thread writer([&] { written = dll.CommOutputByte(big.data(), static_cast<int32_t>(big.size())); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the write now waits for room
+  std::atomic<pid_t> writerId{0};
+  std::thread writer([&] {
+    writerId = currentThreadId();
+    written = dll.CommOutputByte(big.data(), static_cast<int32_t>(big.size()));
+  });
+  while (writerId == 0)
+    std::this_thread::yield();
+  EXPECT_TRUE(waitUntilPolling(writerId)) << "the write never waited for room";
 
   const auto closeStart = std::chrono::steady_clock::now();
   dll.CloseComm();
@@ -43,6 +63,63 @@ TEST_F(CommThreads, CloseDuringAWriteNeverSendsItToTheNextPort) {
   const std::vector<uint8_t> frame{1, 2, 3};
   EXPECT_EQ(dll.CommOutputByte(frame.data(), 3), 3);
   EXPECT_EQ(other.readExactly(3, 1000), frame);
+}
+
+// A receive held up between its poll() and its return keeps the descriptor: a close waits until
+// the receive has let go of it, however long that takes, so that a later open cannot hand the
+// same number to another device under the receive.
+TEST_F(CommThreads, CloseWaitsUntilAPendingReceiveHasLetGoOfTheDescriptor) {
+  ASSERT_TRUE(open(115200));
+  ASSERT_EQ(::pipe(gateFds), 0);
+  struct sigaction hold {
+  }, previous{};
+  hold.sa_handler = holdUntilReleased; // no SA_RESTART: the poll() comes back with EINTR
+  ::sigemptyset(&hold.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &hold, &previous), 0);
+
+  std::atomic<int32_t> result{-1};
+  std::atomic<pid_t> receiverId{0};
+  std::thread receiver([&] {
+    std::vector<uint8_t> buffer(4096);
+    receiverId = currentThreadId();
+    result = dll.CommInputByte(buffer.data(), 20000);
+  });
+  while (receiverId == 0)
+    std::this_thread::yield();
+  EXPECT_TRUE(waitUntilPolling(receiverId));
+  heldInHandler = false;
+  ::pthread_kill(receiver.native_handle(), SIGUSR1);
+  const auto held = std::chrono::steady_clock::now();
+  while (!heldInHandler && msSince(held) < 10000)
+    std::this_thread::yield();
+  EXPECT_TRUE(heldInHandler);
+
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    dll.CloseComm();
+    closed = true;
+  });
+  // Longer than any fixed bound a close might put on its wait for the receive.
+  const auto since = std::chrono::steady_clock::now();
+  while (!closed && msSince(since) < 3000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(closed) << "the port was closed while a receive still held its descriptor";
+
+  const char go = 1;
+  ASSERT_EQ(::write(gateFds[1], &go, 1), 1);
+  receiver.join();
+  closer.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(result.load(), 0); // the close made the receive give up
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  ::close(gateFds[0]);
+  ::close(gateFds[1]);
+
+  // The port opens and works as usual afterwards.
+  ASSERT_TRUE(open(115200));
+  const std::vector<uint8_t> frame{4, 5, 6};
+  EXPECT_EQ(dll.CommOutputByte(frame.data(), 3), 3);
+  EXPECT_EQ(pty.readExactly(3, 1000), frame);
 }
 
 TEST_F(CommThreads, ReceiveForcedExitWriteCloseAndReopenSideBySide) {
