@@ -18,6 +18,7 @@ public:
       : ForwardingCommApi(real), bus_(bus), written_(bus.bytesHandled()) {}
 
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    ++writeCalls_;
     const int32_t sent = ForwardingCommApi::CommOutputByte(bytes, count);
     if (sent > 0) {
       written_ += static_cast<uint64_t>(sent);
@@ -28,7 +29,11 @@ public:
     return sent;
   }
 
+  // Writes asked of the library so far, sent or not.
+  int writeCalls() const { return writeCalls_; }
+
 private:
+  int writeCalls_ = 0;
   const SimBms &bus_;
   uint64_t written_; // bytes the bus has to have handled, counted as it counts them
 };

@@ -179,30 +179,34 @@ TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   w->show();
   addSequence(1, 1);
   clickBatInfo();
-  ticks(1 + 4);
-  QTest::qWait(50);
-  ASSERT_EQ(w->Poll.pack.maxCellRow, 2); // cell 2
-
-  p.cellMv = {3300, 3300, 3290, 3305}; // cell 4, unchanged, is now the highest
-  model.setPack(1, p);
-  ticks(4);
-  ASSERT_EQ(w->Poll.pack.maxCellRow, 4);
-
   const auto rowRect = [&](int row) {
     QTableWidget *g = w->Page_BatInfo->SGrid_CellInfo;
     const QRect r = g->visualRect(g->model()->index(row, 0)).united(g->visualRect(g->model()->index(row, 2)));
     return QRect(g->viewport()->mapTo(w.get(), r.topLeft()), r.size()).adjusted(1, 1, -2, -2);
   };
-  // The repaint runs from the event loop, later on a loaded machine: look until it shows
-  // (bounded), then judge what the screen holds.
+  // The repaint runs from the event loop, later on a loaded machine: look until the screen
+  // shows red where (and only where) it should (bounded), then judge what it holds.
   QImage screen;
-  QElapsedTimer looked;
-  looked.start();
-  do {
-    QTest::qWait(20);
-    screen = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
-  } while ((redPixels(screen, rowRect(4)) == 0 || redPixels(screen, rowRect(2)) > 0) &&
-           looked.elapsed() < 5000);
+  const auto lookUntilRedOnlyOn = [&](int redRow, int plainRow) {
+    QElapsedTimer looked;
+    looked.start();
+    do {
+      QTest::qWait(20);
+      screen = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
+    } while ((redPixels(screen, rowRect(redRow)) == 0 || redPixels(screen, rowRect(plainRow)) > 0) &&
+             looked.elapsed() < 5000);
+  };
+
+  ticks(1 + 4);
+  ASSERT_EQ(w->Poll.pack.maxCellRow, 2); // cell 2
+  lookUntilRedOnlyOn(2, 4);
+  ASSERT_GT(redPixels(screen, rowRect(2)), 0) << "the highest cell is drawn red";
+
+  p.cellMv = {3300, 3300, 3290, 3305}; // cell 4, unchanged, is now the highest
+  model.setPack(1, p);
+  ticks(4);
+  ASSERT_EQ(w->Poll.pack.maxCellRow, 4);
+  lookUntilRedOnlyOn(4, 2);
   EXPECT_GT(redPixels(screen, rowRect(4)), 0) << "the new highest cell is drawn red";
   EXPECT_EQ(redPixels(screen, rowRect(2)), 0) << "no red left on the row of the former highest cell";
 }
@@ -289,7 +293,9 @@ TEST_F(LiveTest, APublishRedrawsOnlyWhatChanged) {
   PaintCounter cells(w->Page_BatInfo->SGrid_CellInfo->viewport());
   const qint64 pictureKey = w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey();
   ticks(1);
-  QTest::qWait(50);
+  // Whatever the publish asked to be drawn is drawn now: updates are posted events.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(cells.paints, 0) << "the cell grid was repainted with nothing changed";
   EXPECT_EQ(w->Page_BatInfo->Ima_BatStatus->pixmap(Qt::ReturnByValue).cacheKey(), pictureKey)
       << "the battery picture was drawn anew with nothing changed";

@@ -9,6 +9,7 @@
 #include "SimBms.h"
 #include "SimHistoryDemo.h"
 #include "SimHistoryStore.h"
+#include "Tick.h"
 #include "UnlockPassword.h"
 #include "lockstep_comm.h"
 
@@ -25,7 +26,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -106,7 +106,10 @@ protected:
   std::unique_ptr<LockstepComm> lockstep; // outlives the window, which closes the port through it
   std::unique_ptr<TForm_Main> w;
 
+  uint32_t tickMs = 1000; // the window's millisecond tick, moved on by the read's ticks
+
   void SetUp() override {
+    SetTickClock([this] { return tickMs; });
     ASSERT_TRUE(pty.ok());
     PortMap::setPort(kCom, pty.slavePath());
     simhistory::fillDemoStore(store);
@@ -121,6 +124,7 @@ protected:
   void TearDown() override {
     w.reset();
     bus.stop();
+    SetTickClock({});
   }
 
   void openWindow(bool chinese = false) {
@@ -165,11 +169,9 @@ protected:
     w->Page_History->Edit_HD_TO->setText(QString::number(to));
     w->Page_History->But_HD_RBEStartClick();
   }
-  // One tick of the read, as the 10 ms timer gives it; the quiet time after the terminate
-  // request passes on the real clock.
+  // One tick of the read, 10 ms after the last one on the window's tick, as its timer gives it.
   void readTick() {
-    if (w->Page_History->History.reader.state == kHDStateTerminateWait)
-      QThread::msleep(5);
+    tickMs += 10;
     w->Page_History->Timer_HD_CollTimer();
   }
   // Ticks the read until it has received `entries` entries (or maxTicks ran out); returns the

@@ -111,7 +111,14 @@ struct ShownWindow {
 void expectSameShownPage(ShownWindow &early, ShownWindow &later, const char *when) {
   const int index = early.w->PageCtrl_Config->currentIndex();
   ASSERT_EQ(later.w->PageCtrl_Config->currentIndex(), index);
-  QTest::qWait(20);
+  // Layouts and paints run from the event loop: give them until both pages agree (bounded),
+  // then judge (what differs after the bound is reported below).
+  (void)QTest::qWaitFor(
+      [&] {
+        return shownPage(*early.w) == shownPage(*later.w) &&
+               early.w->PageCtrl_Config->grab().toImage() == later.w->PageCtrl_Config->grab().toImage();
+      },
+      5000);
   {
     const auto a = shownPage(*early.w), b = shownPage(*later.w);
     ASSERT_EQ(a.size(), b.size()) << when;
@@ -192,9 +199,7 @@ TEST(PagesLater, BuiltAfterTheFirstFrameTheyMatchEarlyPages) {
   EXPECT_TRUE(later.w->windowIcon().isNull()); // the icon too comes after the first frame
   for (ShownWindow *s : {&early, &later})
     s->show();
-  for (int i = 0; i < 200 && !later.w->Page_Param->Edit_SetParPwd; ++i)
-    QTest::qWait(10);
-  ASSERT_NE(later.w->Page_Param->Edit_SetParPwd, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return later.w->Page_Param->Edit_SetParPwd != nullptr; }, 5000));
   ASSERT_NE(later.w->Page_BatInfo->SGrid_CellInfo, nullptr);
   EXPECT_EQ(later.w->windowIcon().pixmap(64).toImage(), early.w->windowIcon().pixmap(64).toImage());
   EXPECT_TRUE(later.w->Context->LanguageFlg);

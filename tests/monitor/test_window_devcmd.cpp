@@ -245,12 +245,14 @@ TEST_F(DevCmdWindow, ClosedPortShowsOnlyThePortLine) {
   w->Page_Config->But_ConnectClick(); // disconnect
   ASSERT_FALSE(w->Context->Link.portConnected);
   const size_t before = bus.requests().size();
+  const int writesBefore = lockstep->writeCalls();
   w->Page_Device->But_WriteFullCap->click();
   EXPECT_EQ(status(), "Serial port not connected!");
   EXPECT_TRUE(env.questions.isEmpty()); // the warning box comes after the port check
   w->Page_Device->But_HeaterOn->click();
   EXPECT_EQ(status(), "Serial port not connected!");
-  QTest::qWait(50);
+  QCoreApplication::processEvents(); // nothing the clicks left queued writes either
+  EXPECT_EQ(lockstep->writeCalls(), writesBefore);
   EXPECT_EQ(bus.requests().size(), before);
 }
 
