@@ -5,7 +5,8 @@
 
 namespace {
 constexpr uint8_t kEntryMarker = 0xFC;
-constexpr int kBlockHeader = 6; // id, sequence, rest length, marker, two unused bytes
+constexpr int kBlockHeader = 6;           // id, sequence, rest length, marker, two unused bytes
+constexpr uint32_t kEntryMask = 0xFFFFFF; // entry numbers travel as 24 bits
 } // namespace
 
 void HDReadMachine::beginRead(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese,
@@ -14,115 +15,185 @@ void HDReadMachine::beginRead(const HDConfig &cfg, uint16_t readApp, int32_t fro
   app = readApp;
   entryFrom = from;
   entryTo = to;
+  sentFrom_ = static_cast<uint32_t>(from) & kEntryMask;
+  sentTo_ = static_cast<uint32_t>(to) & kEntryMask;
   lines.reset(csvFolder);
   lines.append(HDCsvHeader(cfg, readApp, chinese));
   recvEntryCnt = 0;
-  startTick = nowMs;
+  startTick = elapsedFromTick = nowMs;
   end = HDReadEnd::None;
   refusedCode = 0;
   misfitExpected = misfitReceived = 0;
+  held_ = 0;
+  lastRaw_.clear();
+  endAt_ = 0;
+  stretches_.clear();
   recovering_ = false;
-  round_ = 0;
-  gaps_.clear();
-  queue_.clear();
-  recovered_.clear();
-  recoveredLines_.clear();
-  // Entries are numbered from 1; the range is sent as typed.
-  beginTransfer(qMax<int64_t>(from, 1), to);
-  sentFrom_ = from;
+  stretch_ = 0;
+  attempts_ = 0;
+  anchored_ = false;
+  unresolved_ = false;
+  window_.clear();
+  insertions_.clear();
+  found_ = 0;
+  mergeFailed_ = false;
+  beginTransfer(sentFrom_, sentTo_);
 }
 
 void HDReadMachine::beginTransfer(int64_t from, int64_t to) {
   runFrom_ = from;
   runTo_ = to;
-  lastEntry_ = from - 1;
   misfit_ = false;
   tryCnt = 0;
   state = kHDStateStarted;
   timerOn_ = true;
 }
 
-std::vector<HDEntryRun> HDReadMachine::missing() const {
-  std::vector<HDEntryRun> runs;
-  for (const Gap &g : gaps_) {
-    int64_t next = g.run.first;
-    for (auto it = recovered_.lower_bound(g.run.first); it != recovered_.end() && it->first <= g.run.last;
-         ++it) {
-      if (it->first > next)
-        runs.push_back({next, it->first - 1});
-      next = it->first + 1;
-    }
-    if (next <= g.run.last)
-      runs.push_back({next, g.run.last});
-  }
-  return runs;
+bool HDReadMachine::missingPlacesKnown() const {
+  // Known only when every stretch before the last was placed and the last one lost the end of
+  // the range with nothing held after its anchor: the missing entries are then the range's last.
+  return !mergeFailed_ && missingCount() > 0 && stretch_ + 1 == stretches_.size() &&
+         stretches_[stretch_].last && stretches_[stretch_].after.empty();
 }
 
-int64_t HDReadMachine::missingCount() const {
-  int64_t n = 0;
-  for (const HDEntryRun &r : missing())
-    n += r.last - r.first + 1;
-  return n;
+std::vector<HDEntryRun> HDReadMachine::missing() const {
+  if (!missingPlacesKnown())
+    return {};
+  return {{int64_t(sentTo_) - missingCount() + 1, int64_t(sentTo_)}};
 }
 
 bool HDReadMachine::mergeRecovered(QString &error) {
-  // Entries merged before keep their key with no bytes left: they count as present.
-  QList<HDCsvLines::Insertion> insertions;
-  std::vector<int64_t> merging;
+  if (insertions_.empty())
+    return true;
+  QList<HDCsvLines::Insertion> merged;
   int count = 0;
-  for (const Gap &g : gaps_) {
-    HDCsvLines::Insertion ins;
-    ins.at = g.at;
-    for (auto it = recovered_.lower_bound(g.run.first); it != recovered_.end() && it->first <= g.run.last;
-         ++it) {
-      if (it->second.isEmpty() && recoveredLines_[it->first] == 0)
-        continue;
-      ins.bytes += it->second;
-      count += recoveredLines_[it->first];
-      merging.push_back(it->first);
-    }
-    if (!ins.bytes.isEmpty())
-      insertions.append(ins);
+  for (const Insertion &ins : insertions_) {
+    if (!merged.isEmpty() && merged.last().at == ins.at)
+      merged.last().bytes += ins.bytes;
+    else
+      merged.append({ins.at, ins.bytes});
+    count += ins.lines;
   }
-  const bool ok = lines.insert(insertions, count, error);
-  for (const int64_t entry : merging) {
-    if (ok) {
-      recovered_[entry].clear();
-      recoveredLines_[entry] = 0;
-    } else {
-      // Not in the lines after all: missing.
-      recovered_.erase(entry);
-      recoveredLines_.erase(entry);
-    }
+  insertions_.clear();
+  const bool ok = lines.insert(merged, count, error);
+  if (!ok) {
+    // Not in the lines after all: missing, and the places of what is missing are no longer
+    // known from the stretches.
+    found_ -= count;
+    mergeFailed_ = true;
   }
+  recvEntryCnt = static_cast<int32_t>(held_ + found_);
   return ok;
 }
 
-// The store said the transfer is over: note what it skipped at the end, then read again what is
-// missing, run by run, for a few rounds.
-void HDReadMachine::transferEnded() {
-  if (!recovering_ && lastEntry_ < runTo_)
-    gaps_.push_back({lines.byteSize(), {lastEntry_ + 1, runTo_}});
-  nextRecoveryRead();
-}
-
-void HDReadMachine::nextRecoveryRead() {
-  if (queue_.empty()) {
-    if (round_ < timings.recoveryRounds)
-      queue_ = missing();
-    ++round_;
-  }
-  if (queue_.empty()) {
-    recovering_ = false;
-    state = kHDStateIdle;
-    end = HDReadEnd::Complete;
-    timerOn_ = false;
+// An acknowledgement brought no block: one block at most was lost here.
+void HDReadMachine::noteFailure() {
+  if (recovering_)
+    return;
+  if (!stretches_.empty() && stretches_.back().after.size() < stretches_.back().wanted()) {
+    ++stretches_.back().failures; // still close to the last such place: one stretch
     return;
   }
+  Stretch s;
+  s.pos = held_;
+  s.anchor = lastRaw_;
+  s.failures = 1;
+  stretches_.push_back(std::move(s));
+}
+
+// The store said the first transfer is over. Whole: done. Short: the stretches where blocks may
+// have been lost are read again in order, the end of the range last.
+void HDReadMachine::transferEnded() {
+  endAt_ = lines.byteSize();
+  recvEntryCnt = static_cast<int32_t>(held_);
+  if (held_ >= askedCount()) {
+    finish();
+    return;
+  }
+  if (stretches_.empty() || stretches_.back().after.size() >= stretches_.back().wanted()) {
+    Stretch s; // the store ended early without a lost block: the end of the range is missing
+    s.pos = held_;
+    s.anchor = lastRaw_;
+    stretches_.push_back(std::move(s));
+  }
+  stretches_.back().last = true;
+  stretch_ = 0;
+  attempts_ = 0;
+  nextWindow();
+}
+
+void HDReadMachine::nextWindow() {
+  if (unresolved_ || held_ + found_ >= askedCount() || stretch_ >= stretches_.size()) {
+    finish();
+    return;
+  }
+  const Stretch &s = stretches_[stretch_];
+  // From the entry held before the stretch, whose number is certain once every stretch before it
+  // has been placed, over the blocks that may have been lost and the entries held after them.
+  anchored_ = s.pos > 0;
+  const int64_t from = int64_t(sentFrom_) + (anchored_ ? s.pos - 1 + found_ : 0);
+  const int64_t length = (anchored_ ? 1 : 0) + s.failures + static_cast<int64_t>(s.after.size());
+  const int64_t to = s.last ? int64_t(sentTo_) : qMin<int64_t>(sentTo_, from + length - 1);
+  window_.clear();
   recovering_ = true;
-  const HDEntryRun run = queue_.front();
-  queue_.erase(queue_.begin());
-  beginTransfer(run.first, run.last);
+  beginTransfer(from, to);
+}
+
+// A read of a stretch again ended; `whole`: it brought every entry it asked for.
+void HDReadMachine::windowEnded(bool whole) {
+  const Stretch &s = stretches_[stretch_];
+  if (!whole) {
+    if (++attempts_ >= timings.recoveryRounds)
+      unresolved_ = true;
+    nextWindow();
+    return;
+  }
+  // The entries read again must begin with the anchor and hold every entry held after it, in
+  // order; those they hold besides go in before the held entry that follows them.
+  bool fits = !anchored_ || (!window_.empty() && window_.front().first == s.anchor);
+  std::vector<Insertion> ins;
+  Insertion pending;
+  size_t held = 0;
+  for (size_t k = anchored_ ? 1 : 0; fits && k < window_.size(); ++k) {
+    if (held < s.after.size() && window_[k].first == s.after[held].raw) {
+      if (pending.lines) {
+        pending.at = s.after[held].at;
+        ins.push_back(pending);
+        pending = Insertion();
+      }
+      ++held;
+    } else {
+      pending.bytes += window_[k].second + "\r\n";
+      ++pending.lines;
+    }
+  }
+  if (!fits || held < s.after.size()) {
+    unresolved_ = true; // they do not line up: the places are not known
+    nextWindow();
+    return;
+  }
+  // Past the last entry held in the stretch come the entries held after it, unless the stretch
+  // runs to the end of the range.
+  if (s.last && pending.lines) {
+    pending.at = endAt_;
+    ins.push_back(pending);
+  }
+  for (const Insertion &i : ins) {
+    insertions_.push_back(i);
+    found_ += i.lines;
+  }
+  recvEntryCnt = static_cast<int32_t>(held_ + found_);
+  ++stretch_;
+  attempts_ = 0;
+  nextWindow();
+}
+
+void HDReadMachine::finish() {
+  recovering_ = false;
+  recvEntryCnt = static_cast<int32_t>(held_ + found_);
+  state = kHDStateIdle;
+  end = HDReadEnd::Complete;
+  timerOn_ = false;
 }
 
 void HDReadMachine::endRead() {
@@ -173,12 +244,13 @@ HDReadAction HDReadMachine::onTick(uint32_t nowMs) {
   case kHDStateSelect:
   case kHDStateStart:
   case kHDStateAcknowledge:
+    if (state == kHDStateAcknowledge && tryCnt > 0)
+      noteFailure(); // the last acknowledgement brought nothing
     if (tryCnt >= timings.tries) {
       if (recovering_) {
         // The store no longer answers: what is still missing stays missing.
-        queue_.clear();
-        round_ = timings.recoveryRounds;
-        nextRecoveryRead();
+        unresolved_ = true;
+        nextWindow();
         return {};
       }
       end = misfit_ && state != kHDStateSelect ? HDReadEnd::Misfit : HDReadEnd::GaveUp;
@@ -191,9 +263,8 @@ HDReadAction HDReadMachine::onTick(uint32_t nowMs) {
       lastBlockId = 0;
       nextSeq = 0;
       haveBlock_ = false;
-      lastEntry_ = runFrom_ - 1;
-      const uint32_t f = static_cast<uint32_t>(recovering_ ? runFrom_ : sentFrom_),
-                     t = static_cast<uint32_t>(runTo_);
+      window_.clear(); // a start again begins the transfer again
+      const uint32_t f = static_cast<uint32_t>(runFrom_), t = static_cast<uint32_t>(runTo_);
       return request(HDRequest({kHDStartTransfer, appByte, uint8_t(f >> 16), uint8_t(f >> 8), uint8_t(f),
                                 uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)}));
     }
@@ -214,6 +285,8 @@ void HDReadMachine::requestSent(bool ok, uint32_t nowMs) {
   if (state == kHDStateTerminate) {
     state = kHDStateTerminateWait;
     startTick = nowMs;
+    if (!recovering_)
+      elapsedFromTick = nowMs; // the time shown runs from here, across the reads again
   }
   timerOn_ = true;
 }
@@ -231,12 +304,16 @@ std::optional<HDStoreInfo> HDReadMachine::takeReply(const HDReply &reply) {
     if (reply.code() == 3)
       info = HDStoreInfo::from(reply);
     if (reply.code() == 3 && state == kHDStateAcknowledge) {
-      transferEnded();
+      if (recovering_)
+        windowEnded(static_cast<int64_t>(window_.size()) == runTo_ - runFrom_ + 1);
+      else
+        transferEnded();
     } else if (state == kHDStateStart && reply.code() != 1) {
       // The start of a transfer is answered by a block; a reply instead is the store refusing
       // the range.
       if (recovering_) {
-        nextRecoveryRead();
+        unresolved_ = true;
+        nextWindow();
       } else {
         refusedCode = reply.code();
         state = kHDStateIdle;
@@ -270,16 +347,8 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
     return;
   }
   if (id != lastBlockId) {
-    // Block ids follow one another (modulo 256): a jump means blocks were lost on the line.
-    const int64_t entry = haveBlock_ ? lastEntry_ + static_cast<uint8_t>(id - lastBlockId) : runFrom_;
-    if (!recovering_ && entry > lastEntry_ + 1 && lastEntry_ < runTo_)
-      gaps_.push_back({lines.byteSize(), {lastEntry_ + 1, qMin(entry - 1, runTo_)}});
-    lastEntry_ = entry;
-    if (recovering_ && entry >= runFrom_ && entry <= runTo_)
-      recovered_[entry]; // had, even when the block carries no entry line
     lastBlockId = id;
     nextSeq = 0;
-    ++recvEntryCnt;
   } else if (seq == nextSeq) {
     ++nextSeq;
   } else {
@@ -289,13 +358,17 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
   lastSeq_ = seq;
   misfit_ = false;
   if (d[3] == kEntryMarker) {
-    const QByteArray line =
-        HDDecodeEntry(*cfg_, app, d.data() + kBlockHeader, static_cast<int>(d.size()) - kBlockHeader);
-    if (!recovering_) {
+    const int size = static_cast<int>(d.size()) - kBlockHeader;
+    const QByteArray raw(reinterpret_cast<const char *>(d.data()) + kBlockHeader, size);
+    const QByteArray line = HDDecodeEntry(*cfg_, app, d.data() + kBlockHeader, size);
+    if (recovering_) {
+      window_.emplace_back(raw, line);
+    } else {
+      if (!stretches_.empty() && stretches_.back().after.size() < stretches_.back().wanted())
+        stretches_.back().after.push_back({raw, lines.byteSize()});
       lines.append(line);
-    } else if (lastEntry_ >= runFrom_ && lastEntry_ <= runTo_) {
-      recovered_[lastEntry_] += line + "\r\n";
-      ++recoveredLines_[lastEntry_];
+      lastRaw_ = raw;
+      recvEntryCnt = static_cast<int32_t>(++held_);
     }
   }
   tryCnt = 0;

@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,7 +22,7 @@ constexpr uint32_t kHDMaxEntryItemBytes = 255 - 7;
 struct HDReadTimings {
   uint32_t terminateWaitMs = 1000; // quiet time after the terminate request
   uint16_t tries = 5;              // requests per state without progress
-  int recoveryRounds = 3;          // reads again of the entries still missing
+  int recoveryRounds = 3;          // reads of one stretch again before its entries count as lost
 };
 
 // Entries first to last (numbered as the read's range numbers them).
@@ -45,7 +44,7 @@ enum HDReadState : uint8_t {
 // How a read ended.
 enum class HDReadEnd {
   None,       // still running (or never started)
-  Complete,   // the transfer ended (missing() says whether every entry asked for came)
+  Complete,   // the transfer ended (whole() says whether the lines hold every entry asked for)
   GaveUp,     // no progress after the tries of one state
   SendFailed, // a request could not be written
   Refused,    // the store answered the start of the transfer with a reply, not a block
@@ -58,17 +57,26 @@ struct HDReadAction {
   std::vector<uint8_t> request; // 8 data bytes
 };
 
+// Entries are numbered as the range was sent (its low 24 bits), and each accepted block with the
+// entry marker is one entry. The store sends the range's entries in order, one block per
+// request, so a block can be lost only where an acknowledgement brought no block: such places
+// are noted with the raw entries around them. When the transfer ends with entries missing, each
+// such stretch is read again from the last entry before it, and the entries read again go in
+// only where they line up, byte for byte, with the entries held on both sides; the id of a block
+// tells nothing about its place. A stretch that cannot be read whole again, or does not line up,
+// ends the recovery: the lines then hold what arrived, in order, and the count of what is missing.
 class HDReadMachine {
 public:
   HDReadTimings timings;
   uint8_t state = kHDStateIdle;
   uint16_t tryCnt = 0;
-  uint32_t startTick = 0;
+  uint32_t startTick = 0;       // the current state's reference tick (the quiet time's start)
+  uint32_t elapsedFromTick = 0; // the read's own start: the first terminate request
   uint16_t app = 0;
-  int32_t recvEntryCnt = 0;
+  int32_t recvEntryCnt = 0; // entries in the lines (the header aside)
   uint8_t lastBlockId = 0;
   uint8_t nextSeq = 0;
-  int32_t entryFrom = 0, entryTo = 0;
+  int32_t entryFrom = 0, entryTo = 0; // the range as typed
   HDReadEnd end = HDReadEnd::None;
   HDCsvLines lines;        // CSV lines, the header first
   uint8_t refusedCode = 0; // Refused: the reply code
@@ -102,46 +110,73 @@ public:
   // The timer runs on after the tick.
   bool timerOn() const { return timerOn_; }
 
-  // Entries asked for (0 when the range is empty).
-  int64_t askedCount() const {
-    const int64_t first = entryFrom < 1 ? 1 : entryFrom;
-    return entryTo >= first ? int64_t(entryTo) - first + 1 : 0;
-  }
-  // Entries asked for that are not among the lines, in order, as runs. Entries that a block of
-  // the transfer skipped are read again after it (a new read of each missing run); only what
-  // those reads could not bring is missing.
+  // The range as sent: the low 24 bits of the numbers typed.
+  uint32_t sentFrom() const { return sentFrom_; }
+  uint32_t sentTo() const { return sentTo_; }
+  // Entries asked for: sentTo - sentFrom + 1, 0 when the range is empty.
+  int64_t askedCount() const { return sentTo_ >= sentFrom_ ? int64_t(sentTo_) - sentFrom_ + 1 : 0; }
+  // The lines hold exactly the entries asked for, each once, in order (after mergeRecovered()).
+  bool whole() const { return recvEntryCnt == askedCount(); }
+  // Entries asked for that the lines lack (0 when they hold more than was asked for).
+  int64_t missingCount() const { return qMax<int64_t>(0, askedCount() - recvEntryCnt); }
+  // The places of the missing entries are known for certain; missing() then names them.
+  bool missingPlacesKnown() const;
   std::vector<HDEntryRun> missing() const;
-  int64_t missingCount() const;
-  // A read of missing entries is running.
+  // Stretches are being read again.
   bool recovering() const { return recovering_; }
-  // Puts the entries the reads again brought into their places among the lines, so the lines
-  // are in entry order. Not merged: those entries count as missing and `error` says why.
+  // Puts the entries read again into their places among the lines. Not merged: those entries
+  // count as missing, in places not known, and `error` says why.
   bool mergeRecovered(QString &error);
 
 private:
-  // Entries a transfer skipped, and the byte place in `lines` where they belong.
-  struct Gap {
+  // A held entry: its raw bytes (time stamp and items) and the byte place its line starts at.
+  struct Held {
+    QByteArray raw;
     qint64 at = 0;
-    HDEntryRun run;
+  };
+  // A place where acknowledgements brought no block: `failures` of them, after `pos` held
+  // entries (the last of them `anchor`), and the entries held after it.
+  struct Stretch {
+    int64_t pos = 0;
+    QByteArray anchor;
+    int failures = 0;
+    std::vector<Held> after;
+    bool last = false; // runs to the end of the range: every entry held after it is in `after`
+    size_t wanted() const { return static_cast<size_t>(failures) + 2; }
+  };
+  struct Insertion {
+    qint64 at = 0;
+    QByteArray bytes;
+    int lines = 0;
   };
   const HDConfig *cfg_ = nullptr;
   bool timerOn_ = false;
   bool haveBlock_ = false;          // a block was accepted since the start request
   uint8_t lastSeq_ = 0;             // sequence number of that block
   int64_t runFrom_ = 0, runTo_ = 0; // entries of the running transfer
-  int32_t sentFrom_ = 0;            // the first entry of the user's range, as typed
-  int64_t lastEntry_ = 0;           // entry number of the last accepted block
-  bool misfit_ = false;             // a block that does not fit came since the last progress
+  uint32_t sentFrom_ = 0, sentTo_ = 0;
+  bool misfit_ = false; // a block that does not fit came since the last progress
+  int64_t held_ = 0;    // entries of the first transfer in the lines
+  QByteArray lastRaw_;  // the last of them
+  qint64 endAt_ = 0;    // the byte place after them
+  std::vector<Stretch> stretches_;
+  // Recovery: the stretch being read again, its attempts, what came, what lines up.
   bool recovering_ = false;
-  int round_ = 0;
-  std::vector<Gap> gaps_;
-  std::vector<HDEntryRun> queue_;           // runs still to read in this round
-  std::map<int64_t, QByteArray> recovered_; // lines of entries read again, each with its CR LF
-  std::map<int64_t, int> recoveredLines_;   // their line counts
+  size_t stretch_ = 0;
+  int attempts_ = 0;
+  bool anchored_ = false;
+  bool unresolved_ = false; // a stretch could not be placed: later places are not known
+  std::vector<std::pair<QByteArray, QByteArray>> window_; // raw and line of each entry read again
+  std::vector<Insertion> insertions_;                     // lined up, not yet merged
+  int64_t found_ = 0;                                     // entries in insertions_ or merged
+  bool mergeFailed_ = false;
   HDReadAction request(std::vector<uint8_t> data);
   void acceptBlock(const HDReply &reply);
+  void noteFailure();
   void transferEnded();
-  void nextRecoveryRead();
+  void windowEnded(bool whole);
+  void nextWindow();
+  void finish();
   void beginTransfer(int64_t from, int64_t to);
 };
 

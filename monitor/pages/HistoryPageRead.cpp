@@ -87,20 +87,36 @@ void HistoryPage::HDReadFinish() {
       host_.serviceReport(MsgPane::HDInfo,
                           Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
                           MsgKind::Red);
-    const int64_t missing = m.missingCount();
-    if (missing == 0) {
+    const int64_t asked = m.askedCount(), received = m.recvEntryCnt;
+    if (m.whole()) {
       PBar_HD_ERP->setValue(PBar_HD_ERP->maximum());
       host_.serviceReport(MsgPane::HDInfo, Tr("读取历史数据完成!", "Read historical data complete!"),
                           MsgKind::Orange);
-    } else {
-      // Said only now: the entries skipped on the line were asked for again and these did not come.
-      const int64_t asked = m.askedCount();
+    } else if (received > asked) {
+      host_.serviceReport(MsgPane::HDInfo,
+                          Tr("读取历史数据: 请求 %1 个条目, 却收到 %2 个!",
+                             "Read historical data: %2 entries received where %1 were asked for!")
+                              .arg(asked)
+                              .arg(received),
+                          MsgKind::Red);
+    } else if (m.missingPlacesKnown()) {
+      // Said only now: the entries lost on the line were asked for again and these did not come.
       host_.serviceReport(MsgPane::HDInfo,
                           Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3",
                              "Read historical data: %2 of %1 entries; missing %3")
                               .arg(asked)
-                              .arg(asked - missing)
+                              .arg(received)
                               .arg(HDRunsText(m.missing())),
+                          MsgKind::Red);
+    } else {
+      // Where they belong cannot be told for certain: the file holds what arrived, in order.
+      host_.serviceReport(MsgPane::HDInfo,
+                          Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3 个条目, 位置未知!",
+                             "Read historical data: %2 of %1 entries; %3 entries missing, their places "
+                             "are not known!")
+                              .arg(asked)
+                              .arg(received)
+                              .arg(m.missingCount()),
                           MsgKind::Red);
     }
     HDCsvSave();
@@ -216,7 +232,7 @@ void HistoryPage::HDProgressShow(uint32_t now, bool force) {
 void HistoryPage::Timer_HD_CollTimer() {
   HDReadMachine &m = History.reader;
   const uint32_t now = host_.serviceTick();
-  History.elapsedMs = now - m.startTick;
+  History.elapsedMs = now - m.elapsedFromTick;
   History.Timer_HD_Coll->stop();
   if (!m.running()) {
     HD_ConsumeTimeDisp(History.elapsedMs);

@@ -372,29 +372,130 @@ TEST_F(HistoryWindowTest, BlocksSplitByAPauseAreReadAgainAndTheFileIsCompleteInO
   EXPECT_EQ(std::count(sub.begin(), sub.end(), kHDStartTransfer), 3) << "the read and one per lost run";
 }
 
-// What cannot be had again is named, in red, and the file holds what arrived, in order.
-TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedAndTheRestIsSaved) {
+// A store that numbers its entries from 0: a range from 0 is numbered as it was sent, so the
+// stretch read again is the one that was lost, and the file is whole whether a block in the middle
+// or the last one was lost.
+TEST_F(HistoryWindowTest, ARangeFromEntry0IsNumberedAsSentAndLostBlocksGoToTheirPlaces) {
+  store.numberEntriesFrom(0);
   openWindow();
   loadConfig();
-  store.splitBlock(10, 40);
-  store.refuseStartsAfter(1);
-  startRead(0, 1, 30);
-  runRead();
-  const QStringList l = log();
-  ASSERT_GE(l.size(), 2);
-  EXPECT_EQ(l[l.size() - 2], QStringLiteral("Read historical data: 28 of 30 entries; missing 11-12"));
-  EXPECT_FALSE(l.contains(QStringLiteral("Read historical data complete!")));
-  EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information has been saved in ")));
-  EXPECT_TRUE(w->Page_History->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
-  EXPECT_LT(w->Page_History->PBar_HD_ERP->value(), 100);
-  const QStringList files = csvFiles(csvDir.path());
-  ASSERT_EQ(files.size(), 1);
-  const QList<QStringList> records = readCsv(csvDir.path() + QLatin1Char('/') + files[0]);
-  ASSERT_EQ(records.size(), 29);
-  for (int k = 1, entry = 0; k < records.size(); ++k, ++entry) {
-    if (entry == 10)
-      entry = 12;
-    EXPECT_EQ(records[k], expectedPackLog(entry)) << "line " << k;
+  using Range = std::pair<uint32_t, uint32_t>;
+  struct Case {
+    const char *what;
+    int splitBlock;
+    Range again; // the range read again
+  } cases[] = {
+      // From entry 8, held before the two lost, over them and the four held after them.
+      {"the block of entry 9 split", 9, {8, 14}},
+      {"the last block lost", 29, {28, 29}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    w->Page_History->History.csvFolder = folder.path();
+    store.clearFaults();
+    store.splitBlock(c.splitBlock, 40);
+    const size_t before = store.startRanges().size();
+    startRead(0, 0, 29);
+    runRead();
+    expectPackLogFile(folder.path(), 1, 30); // store entries 0 to 29
+    EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
+    EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QStringLiteral("30"));
+    const std::vector<Range> starts = store.startRanges();
+    EXPECT_EQ(std::vector<Range>(starts.begin() + long(before), starts.end()),
+              (std::vector<Range>{{0, 29}, c.again}));
+  }
+}
+
+// Block ids only have to differ from the last one: a store may wrap 255 -> 0 or 255 -> 1. Either
+// way a clean read is whole at once, and a block lost at the wrap is read again into its place.
+TEST_F(HistoryWindowTest, BlockIdsWrappingThrough0OrSkippingItGiveTheSameWholeFile) {
+  simhistory::fillDemoStore(store, 600);
+  // Six reads of 600 entries: a request ends at a shorter quiet time and is answered at once.
+  bus.setRequestGapMs(3);
+  bus.setReplyDelayMs(0);
+  openWindow();
+  loadConfig();
+  struct Case {
+    const char *what;
+    bool skipZero;
+    int splitBlock; // -1: none
+  } cases[] = {
+      {"255 -> 0, clean", false, -1},
+      {"255 -> 0, the block with id 0 split", false, 255},
+      {"255 -> 1, clean", true, -1},
+      {"255 -> 1, the block with id 1 split", true, 255},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    w->Page_History->History.csvFolder = folder.path();
+    store.clearFaults();
+    store.skipBlockIdZero(c.skipZero);
+    if (c.splitBlock >= 0)
+      store.splitBlock(c.splitBlock, 40);
+    const size_t before = store.subCommands().size();
+    startRead(0, 1, 600);
+    runRead(60000);
+    expectPackLogFile(folder.path(), 1, 600);
+    EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
+    const std::vector<uint8_t> sub = store.subCommands();
+    const auto starts = std::count(sub.begin() + long(before), sub.end(), kHDStartTransfer);
+    if (c.splitBlock < 0)
+      EXPECT_EQ(starts, 1) << "nothing is read again";
+    else
+      EXPECT_GE(starts, 2);
+  }
+}
+
+// Entries that cannot be had again: where their places are certain (the end of the range) they
+// are named, otherwise they are counted; either way in red, and the file holds what arrived, in
+// order, without "complete".
+TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedOrCountedAndTheRestIsSaved) {
+  struct Case {
+    const char *what;
+    bool chinese;
+    int splitBlock;
+    QString message;
+    QString complete;
+  } cases[] = {
+      {"lost in the middle", false, 10,
+       QStringLiteral(
+           "Read historical data: 28 of 30 entries; 2 entries missing, their places are not known!"),
+       QStringLiteral("Read historical data complete!")},
+      {"lost at the end", true, 29, QStringLiteral("读取历史数据: 30 个条目中收到 29 个; 缺少 30"),
+       QStringLiteral("读取历史数据完成!")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    store.clearFaults();
+    store.splitBlock(c.splitBlock, 40);
+    store.refuseStartsAfter(int(store.startRanges().size()) + 1); // the read's own start only
+    openWindow(c.chinese);
+    w->Page_History->History.csvFolder = folder.path();
+    loadConfig();
+    startRead(0, 1, 30);
+    runRead();
+    const QStringList l = log();
+    ASSERT_GE(l.size(), 2);
+    EXPECT_EQ(l[l.size() - 2], c.message);
+    EXPECT_FALSE(l.contains(c.complete));
+    EXPECT_TRUE(l.last().startsWith(c.chinese
+                                        ? QStringLiteral("采集信息已经存到 ")
+                                        : QStringLiteral("The collected information has been saved in ")));
+    EXPECT_TRUE(w->Page_History->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
+    const QStringList files = csvFiles(folder.path());
+    ASSERT_EQ(files.size(), 1);
+    const QList<QStringList> records = readCsv(folder.path() + QLatin1Char('/') + files[0]);
+    const int lost = c.splitBlock == 29 ? 1 : 2;
+    ASSERT_EQ(records.size(), 31 - lost);
+    for (int k = 1, entry = 0; k < records.size(); ++k, ++entry) {
+      if (entry == c.splitBlock)
+        entry += lost;
+      EXPECT_EQ(records[k], expectedPackLog(entry)) << "line " << k;
+    }
+    w.reset();
   }
 }
 

@@ -202,6 +202,21 @@ TEST(HistoryRead, CompleteReadWithARepeatedBlock) {
   EXPECT_EQ(rig.comm.waits.size(), 6u); // one receive after each request but the terminate
 }
 
+// Only the entries asked for, each once, make a whole read: a store that sends one more is not.
+TEST(HistoryRead, MoreEntriesThanAskedForAreNoWholeRead) {
+  ReadRig rig;
+  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}), ReadRig::block(1, 0, 100),
+                      ReadRig::block(2, 0, 200), ReadRig::block(3, 0, 300),
+                      reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF})};
+  rig.m.beginRead(rig.cfg, 0, 1, 2, false, rig.now);
+  rig.run();
+  EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
+  EXPECT_EQ(rig.m.recvEntryCnt, 3);
+  EXPECT_EQ(rig.m.askedCount(), 2);
+  EXPECT_FALSE(rig.m.whole());
+  EXPECT_EQ(rig.m.lines.size(), 4); // what arrived is kept
+}
+
 TEST(HistoryRead, TerminateWaitThenGiveUpAfterTheTries) {
   ReadRig rig;
   rig.m.timings.terminateWaitMs = 1000;
@@ -262,37 +277,76 @@ TEST(HistoryRead, BlocksThatDoNotFitAreIgnoredAndAFailedSendEndsTheRead) {
   EXPECT_EQ(rig.m.lines.size(), 2); // kept for saving
 }
 
-// Block ids run modulo 256: 255 is followed by 0. A block lost at the wrap leaves a gap that is
-// read again after the transfer and put in its place.
-TEST(HistoryRead, ABlockLostWhereTheIdsWrapIsReadAgainIntoItsPlace) {
-  ReadRig rig;
+// Ids are no numbers: a store whose ids run 1 ... 255, 1 ... gives a whole read with nothing read
+// again. A block is lost only where an acknowledgement brought nothing; that stretch is read
+// again from the entry before it and goes in only where the entries read again line up with
+// those held around it.
+TEST(HistoryRead, AStretchIsReadAgainFromTheEntryBeforeItAndGoesInOnlyWhereItLinesUp) {
   const Bytes select = reply(0xA4, {1, 0, 0, 0x01, 0x2C, 0, 6, 0xFF});
   const Bytes done = reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF});
-  rig.comm.replies.push_back(select);
+  auto skipZeroId = [](int k) { return uint8_t(k % 255 + 1); };
+  QList<QByteArray> all{"Time,V,"};
   for (int k = 0; k < 300; ++k)
-    if (k != 255) // id 0, entry 256: lost
-      rig.comm.replies.push_back(ReadRig::block(uint8_t(k + 1), 0, uint16_t(k)));
-  rig.comm.replies.push_back(done);
-  rig.comm.replies.push_back(select);
-  rig.comm.replies.push_back(ReadRig::block(1, 0, 255)); // the read again of entry 256 alone
-  rig.comm.replies.push_back(done);
-  rig.m.beginRead(rig.cfg, 0, 1, 300, false, rig.now);
-  rig.run(1000);
-  EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
-  EXPECT_EQ(rig.m.missingCount(), 0);
-  QString error;
-  ASSERT_TRUE(rig.m.mergeRecovered(error)) << error.toStdString();
-  QList<QByteArray> expected{"Time,V,"};
-  for (int k = 0; k < 300; ++k)
-    expected << "1970-01-01-00-00-00," + QByteArray::number(k) + ',';
-  EXPECT_TRUE(rig.m.lines == expected);
-  // The second start asked for entry 256 alone.
-  const auto starts = std::count_if(rig.comm.writes.begin(), rig.comm.writes.end(),
-                                    [](const Bytes &w) { return w[6] == kHDStartTransfer; });
-  ASSERT_EQ(starts, 2);
-  const Bytes &again = *std::find_if(rig.comm.writes.rbegin(), rig.comm.writes.rend(),
-                                     [](const Bytes &w) { return w[6] == kHDStartTransfer; });
-  EXPECT_EQ(Bytes(again.begin() + 6, again.end() - 2), (Bytes{2, 0, 0, 1, 0, 0, 1, 0}));
+    all << "1970-01-01-00-00-00," + QByteArray::number(k) + ',';
+  auto starts = [](const ReadRig &rig) {
+    std::vector<Bytes> s;
+    for (const Bytes &w : rig.comm.writes)
+      if (w[6] == kHDStartTransfer)
+        s.emplace_back(w.begin() + 6, w.end() - 2);
+    return s;
+  };
+  struct Case {
+    const char *what;
+    int lost;       // entry (from 0) whose block is lost, -1: none
+    int againFirst; // the entries the store sends when asked again: from this one on
+    bool whole;
+  } cases[] = {
+      {"a clean read", -1, 0, true},
+      {"a block lost where the ids wrap", 254, 253, true},
+      {"a stretch read again that does not line up", 254, 252, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadRig rig;
+    rig.comm.replies.push_back(select);
+    for (int k = 0; k < 300; ++k)
+      rig.comm.replies.push_back(k == c.lost ? Bytes() : ReadRig::block(skipZeroId(k), 0, uint16_t(k)));
+    rig.comm.replies.push_back(done);
+    if (c.lost >= 0)
+      for (int round = 0; round < rig.m.timings.recoveryRounds; ++round) {
+        rig.comm.replies.push_back(select);
+        for (int k = c.againFirst; k < c.againFirst + 5; ++k)
+          rig.comm.replies.push_back(ReadRig::block(uint8_t(k - c.againFirst + 1), 0, uint16_t(k)));
+        rig.comm.replies.push_back(done);
+      }
+    rig.m.beginRead(rig.cfg, 0, 1, 300, false, rig.now);
+    rig.run(2000);
+    EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
+    QString error;
+    ASSERT_TRUE(rig.m.mergeRecovered(error)) << error.toStdString();
+    EXPECT_EQ(rig.m.whole(), c.whole);
+    QList<QByteArray> expected = all;
+    if (!c.whole) {
+      expected.removeAt(c.lost + 1); // what arrived, in order
+      EXPECT_EQ(rig.m.missingCount(), 1);
+      EXPECT_FALSE(rig.m.missingPlacesKnown());
+    }
+    EXPECT_TRUE(rig.m.lines == expected);
+    EXPECT_EQ(rig.m.recvEntryCnt, expected.size() - 1);
+    // The elapsed time runs from the first terminate request (the second tick), reads again
+    // included.
+    EXPECT_EQ(rig.m.elapsedFromTick, 5020u);
+    const std::vector<Bytes> s = starts(rig);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s[0], (Bytes{2, 0, 0, 0, 1, 0, 1, 0x2C}));
+    if (c.lost < 0) {
+      EXPECT_EQ(s.size(), 1u);
+      continue;
+    }
+    // Entry 254 (held before the lost one), the lost one and the three held after it.
+    ASSERT_EQ(s.size(), 2u) << "a stretch that does not line up is not asked for again";
+    EXPECT_EQ(s[1], (Bytes{2, 0, 0, 0, 254, 0, 1, 2}));
+  }
 }
 
 } // namespace

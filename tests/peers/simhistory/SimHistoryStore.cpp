@@ -95,6 +95,14 @@ void SimHistoryStore::refuseStartsAfter(int n) {
   std::lock_guard<std::mutex> lock(mutex_);
   refuseStartsAfter_ = n;
 }
+void SimHistoryStore::numberEntriesFrom(uint32_t first) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  firstNumber_ = first;
+}
+void SimHistoryStore::skipBlockIdZero(bool skip) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  skipIdZero_ = skip;
+}
 void SimHistoryStore::clearFaults() {
   std::lock_guard<std::mutex> lock(mutex_);
   split_.clear();
@@ -110,6 +118,11 @@ void SimHistoryStore::clearFaults() {
 std::vector<uint8_t> SimHistoryStore::subCommands() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return subCommands_;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> SimHistoryStore::startRanges() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return startRanges_;
 }
 
 int SimHistoryStore::blocksSent() const {
@@ -135,7 +148,7 @@ std::vector<uint8_t> SimHistoryStore::block(size_t position) const {
   const std::vector<uint8_t> &e = a.entries[position];
   const uint8_t rest = static_cast<uint8_t>(e.size() + 3); // marker, two unused bytes, the entry
   std::vector<uint8_t> d(6 + e.size());                    // sized once, as in entry()
-  d[0] = static_cast<uint8_t>(blockIndex_ + 1);
+  d[0] = static_cast<uint8_t>(skipIdZero_ ? blockIndex_ % 255 + 1 : blockIndex_ + 1);
   d[2] = rest;
   d[3] = 0xFC;
   std::copy(e.begin(), e.end(), d.begin() + 6);
@@ -220,17 +233,18 @@ std::optional<std::vector<uint8_t>> SimHistoryStore::answer_(const std::vector<u
     const uint32_t to = d.size() >= 8 ? uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7] : 0;
     const uint32_t count = it == apps_.end() ? 0 : static_cast<uint32_t>(it->second.entries.size());
     const uint32_t first = from, last = to;
+    startRanges_.emplace_back(first, last);
     const bool refuseAll = refuseStartsAfter_ >= 0 && starts_ >= refuseStartsAfter_;
     ++starts_;
-    if (first < 1 || first > last || last > count || refuseAll) {
+    if (first < firstNumber_ || first > last || last - firstNumber_ >= count || refuseAll) {
       transferring_ = false;
       return frame(adr, kRequest, replyCode3());
     }
     transferApp_ = appArg;
     transferring_ = true;
     blockIndex_ = -1;
-    next_ = first - 1;
-    end_ = last;
+    next_ = first - firstNumber_;
+    end_ = last - firstNumber_ + 1;
     return sendBlock(adr, next_++);
   }
   case 4: {

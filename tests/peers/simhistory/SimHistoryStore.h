@@ -3,13 +3,14 @@
 // through a raw responder. Its frame layout and CRC-16/MODBUS are written here on their own.
 //
 // The store holds apps of entries; each entry is a 4-byte time stamp (big-endian seconds) and
-// the app's item bytes. Entries are numbered from 1. Requests (command 0xA4, data byte 0 the
-// sub-command): 1 select app (reply code 1), 2 start a transfer of an entry range (the first
-// data block), 4 acknowledge (the next block, or code 3 after the last), 5 terminate (no reply),
-// 6 erase an app or, with 0xFF, every app (code 3), 7 entry counts (code 1), 8 capacity (code 2),
-// 9 store information (code 3). A data block (command 0xA5) carries a block id (1, 2, ... modulo
-// 256), sequence number 0, the rest length, the entry marker 0xFC, two zero bytes and the entry.
-// A frame with an address byte is answered only at the store's address, with the address.
+// the app's item bytes. Entries are numbered from 1 (or from 0, as some stores count). Requests (command
+// 0xA4, data byte 0 the sub-command): 1 select app (reply code 1), 2 start a transfer of an entry range (the
+// first data block), 4 acknowledge (the next block, or code 3 after the last), 5 terminate (no reply), 6
+// erase an app or, with 0xFF, every app (code 3), 7 entry counts (code 1), 8 capacity (code 2), 9 store
+// information (code 3). A data block (command 0xA5) carries a block id (1, 2, ... modulo 256, or 1 ... 255
+// then 1 again for a store whose ids skip 0), sequence number 0, the rest length, the entry marker 0xFC, two
+// zero bytes and the entry. A frame with an address byte is answered only at the store's address, with the
+// address.
 //
 // Faults, each for one block of a transfer (blocks counted from 0) and once: the acknowledgement
 // after block k is dropped (no answer), block k is sent again in place of block k + 1, block k
@@ -19,14 +20,15 @@
 // store falls silent after block k. A store may also refuse every start of a transfer after the
 // first n.
 //
-// A transfer whose range is empty (first > last), starts before entry 1 or ends past the app's
-// last entry is refused with reply code 3.
+// A transfer whose range is empty (first > last), starts before the first entry or ends past the
+// app's last entry is refused with reply code 3.
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 class SimBms;
@@ -56,9 +58,15 @@ public:
   void splitBlock(int k, int pauseMs);
   void refuseStartsAfter(int n);
   void clearFaults();
+  // The number of an app's first entry (1 unless set).
+  void numberEntriesFrom(uint32_t first);
+  // Block ids run 1 ... 255, 1 ...: 0 is never sent.
+  void skipBlockIdZero(bool skip);
 
   // Sub-commands received, in order; blocks sent (repeats included).
   std::vector<uint8_t> subCommands() const;
+  // The first and last entry of every start of a transfer, in order.
+  std::vector<std::pair<uint32_t, uint32_t>> startRanges() const;
   int blocksSent() const;
 
   // The peer's own codec.
@@ -92,8 +100,11 @@ private:
   std::vector<uint8_t> tail_; // the second piece of a split block, still to go out
   std::chrono::steady_clock::time_point tailDue_;
   int refuseStartsAfter_ = -1;
+  uint32_t firstNumber_ = 1;
+  bool skipIdZero_ = false;
   int starts_ = 0;
   int stallAfter_ = -1;
   std::vector<uint8_t> subCommands_;
+  std::vector<std::pair<uint32_t, uint32_t>> startRanges_;
   int blocksSent_ = 0;
 };
