@@ -396,9 +396,14 @@ TEST_F(HistoryWindowTest, ARangeFromEntry0IsNumberedAsSentAndLostBlocksGoToTheir
     store.clearFaults();
     store.splitBlock(c.splitBlock, 40);
     const size_t before = store.startRanges().size();
+    const uint32_t started = tickMs;
     startRead(0, 0, 29);
     runRead();
     expectPackLogFile(folder.path(), 1, 30); // store entries 0 to 29
+    // The elapsed time is the whole read's, from its terminate request (the second tick).
+    EXPECT_EQ(w->Page_History->History.elapsedMs, tickMs - (started + 20));
+    EXPECT_EQ(w->Page_History->Label_HD_ConsumeTime->text(),
+              QStringLiteral("Time consuming: %1 s").arg((tickMs - (started + 20)) * 0.001, 0, 'f', 3));
     EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
     EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QStringLiteral("30"));
     const std::vector<Range> starts = store.startRanges();
