@@ -6,29 +6,54 @@
 #include "UpgradeFrame.h"
 
 namespace {
-void show(ServiceHost &host, BootRunView &view, BootRun &run, const UpgradePlan &plan) {
-  const BootRunEvents events = run.takeEvents();
-  if (events.planLabels)
-    view.PlanDisp(plan);
-  if (events.bootInfo)
-    view.BootInfoDisp(run.bootInfo());
-  if (events.progress)
-    view.ProgressDisp(plan);
-  for (const auto &message : events.messages)
-    host.serviceReport(MsgPane::ProUpgrade, message.first, message.second);
-  if (events.timeConsume)
-    view.TimeConsumeDisp(run.startTick());
-}
+// What the steps of a run changed, drawn at the pace's rate. Each step's log lines are reported at
+// once, and draw everything with them: a line marks a start, an end or a failure.
+class RunDisplay {
+public:
+  RunDisplay(ServiceHost &host, BootRunView &view, BootRun &run, const UpgradePlan &plan, DisplayPace &pace)
+      : host_(host), view_(view), run_(run), plan_(plan), pace_(pace) {}
+
+  void update(bool force) {
+    const BootRunEvents events = run_.takeEvents();
+    planLabels_ |= events.planLabels;
+    bootInfo_ |= events.bootInfo;
+    progress_ |= events.progress;
+    timeConsume_ |= events.timeConsume;
+    for (const auto &message : events.messages)
+      host_.serviceReport(MsgPane::ProUpgrade, message.first, message.second);
+    if (!pace_.due(host_.serviceTick(), force || !events.messages.empty()))
+      return;
+    if (planLabels_)
+      view_.PlanDisp(plan_);
+    if (bootInfo_)
+      view_.BootInfoDisp(run_.bootInfo());
+    if (progress_)
+      view_.ProgressDisp(plan_);
+    if (timeConsume_)
+      view_.TimeConsumeDisp(run_.startTick());
+    view_.Draw();
+    planLabels_ = bootInfo_ = progress_ = timeConsume_ = false;
+  }
+
+private:
+  ServiceHost &host_;
+  BootRunView &view_;
+  BootRun &run_;
+  const UpgradePlan &plan_;
+  DisplayPace &pace_;
+  bool planLabels_ = false, bootInfo_ = false, progress_ = false, timeConsume_ = false;
+};
 } // namespace
 
 bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, BootRun &run,
-                    const BootRunSettings &settings, const UpgradePlan &plan) {
+                    const BootRunSettings &settings, const UpgradePlan &plan, DisplayPace &pace) {
   CommLink &link = *line.link;
+  RunDisplay display(host, view, run, plan, pace);
   const uint32_t startTick = host.serviceTick();
   if (!link.commApiOk || !link.commApi) {
     // No library: nothing may reach it, not even the closing reopen.
     run.refuseNoLibrary(startTick);
-    show(host, view, run, plan);
+    display.update(true);
     return false;
   }
   // The gate stops the live poll; the run then opens the port itself at each rate.
@@ -38,8 +63,10 @@ bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, Boo
   BootRunStep step = run.start(startTick);
 
   uint8_t reply[kUpgradeFrameMax];
+  bool first = true;
   while (step.kind != BootRunStep::Kind::End) {
-    show(host, view, run, plan);
+    display.update(first);
+    first = false;
     if (step.kind == BootRunStep::Kind::Reopen) {
       step = run.reopened(host.serviceReopen(step.baud));
       continue;
@@ -52,8 +79,9 @@ bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, Boo
     const int count = UpgradeReplyRead(line, step.command, reply, lengthPos);
     step = run.replied(reply, count, lengthPos);
   }
-  show(host, view, run, plan);
+  display.update(true);
   host.serviceReopen(settings.appBaud);
   view.TimeConsumeDisp(run.startTick());
+  view.Draw();
   return step.succeeded;
 }

@@ -4,11 +4,13 @@
 // on every path, the port back at the application rate. Every wait is inside the Comm library, so
 // the thread never runs the event loop and no handler can re-enter.
 #include "BootRun.h"
+#include "DisplayPace.h"
 
 class ServiceHost;
 struct UpgradeLine;
 
-// What the page shows while a run goes on; called after each step.
+// What the page shows while a run goes on. The display calls set what is shown; Draw() then puts
+// it on screen (the thread runs no event loop that would).
 class BootRunView {
 public:
   virtual ~BootRunView() = default;
@@ -16,8 +18,10 @@ public:
   virtual void PlanDisp(const UpgradePlan &plan) = 0;     // file information labels
   virtual void ProgressDisp(const UpgradePlan &plan) = 0; // current packet and progress bar
   virtual void BootInfoDisp(const BootInfoData &info) = 0;
+  virtual void Draw() = 0;
 };
 
-// Runs `run` over `line` and returns its verdict. Messages go to the upgrade log.
+// Runs `run` over `line` and returns its verdict. Messages go to the upgrade log at once; the
+// view is drawn at the start, with every message, at the end and otherwise at `pace`.
 bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, BootRun &run,
-                    const BootRunSettings &settings, const UpgradePlan &plan);
+                    const BootRunSettings &settings, const UpgradePlan &plan, DisplayPace &pace);

@@ -3,6 +3,7 @@
 // into a CSV file, the manual commands, and the viewer of saved CSV files ("From file"). The page
 // is the tab's own widget; its controls are built on Build(), once, when the window builds its late
 // pages. It reaches the rest of the program only through the service host and the hooks below.
+#include "DisplayPace.h"
 #include "HDConfig.h"
 #include "HDReader.h"
 #include "HDStoreInfo.h"
@@ -42,15 +43,12 @@ struct HistoryState {
   // an exchange follows the one before it at once, the event loop turning in between.
   int collIntervalMs = 10;
   int32_t waitMs = kHDReplyWaitMs; // wait for every history reply (tests shorten it)
-  // The read's elapsed time, entry count and progress are drawn at most this often (and always
-  // when the read ends or stops): one exchange at 115200 baud takes a few milliseconds, and
-  // setting the three controls after each would cost the read a few percent of its time for
-  // changes no eye can follow.
-  int progressShowMs = 50;
-  uint32_t progressShownTick = 0; // when they were last drawn
-  uint32_t elapsedMs = 0;         // the read's elapsed time at its last tick
-  QString csvFolder;              // where CSV files go; empty: the process's current folder
-  bool dumpPasswordOk = false;    // the password box holds the unlock password
+  // The read's elapsed time, entry count and progress: drawn at their rate, and always when the
+  // read starts, ends or stops.
+  DisplayPace progressPace;
+  uint32_t elapsedMs = 0;      // the read's elapsed time at its last tick
+  QString csvFolder;           // where CSV files go; empty: the process's current folder
+  bool dumpPasswordOk = false; // the password box holds the unlock password
 };
 
 // What the page needs of the window beyond the service host.

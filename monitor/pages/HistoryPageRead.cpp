@@ -216,9 +216,8 @@ void HistoryPage::But_HD_RBEStartClick() {
 }
 
 void HistoryPage::HDProgressShow(uint32_t now, bool force) {
-  if (!force && now - History.progressShownTick < static_cast<uint32_t>(History.progressShowMs))
+  if (!History.progressPace.due(now, force))
     return;
-  History.progressShownTick = now;
   const HDReadMachine &m = History.reader;
   HD_ConsumeTimeDisp(History.elapsedMs);
   Edit_HD_NOECR->setText(QString::number(m.recvEntryCnt));

@@ -4,6 +4,7 @@
 // own widget; its controls are built on Build(), once, when the window builds its late pages.
 // It reaches the rest of the program only through the service host and the hooks below.
 #include "BootRun.h"
+#include "DisplayPace.h"
 #include "UpgradeFrame.h"
 #include "UpgradePackets.h"
 
@@ -30,6 +31,7 @@ struct UpgradeState {
   UpgradePlan plan;
   uint32_t UpgradeStartTick = 0;
   int32_t replyWaitMs = kUpgradeReplyWaitMs; // wait for each boot-loader reply (tests shorten it)
+  DisplayPace displayPace;                   // how often a run draws its labels, bar, elapsed time and log
 };
 
 // What the page needs of the window beyond the service host.

@@ -1,7 +1,8 @@
 // Upgrade page: "Get Boot information" and "Upgrade start". Each run holds the window thread from
 // the click to its end (the waits are inside the Comm library, no event loop runs, so no handler
-// re-enters); the labels, the progress bar and the log are repainted after each step. Input that
-// arrived meanwhile is thrown away at the end, never carried out afterwards.
+// re-enters); the labels, the progress bar, the elapsed time and the log are drawn at a display
+// rate, and at once at the start, at the end and with every message. Input that arrived meanwhile
+// is thrown away at the end, never carried out afterwards.
 #include "UpgradePage.h"
 
 #include "AnsiCodec.h"
@@ -19,40 +20,21 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QTextEdit>
 
 namespace {
 class UpgradePageView : public BootRunView {
 public:
-  UpgradePageView(UpgradePage &w, const AnsiCodec &codec, bool chinese) : w_(w), codec_(codec), zh_(chinese) {
-    logChanged_ = QObject::connect(w_.REdit_ProUpgrade->document(), &QTextDocument::contentsChanged,
-                                   [this] { logDirty_ = true; });
-  }
-  ~UpgradePageView() override { QObject::disconnect(logChanged_); }
-  UpgradePageView(const UpgradePageView &) = delete;
-  UpgradePageView &operator=(const UpgradePageView &) = delete;
+  UpgradePageView(UpgradePage &w, const AnsiCodec &codec, bool chinese)
+      : w_(w), codec_(codec), zh_(chinese) {}
 
   void TimeConsumeDisp(uint32_t startTick) override {
     w_.Upgrade.UpgradeStartTick = startTick;
     w_.TimeConsumeDisp();
-    w_.Label_TimeConsume->repaint();
-    // The log is repainted only when a message was added; most packets add none.
-    if (logDirty_) {
-      logDirty_ = false;
-      w_.REdit_ProUpgrade->viewport()->repaint();
-    }
   }
-  void PlanDisp(const UpgradePlan &plan) override {
-    w_.UpgradePlanLabelsDisp(plan);
-    for (QLabel *label : {w_.Label_BootFileSize, w_.Label_TotalPkt, w_.Label_CurrentPkt, w_.Label_PktByteCnt})
-      label->repaint();
-  }
+  void PlanDisp(const UpgradePlan &plan) override { w_.UpgradePlanLabelsDisp(plan); }
   void ProgressDisp(const UpgradePlan &plan) override {
     w_.Label_CurrentPkt->setText(UpgradeCurrentPktText(plan, zh_));
     w_.PrcBar_Update->setValue(UpgradeProgressPercent(plan));
-    w_.Label_CurrentPkt->repaint();
-    w_.PrcBar_Update->repaint();
   }
   void BootInfoDisp(const BootInfoData &info) override {
     const bool zh = zh_;
@@ -61,13 +43,15 @@ public:
     w_.Label_GetProjNum->setText(
         UpgradeProjNumText(codec_.decode(info.projNum), codec_.isShowable(info.projNum), zh));
   }
+  // Paints what changed since the last drawing (labels, bar, log, and whatever else of the window
+  // asked for it) in one pass and one transfer to the screen. Only the window's pending paint
+  // request is handled: queued input stays queued.
+  void Draw() override { QCoreApplication::sendPostedEvents(w_.window(), QEvent::UpdateRequest); }
 
 private:
   UpgradePage &w_;
   const AnsiCodec &codec_;
   const bool zh_;
-  QMetaObject::Connection logChanged_;
-  bool logDirty_ = true;
 };
 } // namespace
 
@@ -94,7 +78,7 @@ void UpgradePage::BootRunOnPage(BootRunKind kind) {
   UpgradePageView view(*this, Codec(), settings.chinese);
   BootRun run(settings, st.plan, st.UpgradeFileBuf);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  BootRunExecute(host_, view, line, run, settings, st.plan);
+  BootRunExecute(host_, view, line, run, settings, st.plan, st.displayPace);
   DiscardQueuedInput();
   QApplication::restoreOverrideCursor();
 }

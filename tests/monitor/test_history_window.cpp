@@ -321,7 +321,7 @@ TEST_F(HistoryWindowTest, ProgressIsDrawnAtItsRateAndWholeAtTheEnd) {
   openWindow();
   loadConfig();
   HistoryPage &p = *w->Page_History;
-  p.History.progressShowMs = 3600 * 1000; // nothing falls due during the read
+  p.History.progressPace.intervalMs = 3600 * 1000; // nothing falls due during the read
   startRead(0, 1, 30);
   EXPECT_EQ(p.Edit_HD_NOECR->text(), QStringLiteral("0"));
   EXPECT_EQ(p.Label_HD_ConsumeTime->text(), QStringLiteral("Time consuming: 0.000 s"));
@@ -336,7 +336,7 @@ TEST_F(HistoryWindowTest, ProgressIsDrawnAtItsRateAndWholeAtTheEnd) {
   EXPECT_NE(p.Label_HD_ConsumeTime->text(), QStringLiteral("Time consuming: 0.000 s"));
 
   // Drawn whenever due: at every tick with no wait between drawings.
-  p.History.progressShowMs = 0;
+  p.History.progressPace.intervalMs = 0;
   startRead(0, 1, 30);
   ASSERT_GE(readUntil(10, 2000), 10);
   EXPECT_EQ(p.Edit_HD_NOECR->text(), QString::number(p.History.reader.recvEntryCnt));
@@ -757,7 +757,7 @@ TEST_F(HistoryWindowTest, PicturesOfReadingAndViewing) {
     w->resize(1280, 860);
     w->show();
     loadConfig();
-    w->Page_History->History.progressShowMs = 0; // the bar drawn at each entry
+    w->Page_History->History.progressPace.intervalMs = 0; // the bar drawn at each entry
     startRead(0, 1, 31);
     readUntil(15, 2000); // half: the bar's left half is filled, its right half is not
     QApplication::processEvents();

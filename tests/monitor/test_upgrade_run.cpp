@@ -4,11 +4,13 @@
 #include "upgrade_fixture.h"
 
 #include "DllLoad.h"
+#include "Tick.h"
 #include "queued_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -62,6 +64,7 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_EQ(page.Label_TotalPkt->text(), "Total packet number: 40");
   EXPECT_EQ(page.Label_PktByteCnt->text(), "Number of bytes per packet: 128");
 
+  page.Upgrade.displayPace.intervalMs = 0; // every step drawn
   ICommApi *const line = w.Context->Link.commApi;
   PhotoLine photo(*line, w, 5, shotPath("upgrade_during_en"));
   w.Context->Link.commApi = &photo;
@@ -96,6 +99,69 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_TRUE(frames.contains("]-RX: 5A 56 0A 01 A2 03 00 05 00 00 "));
   if (!shotPath("x").isEmpty())
     w.grab().save(shotPath("upgrade_after_en"));
+}
+
+// The labels, the bar, the elapsed time and the log are drawn at their rate, on a clock that moves
+// 20 ms with every frame written. With nothing due, the page keeps what the start drew while the
+// packets go out; at the end, and after a failure, it looks exactly as when every step is drawn.
+TEST(UpgradeRun, DrawnAtItsRateAndTheSameAtTheEndAndAfterAFailure) {
+  uint32_t tick = 1000;
+  SetTickClock([&] { return tick; });
+  struct ClockLine : ForwardingCommApi {
+    ClockLine(ICommApi &real, uint32_t &tick, UpgradePage &page)
+        : ForwardingCommApi(real), tick_(tick), page_(page) {}
+    int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+      tick_ += 20;
+      if (++writes == 5) { // the 3rd packet
+        midProgress = page_.PrcBar_Update->value();
+        midPkt = page_.Label_CurrentPkt->text();
+        midTime = page_.Label_TimeConsume->text();
+      }
+      return ForwardingCommApi::CommOutputByte(bytes, count);
+    }
+    uint32_t &tick_;
+    UpgradePage &page_;
+    int writes = 0, midProgress = -1;
+    QString midPkt, midTime;
+  };
+  struct Outcome {
+    int midProgress;
+    QString midPkt, midTime;
+    QStringList log;
+    QImage page;
+  };
+  auto run = [&](int intervalMs, int failingPacket) {
+    UpgradeRig rig;
+    EXPECT_TRUE(rig.connected);
+    TForm_Main &w = *rig.w;
+    w.resize(1100, 760);
+    w.show();
+    w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
+    rig.writeBinc("fw.binc", 5000); // 5 packets of 1024
+    rig.load("fw.binc");
+    if (failingPacket)
+      rig.boot->setPacketStatus(failingPacket, 4);
+    rig.page().Upgrade.displayPace.intervalMs = intervalMs;
+    ClockLine line(*w.Context->Link.commApi, tick, rig.page());
+    w.Context->Link.commApi = &line;
+    rig.page().But_Update->click();
+    w.Context->Link.commApi = rig.lockstep.get();
+    rig.page().Edit_File->setText("fw.binc"); // each rig has a folder of its own
+    return Outcome{line.midProgress, line.midPkt, line.midTime, rig.log(), rig.page().grab().toImage()};
+  };
+  for (const int failingPacket : {0, 4}) {
+    const Outcome paced = run(3600 * 1000, failingPacket);
+    const Outcome everyStep = run(0, failingPacket);
+    EXPECT_EQ(paced.midProgress, 0) << failingPacket;
+    EXPECT_EQ(paced.midPkt, "Current package number:0") << failingPacket; // as the load left it
+    EXPECT_EQ(paced.midTime, "Time consuming: 0.000 s") << failingPacket;
+    EXPECT_EQ(everyStep.midProgress, 40) << failingPacket;
+    EXPECT_EQ(everyStep.midPkt, "Current package number: 2") << failingPacket;
+    EXPECT_EQ(paced.log, everyStep.log) << failingPacket;
+    EXPECT_EQ(paced.log.last(), failingPacket ? "Upgrade failed!" : "Upgrade successful!");
+    EXPECT_TRUE(paced.page == everyStep.page) << failingPacket;
+  }
+  SetTickClock({});
 }
 
 TEST(UpgradeRun, FramesWithoutTheAddressByteBothWays) {

@@ -11,11 +11,12 @@
 namespace {
 struct RecordingView : BootRunView {
   std::vector<int> progress;
-  int plans = 0, bootInfos = 0, times = 0;
+  int plans = 0, bootInfos = 0, times = 0, draws = 0;
   void TimeConsumeDisp(uint32_t) override { ++times; }
   void PlanDisp(const UpgradePlan &) override { ++plans; }
   void ProgressDisp(const UpgradePlan &plan) override { progress.push_back(UpgradeProgressPercent(plan)); }
   void BootInfoDisp(const BootInfoData &) override { ++bootInfos; }
+  void Draw() override { ++draws; }
 };
 
 std::vector<uint8_t> handshakeReply(uint16_t packetSize, uint16_t secondWord = 1, uint8_t mode = 2) {
@@ -36,6 +37,7 @@ struct Rig {
   UpgradePlan plan;
   QByteArray file;
   std::vector<QString> frameLog;
+  DisplayPace pace{0, 0}; // every step drawn
   Rig() {
     host.link.portChosen = true;
     line.link = &host.link;
@@ -53,7 +55,7 @@ struct Rig {
     s.kind = kind;
     s.portSet = host.link.portChosen;
     BootRun run(s, plan, file);
-    const bool ok = BootRunExecute(host, view, line, run, s, plan);
+    const bool ok = BootRunExecute(host, view, line, run, s, plan, pace);
     retries = run.retryCnt();
     return ok;
   }
@@ -265,5 +267,71 @@ TEST(BootRun, SendFailureAndRefusalsEndTheRun) {
     EXPECT_EQ(rig.host.texts(),
               (QStringList{"The upgrade file needs more than 65535 packets and cannot be sent!",
                            "Upgrade failed!"}));
+  }
+}
+
+// The view is drawn at the start, with every message and at the end; between them at most once
+// per interval of the host's clock, which here moves 20 ms with every frame written.
+TEST(BootRun, DrawnAtItsRateAndWholeAtStartMessagesAndEnd) {
+  struct TickingComm : ScriptedComm {
+    uint32_t *tick = nullptr;
+    int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+      *tick += 20;
+      return ScriptedComm::CommOutputByte(bytes, count);
+    }
+  };
+  const struct {
+    const char *name;
+    int intervalMs;
+    bool firstAnswered; // the first handshake's reply logs a message
+    uint8_t thirdStatus;
+    std::vector<int> progress; // as drawn
+  } cases[] = {
+      {"every step", 0, false, 0, {12, 25, 37, 50, 62, 75, 87, 100}},
+      {"nothing due mid-run", 3600 * 1000, false, 0, {100}},
+      {"nothing due, message at the first handshake", 3600 * 1000, true, 0, {100}},
+      {"failure: what was acknowledged", 3600 * 1000, false, 5, {25}},
+      {"at 50 ms: every third packet", 50, false, 0, {12, 50, 87, 100}},
+  };
+  for (const auto &c : cases) {
+    Rig rig;
+    TickingComm comm;
+    comm.tick = &rig.host.tick;
+    rig.host.link.commApi = &comm;
+    rig.pace = DisplayPace{c.intervalMs, 0};
+    std::vector<uint32_t> drawTicks;
+    struct TickView : RecordingView {
+      std::vector<uint32_t> *ticks;
+      const uint32_t *tick;
+      void Draw() override {
+        RecordingView::Draw();
+        ticks->push_back(*tick);
+      }
+    } view;
+    view.ticks = &drawTicks;
+    view.tick = &rig.host.tick;
+    rig.loadFile(1000); // 8 packets of 128
+    comm.replies = {c.firstAnswered ? handshakeReply(128) : std::vector<uint8_t>{}, handshakeReply(128)};
+    for (uint16_t n = 1; n <= 8; ++n)
+      comm.replies.push_back(packetReply(n, n == 3 ? c.thirdStatus : 0));
+    BootRunSettings s;
+    s.portSet = true;
+    BootRun run(s, rig.plan, rig.file);
+    const bool ok = BootRunExecute(rig.host, view, rig.line, run, s, rig.plan, rig.pace);
+    EXPECT_EQ(ok, c.thirdStatus == 0) << c.name;
+    EXPECT_EQ(view.progress, c.progress) << c.name;
+    EXPECT_EQ(view.plans, 1) << c.name; // the boot loader's packet size, drawn once
+    // Whatever was skipped, the last drawing shows the end: its elapsed time after the reopen.
+    ASSERT_GE(drawTicks.size(), 2u) << c.name;
+    EXPECT_EQ(drawTicks.front(), 0u) << c.name;
+    EXPECT_EQ(drawTicks.back(), rig.host.tick) << c.name;
+    if (c.intervalMs > 60 * 1000) {
+      // The start, the message of the first handshake, the end, the time after the reopen.
+      EXPECT_EQ(view.draws, c.firstAnswered ? 4 : 3) << c.name;
+    } else if (c.intervalMs == 50) {
+      for (size_t i = 1; i + 2 < drawTicks.size(); ++i)
+        EXPECT_GE(drawTicks[i] - drawTicks[i - 1], 50u) << c.name << " drawing " << i;
+    }
+    EXPECT_EQ(rig.host.texts().last(), ok ? "Upgrade successful!" : "Upgrade failed!") << c.name;
   }
 }
