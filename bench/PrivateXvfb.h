@@ -3,6 +3,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -59,3 +61,17 @@ private:
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// Before the QApplication is made: the window goes to a private server when one starts, and
+// offscreen otherwise, which is said on the standard output (the figures then leave out what
+// drawing on a screen costs). True when the window will be shown.
+inline bool showOnPrivateServer(PrivateXvfb &server, const char *who) {
+  if (server.start()) {
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+  }
+  std::printf("%s: no Xvfb server could be started; the window runs OFFSCREEN, not shown\n", who);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return false;
+}

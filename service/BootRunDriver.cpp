@@ -65,13 +65,19 @@ bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, Boo
   uint8_t reply[kUpgradeFrameMax];
   bool first = true;
   while (step.kind != BootRunStep::Kind::End) {
-    display.update(first);
-    first = false;
     if (step.kind == BootRunStep::Kind::Reopen) {
+      display.update(first);
+      first = false;
       step = run.reopened(host.serviceReopen(step.baud));
       continue;
     }
-    if (!UpgradeFrameSend(line, step.command, step.data.data(), static_cast<uint32_t>(step.data.size()))) {
+    const bool sent =
+        UpgradeFrameSend(line, step.command, step.data.data(), static_cast<uint32_t>(step.data.size()));
+    // What the steps before changed is drawn while the frame crosses the line, not between a
+    // reply and the next frame: drawing waits for the display server.
+    display.update(first);
+    first = false;
+    if (!sent) {
       step = run.sendFailed();
       continue;
     }

@@ -22,6 +22,7 @@ public:
 };
 
 // Runs `run` over `line` and returns its verdict. Messages go to the upgrade log at once; the
-// view is drawn at the start, with every message, at the end and otherwise at `pace`.
+// view is drawn at the start, with every message, at the end and otherwise at `pace`, each time
+// after the next frame was written (while it crosses the line).
 bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, BootRun &run,
                     const BootRunSettings &settings, const UpgradePlan &plan, DisplayPace &pace);

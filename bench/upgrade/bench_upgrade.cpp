@@ -1,10 +1,14 @@
 // Upgrades a 64 KiB image through the window, the real serial library and a paced serial line
 // (115200 baud boot rate, 8N1) to the simulated boot loader, at 256 and 1024-byte packets and at
-// byte intervals of 2, 10 and 60 ms. Each packet phase is set against a plain stop-and-wait
-// sender measured in the same run on the same line: it writes each packet frame and reads the
-// reply by its length field, nothing else. The figure is the sender's time over the window's
-// (1 means the window is as fast as the line and the boot loader allow one exchange at a time).
-// Usage: bench_upgrade [bootBaud]
+// byte intervals of 2, 10 and 60 ms. The window is shown on a private Xvfb server, on the upgrade
+// page, as a user sees it (offscreen only when no server starts, which is said). Each packet
+// phase is set against a plain stop-and-wait sender on the same line, the two taking turns in
+// each round: it writes each packet frame and reads the reply by its length field, nothing else.
+// The figure is the sender's time over the window's (1 means the window is as fast as the line
+// and the boot loader allow one exchange at a time), the median of the rounds with their spread.
+// Usage: bench_upgrade [bootBaud [rounds]]
+#include "../Figure.h"
+#include "../PrivateXvfb.h"
 #include "../RunUntil.h"
 #include "DllLoad.h"
 #include "MultiMonitor.h"
@@ -19,9 +23,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,9 +55,14 @@ class TimingLine : public ForwardingCommApi {
 public:
   explicit TimingLine(ICommApi &real) : ForwardingCommApi(real) {}
   int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    const int64_t now = steadyNs();
+    if (lastWasPacket_) { // the window's own time from the reply to this packet
+      ownNs += now - lastPacketReplyNs;
+      ++owns;
+    }
     lastWasPacket_ = count > 4 && bytes[4] == 0xA2;
     if (lastWasPacket_ && firstPacketNs < 0)
-      firstPacketNs = steadyNs();
+      firstPacketNs = now;
     return ForwardingCommApi::CommOutputByte(bytes, count);
   }
   int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) override {
@@ -62,6 +73,8 @@ public:
   }
 
   int64_t firstPacketNs = -1, lastPacketReplyNs = -1;
+  int64_t ownNs = 0; // summed over the packets after the first
+  int owns = 0;
 
 private:
   bool lastWasPacket_ = false;
@@ -101,18 +114,25 @@ public:
         return -1;
     const int packets = (file.size() + packetSize - 1) / packetSize;
     const int64_t start = steadyNs();
+    ownNs = 0;
     for (int m = 0; m < packets; ++m) {
+      const int64_t from = steadyNs();
       const int at = m * packetSize;
       const int k = std::min(packetSize, static_cast<int>(file.size()) - at);
       std::vector<uint8_t> data(static_cast<size_t>(k) + 2);
       data[0] = static_cast<uint8_t>((m + 1) & 0xFF);
       data[1] = static_cast<uint8_t>((m + 1) >> 8);
       std::memcpy(data.data() + 2, file.constData() + at, static_cast<size_t>(k));
-      if (!exchange(bootFrame(0xA2, data)))
+      const std::vector<uint8_t> frame = bootFrame(0xA2, data);
+      if (m > 0)
+        ownNs += steadyNs() - from;
+      if (!exchange(frame))
         return -1;
     }
+    ownPerPacketMs = packets > 1 ? ownNs / 1e6 / (packets - 1) : 0;
     return (steadyNs() - start) / 1e9;
   }
+  double ownPerPacketMs = 0; // from a reply read whole to the next packet's write
 
 private:
   bool exchange(const std::vector<uint8_t> &frame) {
@@ -144,6 +164,7 @@ private:
     return true;
   }
   int fd_ = -1;
+  int64_t ownNs = 0;
 };
 
 // The line and the boot loader of one packet size: product's pty -> paced relay -> boot loader.
@@ -176,7 +197,8 @@ struct Rig {
 };
 
 // The window's packet phase in seconds at one byte interval, or a negative value on failure.
-double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const QByteArray &file) {
+double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const QByteArray &file,
+                 double &ownPerPacketMs) {
   PortMap::reset();
   PortMap::setDiscoveryEnabled(false);
   PortMap::setPort(3, rig.productLine.slavePath());
@@ -200,7 +222,15 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
     std::printf("bench_upgrade: the port did not open\n");
     return -1;
   }
+  w.resize(1280, 800);
+  w.show();
+  w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
+  if (!runUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 10000)) {
+    std::printf("bench_upgrade: the window was not shown\n");
+    return -1;
+  }
   page.But_FileLoadClick();
+  runUntil([] { return false; }, 300); // the page drawn with the file's labels, as a user clicks
   TimingLine timing(*w.Context->Link.commApi);
   w.Context->Link.commApi = &timing;
   page.But_UpdateClick();
@@ -213,14 +243,17 @@ double windowRun(Rig &rig, const QTemporaryDir &dir, int byteIntervalMs, const Q
     std::printf("bench_upgrade: the upgrade failed (%s)\n", last.toUtf8().constData());
     return -1;
   }
+  ownPerPacketMs = timing.owns > 0 ? timing.ownNs / 1e6 / timing.owns : 0;
   return (timing.lastPacketReplyNs - timing.firstPacketNs) / 1e9;
 }
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  PrivateXvfb xvfb;
+  const bool shown = showOnPrivateServer(xvfb, "bench_upgrade");
   QApplication app(argc, argv);
   const int bootBaud = argc > 1 ? std::atoi(argv[1]) : 115200;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
   QTemporaryDir dir;
   if (!dir.isValid())
@@ -243,33 +276,45 @@ int main(int argc, char **argv) {
     f.write(file);
   }
   const double lineLimitSeconds = file.size() / (bootBaud / 10.0);
-  std::printf("64 KiB image (%d-byte file) at %d baud (8N1), paced line, simulated boot loader\n",
-              static_cast<int>(file.size()), bootBaud);
+  std::printf("64 KiB image (%d-byte file) at %d baud (8N1), paced line, simulated boot loader, window %s, "
+              "%d rounds\n",
+              static_cast<int>(file.size()), bootBaud, shown ? "shown (1280 x 800, Xvfb)" : "OFFSCREEN",
+              rounds);
   bool failed = false;
   for (int packetSize : {256, 1024}) {
     Rig rig(bootBaud, packetSize);
     if (!rig.start())
       return 1;
     for (int intervalMs : {2, 10, 60}) {
-      double reference = -1;
-      {
-        StopAndWaitSender sender(rig.productLine.slavePath());
-        reference = sender.run(file, packetSize);
+      std::vector<double> ratios;
+      for (int round = 0; round < rounds; ++round) {
+        double reference = -1, senderOwnMs = 0, windowOwnMs = 0;
+        {
+          StopAndWaitSender sender(rig.productLine.slavePath());
+          reference = sender.run(file, packetSize);
+          senderOwnMs = sender.ownPerPacketMs;
+        }
+        const double window = windowRun(rig, dir, intervalMs, file, windowOwnMs);
+        if (reference <= 0 || window <= 0) {
+          std::printf("bench_upgrade: no figure for %d-byte packets at %d ms\n", packetSize, intervalMs);
+          failed = true;
+          break;
+        }
+        std::printf(
+            "%4d-byte packets, %2d ms byte interval, round %d: window %.3f s, stop-and-wait sender "
+            "%.3f s (%.2f ms a packet more); shares of the line's limit %.1f %% and %.1f %%; own time "
+            "from a reply to the next packet: window %.3f ms, sender %.3f ms\n",
+            packetSize, intervalMs, round + 1, window, reference,
+            1000.0 * (window - reference) / ((file.size() + packetSize - 1) / packetSize),
+            100.0 * lineLimitSeconds / window, 100.0 * lineLimitSeconds / reference, windowOwnMs,
+            senderOwnMs);
+        ratios.push_back(reference / window);
       }
-      const double window = windowRun(rig, dir, intervalMs, file);
-      if (reference <= 0 || window <= 0) {
-        std::printf("bench_upgrade: no figure for %d-byte packets at %d ms\n", packetSize, intervalMs);
-        failed = true;
-        continue;
-      }
-      std::printf("%4d-byte packets, %2d ms byte interval: window %.3f s, stop-and-wait sender %.3f s; "
-                  "shares of the line's limit %.1f %% and %.1f %%\n",
-                  packetSize, intervalMs, window, reference, 100.0 * lineLimitSeconds / window,
-                  100.0 * lineLimitSeconds / reference);
-      const double ratio = reference / window;
-      std::printf("FIGURE Orvane upgrade packet phase, %d-byte packets, %d ms byte interval / stop-and-wait "
-                  "sender: %.3f (aim: at least %.2f) %s\n",
-                  packetSize, intervalMs, ratio, kAim, ratio >= kAim ? "met" : "NOT MET");
+      if (static_cast<int>(ratios.size()) == rounds)
+        printFigure("Orvane upgrade packet phase, " + std::to_string(packetSize) + "-byte packets, " +
+                        std::to_string(intervalMs) + " ms byte interval, window " +
+                        (shown ? "shown" : "OFFSCREEN") + " / stop-and-wait sender",
+                    ratios, FigureAim::AtLeast, kAim, "%.3f");
     }
   }
   PortMap::reset();

@@ -34,7 +34,12 @@ public:
   void PlanDisp(const UpgradePlan &plan) override { w_.UpgradePlanLabelsDisp(plan); }
   void ProgressDisp(const UpgradePlan &plan) override {
     w_.Label_CurrentPkt->setText(UpgradeCurrentPktText(plan, zh_));
-    w_.PrcBar_Update->setValue(UpgradeProgressPercent(plan));
+    // A progress bar repaints itself at once on a new value, a transfer to the screen of its own;
+    // here it is painted with the rest in Draw().
+    QProgressBar *bar = w_.PrcBar_Update;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(UpgradeProgressPercent(plan));
+    bar->setUpdatesEnabled(true);
   }
   void BootInfoDisp(const BootInfoData &info) override {
     const bool zh = zh_;

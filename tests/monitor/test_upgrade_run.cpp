@@ -66,7 +66,7 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
 
   page.Upgrade.displayPace.intervalMs = 0; // every step drawn
   ICommApi *const line = w.Context->Link.commApi;
-  PhotoLine photo(*line, w, 5, shotPath("upgrade_during_en"));
+  PhotoLine photo(*line, w, 6, shotPath("upgrade_during_en"));
   w.Context->Link.commApi = &photo;
   page.But_Update->click();
   w.Context->Link.commApi = line;
@@ -79,7 +79,8 @@ TEST(UpgradeRun, FullUpgradeWritesExactlyTheFileAndEndsAtTheApplicationRate) {
   EXPECT_EQ(page.Label_CurrentPkt->text(), "Current package number: 5");
   EXPECT_EQ(page.PrcBar_Update->value(), 100);
   EXPECT_TRUE(page.Label_TimeConsume->text().startsWith("Time consuming: "));
-  // During the run: packets 1 and 2 acknowledged when the 5th frame went out, controls locked.
+  // During the run: packets 1 and 2 acknowledged when the 6th frame goes out (a step is drawn once
+  // the frame after it is out), controls locked.
   EXPECT_EQ(photo.progressSeen, 40);
   EXPECT_FALSE(photo.butUpdateEnabled);
   EXPECT_TRUE(page.But_Update->isEnabled());
@@ -112,7 +113,7 @@ TEST(UpgradeRun, DrawnAtItsRateAndTheSameAtTheEndAndAfterAFailure) {
         : ForwardingCommApi(real), tick_(tick), page_(page) {}
     int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
       tick_ += 20;
-      if (++writes == 5) { // the 3rd packet
+      if (++writes == 6) { // the 4th packet; the 2nd was drawn when the 3rd went out
         midProgress = page_.PrcBar_Update->value();
         midPkt = page_.Label_CurrentPkt->text();
         midTime = page_.Label_TimeConsume->text();

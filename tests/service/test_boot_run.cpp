@@ -271,7 +271,8 @@ TEST(BootRun, SendFailureAndRefusalsEndTheRun) {
 }
 
 // The view is drawn at the start, with every message and at the end; between them at most once
-// per interval of the host's clock, which here moves 20 ms with every frame written.
+// per interval of the host's clock, which here moves 20 ms with every frame written (a step is
+// drawn once the next frame is out).
 TEST(BootRun, DrawnAtItsRateAndWholeAtStartMessagesAndEnd) {
   struct TickingComm : ScriptedComm {
     uint32_t *tick = nullptr;
@@ -291,7 +292,7 @@ TEST(BootRun, DrawnAtItsRateAndWholeAtStartMessagesAndEnd) {
       {"nothing due mid-run", 3600 * 1000, false, 0, {100}},
       {"nothing due, message at the first handshake", 3600 * 1000, true, 0, {100}},
       {"failure: what was acknowledged", 3600 * 1000, false, 5, {25}},
-      {"at 50 ms: every third packet", 50, false, 0, {12, 50, 87, 100}},
+      {"at 50 ms: every third packet", 50, false, 0, {37, 75, 100}},
   };
   for (const auto &c : cases) {
     Rig rig;
