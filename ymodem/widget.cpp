@@ -155,6 +155,7 @@ void Widget::on_comButton_clicked() {
     return;
   }
   portOpen = true;
+  automaticStartHeld = false;
   ui->comPort->setEnabled(false);
   ui->comBaudRate->setEnabled(false);
   ui->comButton->setText(closeText());
@@ -171,6 +172,7 @@ void Widget::on_transmitBrowse_clicked() {
       chinese() ? openFileHook("打开文件", "(*.bin*)") : openFileHook("open-file", "Arbitrary files (*.*)");
   ui->transmitPath->setText(path);
   ui->transmitButton->setEnabled(!ui->transmitPath->text().isEmpty());
+  automaticStartHeld = false;
 }
 
 void Widget::on_transmitButton_clicked() {
@@ -186,6 +188,7 @@ void Widget::on_transmitButton_clicked() {
     ui->transmitBrowse->setEnabled(true);
     return;
   }
+  automaticStartHeld = false;
   closeOwnPort();
   transmit->setPortName(ui->comPort->currentText());
   transmit->setBaudRate(ui->comBaudRate->currentText().toInt());
@@ -209,6 +212,7 @@ bool Widget::fileCanBeSent() {
   const YmodemFileTransmit::FileRefusal refusal = transmit->checkFile(&errorCode);
   if (refusal == YmodemFileTransmit::FileRefusal::None)
     return true;
+  automaticStartHeld = true; // before the warning, whose box lets the board's requests in
   const QString path = ui->transmitPath->text();
   const bool zh = chinese();
   QString reason;
@@ -327,7 +331,7 @@ void Widget::takeChunk() {
   if (request) {
     resetBox->close();
     ui->transmitBrowse->setEnabled(true);
-    if (ui->comboBox_2->currentIndex() != 0 && successCount != 0) {
+    if (ui->comboBox_2->currentIndex() != 0 && successCount != 0 && !automaticStartHeld) {
       ui->transmitButton->setText(cancelText());
       ui->transmitBrowse->setEnabled(false);
       ui->transmitButton->setEnabled(false);

@@ -85,6 +85,9 @@ private:
   QTimer *chunkTimer = nullptr; // ends a chunk once the line has been quiet
   bool transmitting = false;
   bool portOpen = false; // the operator opened the own port with comButton
+  // A file was refused: the board's next requests start nothing by themselves (each would
+  // only be refused again) until a file is chosen or the own port is opened anew.
+  bool automaticStartHeld = false;
   WarningHook warningHook;
   OpenFileHook openFileHook;
 };

@@ -3,9 +3,11 @@
 // boards in a row in automatic mode.
 #include "support_board.h"
 #include "support_files.h"
+#include "support_special.h"
 #include "support_wait.h"
 #include "support_window.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,45 @@ TEST_F(WindowCycle, AutomaticModeProgramsTwoBoardsInARow) {
   EXPECT_EQ(boardFile(1), content);
   EXPECT_EQ(boardFile(2), content);
 }
+// In automatic mode a file that has become unsendable since the last board is refused at the
+// next board's request, once, however often the board asks: no failure is counted, nothing
+// starts by itself until a file is chosen, and the file chosen then goes to the waiting board.
+TEST_F(WindowCycle, AutomaticModeRefusesAFileThatCannotBeSentOnce) {
+  std::vector<QStringList> warnings;
+  window->setWarningHook([&](const QString &t, const QString &x, const QString &b) {
+    warnings.push_back({t, x, b});
+  });
+  ui->mode->setCurrentIndex(1);
+  ui->comButton->click();
+  board.start(2, dir.path().toStdString(), 1200);
+  ASSERT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 10000));
+  ui->transmitBrowse->click();
+  ui->transmitButton->click();
+  ASSERT_TRUE(waitUntil([&] { return ui->successes->text() == "1"; }, 30000));
+
+  // The file becomes a FIFO before the next board asks for it.
+  const QString sent = firmware;
+  ASSERT_TRUE(QFile::remove(sent));
+  ASSERT_TRUE(makeFifo(sent));
+  ASSERT_TRUE(waitUntil([&] { return !warnings.empty(); }, 15000));
+  spinFor(1000); // the board keeps asking every 300 ms
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], (QStringList{"文件无法发送", "“" + sent + "”不是普通文件", "关闭"}));
+  EXPECT_EQ(ui->failures->text(), "0");
+  EXPECT_EQ(ui->transmitButton->text(), "发送");
+  EXPECT_TRUE(ui->transmitBrowse->isEnabled());
+  EXPECT_EQ(board.boardsDone(), 1);
+
+  // A file chosen now goes to the board that is still asking.
+  firmware = dir.filePath("fw2.bin");
+  ASSERT_TRUE(writeFile(firmware, content));
+  ui->transmitBrowse->click();
+  ASSERT_TRUE(waitUntil([&] { return ui->successes->text() == "2"; }, 30000));
+  EXPECT_EQ(ui->failures->text(), "0");
+  ASSERT_TRUE(waitUntil([&] { return board.finished(); }, 5000));
+  EXPECT_EQ(readFile(dir.filePath("board2/fw2.bin")), content);
+}
+
 // Over a line paced as a real one the prompt arrives in small chunks; the window gathers
 // what arrives without a pause, so the mark byte is the prompt's and the board is answered.
 class PacedCycle : public ::testing::Test {
