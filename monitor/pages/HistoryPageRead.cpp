@@ -75,6 +75,15 @@ QString HDRunsText(const std::vector<HDEntryRun> &runs) {
 }
 } // namespace
 
+namespace {
+// A read that is not whole never shows a full bar: the count over last - first fills it one entry
+// early.
+void HDProgressShort(QProgressBar *bar) {
+  if (bar->value() >= bar->maximum())
+    bar->setValue(bar->maximum() - 1);
+}
+} // namespace
+
 // A read ended by itself: its message, the buttons, the file.
 void HistoryPage::HDReadFinish() {
   HDReadMachine &m = History.reader;
@@ -92,7 +101,11 @@ void HistoryPage::HDReadFinish() {
       PBar_HD_ERP->setValue(PBar_HD_ERP->maximum());
       host_.serviceReport(MsgPane::HDInfo, Tr("读取历史数据完成!", "Read historical data complete!"),
                           MsgKind::Orange);
-    } else if (received > asked) {
+      HDCsvSave();
+      return;
+    }
+    HDProgressShort(PBar_HD_ERP);
+    if (received > asked) {
       host_.serviceReport(MsgPane::HDInfo,
                           Tr("读取历史数据: 请求 %1 个条目, 却收到 %2 个!",
                              "Read historical data: %2 entries received where %1 were asked for!")
@@ -160,6 +173,7 @@ void HistoryPage::HDReadFinish() {
   case HDReadEnd::None:
     return;
   }
+  HDProgressShort(PBar_HD_ERP);
   if (m.lines.size() > 1)
     HDCsvSave(); // what was collected is kept
 }
@@ -173,6 +187,7 @@ void HistoryPage::HDReadStopAndSave(HDStopReason reason) {
           : Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!");
   host_.serviceReport(MsgPane::HDInfo, text.arg(m.recvEntryCnt), MsgKind::Red);
   HDProgressShow(host_.serviceTick(), true);
+  HDProgressShort(PBar_HD_ERP);
   m.endRead();
   if (m.recvEntryCnt > 0)
     HDCsvSave();

@@ -490,6 +490,7 @@ TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedOrCountedAndTheRest
                                         ? QStringLiteral("采集信息已经存到 ")
                                         : QStringLiteral("The collected information has been saved in ")));
     EXPECT_TRUE(w->Page_History->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
+    EXPECT_LT(w->Page_History->PBar_HD_ERP->value(), 100) << "a full bar is a whole read's";
     const QStringList files = csvFiles(folder.path());
     ASSERT_EQ(files.size(), 1);
     const QList<QStringList> records = readCsv(folder.path() + QLatin1Char('/') + files[0]);
