@@ -86,7 +86,7 @@ bool HDReadMachine::mergeRecovered(QString &error) {
   return ok;
 }
 
-// An acknowledgement brought no block: one block at most was lost here.
+// An acknowledgement brought no new block: one block at most was lost here.
 void HDReadMachine::noteFailure() {
   if (recovering_)
     return;
@@ -341,7 +341,10 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
   }
   const uint8_t id = d[0], seq = d[1];
   if (haveBlock_ && id == lastBlockId && seq == lastSeq_) {
-    // The same block again (our acknowledgement was lost): acknowledge it, add nothing.
+    // The same block again (our acknowledgement was lost, or a late answer came in place of this
+    // exchange's own): acknowledge it, add nothing. The next block may have been lost here.
+    if (state == kHDStateAcknowledge)
+      noteFailure();
     tryCnt = 0;
     state = kHDStateAcknowledge;
     return;

@@ -202,6 +202,33 @@ TEST(HistoryRead, CompleteReadWithARepeatedBlock) {
   EXPECT_EQ(rig.comm.waits.size(), 6u); // one receive after each request but the terminate
 }
 
+// A block seen again may stand where the next one was lost (a late answer read in place of the
+// exchange's own): that place is read again too.
+TEST(HistoryRead, ABlockLostBehindARepeatedOneIsReadAgainIntoItsPlace) {
+  ReadRig rig;
+  const Bytes select = reply(0xA4, {1, 0, 0, 0, 4, 0, 6, 0xFF});
+  const Bytes done = reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF});
+  rig.comm.replies = {select,
+                      ReadRig::block(1, 0, 100),
+                      ReadRig::block(2, 0, 200),
+                      ReadRig::block(2, 0, 200), // the block of entry 3 is lost behind it
+                      ReadRig::block(4, 0, 400),
+                      done,
+                      select, // entries 2 to 4 again
+                      ReadRig::block(1, 0, 200),
+                      ReadRig::block(2, 0, 300),
+                      ReadRig::block(3, 0, 400),
+                      done};
+  rig.m.beginRead(rig.cfg, 0, 1, 4, false, rig.now);
+  rig.run();
+  QString error;
+  ASSERT_TRUE(rig.m.mergeRecovered(error)) << error.toStdString();
+  EXPECT_TRUE(rig.m.whole());
+  EXPECT_TRUE(rig.m.lines ==
+              (QList<QByteArray>{"Time,V,", "1970-01-01-00-00-00,100,", "1970-01-01-00-00-00,200,",
+                                 "1970-01-01-00-00-00,300,", "1970-01-01-00-00-00,400,"}));
+}
+
 // Only the entries asked for, each once, make a whole read: a store that sends one more is not.
 TEST(HistoryRead, MoreEntriesThanAskedForAreNoWholeRead) {
   ReadRig rig;
