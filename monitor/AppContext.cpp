@@ -19,6 +19,15 @@ AppContext::AppContext(const TFormMainEnv &env) : Env(env) {
   codec_ = std::make_unique<AnsiCodec>(english);
   EnglishOSFlg = codec_->isEnglish();
   PortMap::setConfigDir(ProgramDir().toStdString());
+  live::LiveMonitorEnv monitorEnv;
+  monitorEnv.now = [this] { return Now(); };
+  monitorEnv.chinese = [this] { return LanguageFlg; };
+  monitorEnv.englishOs = EnglishOSFlg;
+  monitorEnv.codec = codec_.get();
+  monitorEnv.folder = ProgramDir();
+  Monitor = std::make_unique<live::LiveMonitor>(Link, monitorEnv);
+  connect(Monitor.get(), &live::LiveMonitor::report, this,
+          [this](const QString &text, MsgKind kind) { serviceReport(MsgPane::Status, text, kind); });
 }
 
 AppContext::~AppContext() = default;
@@ -140,7 +149,7 @@ void AppContext::PortClose(const QString &portName, const SerialSettings &chosen
 }
 
 void AppContext::StopBatInfoReopenComm() {
-  if (Hooks.pollStop && Hooks.pollStop() && Link.commApiOk)
+  if (Monitor->stop() && Link.commApiOk)
     Link.commApi->CommRecForceExit();
   if (Link.portConnected) {
     LineReopen(Link, Link.serialSettings.appBaudRate);

@@ -1,9 +1,10 @@
 #pragma once
 // What Orvane owns for the whole program, apart from its window: the serial line and the serial
 // library's binding, the settings of "Config.zvini", the language, the command gate and the
-// environment (program folder, clock, message boxes, file dialogs). It is the service host the
-// pages are given. What only the window can do (stop the live poll, write a status-line or pane
-// line) reaches it through the hooks; what changed is told through its signals.
+// environment (program folder, clock, message boxes, file dialogs), and the live monitor, which the
+// command gate stops. It is the service host the pages are given. What only the window can do
+// (write a status-line or pane line) reaches it through the hooks; what changed is told through
+// its signals.
 //
 // Test seams (TFormMainEnv, given to the window's constructor before FormCreate runs):
 // - programDir: the program's folder ("Config.zvini", "ComPorts.ini", "Unlock.zvini", Pack_<n>/).
@@ -22,6 +23,7 @@
 //   window's icon is then set after the first frame too.
 // - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
 #include "CommLink.h"
+#include "LiveMonitor.h"
 #include "SafeFile.h"
 #include "ServiceHost.h"
 
@@ -73,8 +75,6 @@ struct ConfigChoices {
 
 // What the window does for the context.
 struct AppContextHooks {
-  // Stops the live poll; true when it was running (its pending receive is then ended).
-  std::function<bool()> pollStop;
   // A line of the status line or of a pane.
   std::function<void(MsgPane pane, const QString &text, MsgKind kind)> report;
 };
@@ -145,6 +145,10 @@ public:
   void PortClose(const QString &portName, const SerialSettings &chosen);
   // The command gate: stops the live poll, ends its pending receive, reopens an open port.
   void StopBatInfoReopenComm();
+
+  // ---- live monitor ----
+  // The poll, its timers and each pack's last values; its reports go to the status line.
+  std::unique_ptr<live::LiveMonitor> Monitor;
 
   // ---- service host ----
   CommLink &serviceLink() override;

@@ -85,8 +85,6 @@ void TForm_Main::BuildWindow() {
   Timer_Hint = timer("Timer_Hint", 500, false);
   Timer_HintStamp = timer("Timer_HintStamp", 100, false);
   Timer_Time = timer("Timer_Time", 500, false);
-  Timer_BatInfo = timer("Timer_BatInfo", 1000, false);
-  Timer_ClrBatInfo = timer("Timer_ClrBatInfo", 100, false);
 }
 
 // Bottom panel, top to bottom: frame log, status box, information box.

@@ -8,10 +8,11 @@
 #include <QTimer>
 
 bool TForm_Main::FormClose() {
-  if (!BatInfoActive)
+  live::LiveMonitor &monitor = *Context->Monitor;
+  if (!monitor.active())
     return true;
   CommLink &link = Context->Link;
-  Timer_BatInfo->stop();
+  monitor.hold();
   link.readsForbidden = true;
   if (link.commApiOk)
     link.commApi->CommRecForceExit();
@@ -21,8 +22,8 @@ bool TForm_Main::FormClose() {
   if (answer == QMessageBox::Yes)
     return true;
   link.readsForbidden = false;
-  if (BatInfoActive)
-    Timer_BatInfo->start();
+  if (monitor.active())
+    monitor.resume();
   return false;
 }
 
@@ -30,9 +31,9 @@ void TForm_Main::FormDestroy() {
   if (destroyed_)
     return;
   destroyed_ = true;
-  for (QTimer *t :
-       {Page_Config->Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time, Timer_BatInfo, Timer_ClrBatInfo})
+  for (QTimer *t : {Page_Config->Timer_Start, Timer_Hint, Timer_HintStamp, Timer_Time})
     t->stop();
+  Context->Monitor->timersStop();
   ConfigChoices choices = Page_Config->Choices();
   choices.RtdsWithAdrFlg = RtdsWithAdrFlg;
   Context->ConfigFileWrite(choices);

@@ -1,5 +1,4 @@
-// What the window does for the program's context: stopping the live poll at the command gate,
-// the status line and panes, and the frame log.
+// What the window does for the program's context: the status line and panes, and the frame log.
 #include "MultiMonitor.h"
 
 #include "HistoryPage.h"
@@ -7,12 +6,6 @@
 
 void TForm_Main::ContextHooksSet() {
   Context->DialogParent = this;
-  Context->Hooks.pollStop = [this] {
-    const bool wasRunning = !BatInfoStopFlg;
-    BatInfoStopFlg = true;
-    BatInfoActive = false;
-    return wasRunning;
-  };
   Context->Hooks.report = [this](MsgPane pane, const QString &text, MsgKind kind) {
     PaneReport(pane, text, kind);
   };

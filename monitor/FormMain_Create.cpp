@@ -88,14 +88,15 @@ void TForm_Main::FormCreate() {
   CommDispHeightAdj();
 
   // Records per file and the record slots.
-  RecordSlotsInit();
+  Page_Config->RecordFilesInit();
 
   // Working parameter values start as the tables' defaults.
   Page_Param->ParaValuesDefault();
 
   // Optional configuration files; the unlock password's file is read only when a password is
   // typed, and looked at here so that a refused one is told before a right password does nothing.
-  Context->StartupFileNote(TelemetryCustomLoad(), QStringLiteral("TelemetryCustom.ini"), kProfileIniMaxBytes);
+  Context->StartupFileNote(Context->Monitor->telemetryCustomLoad(), QStringLiteral("TelemetryCustom.ini"),
+                           kProfileIniMaxBytes);
   SafeFileStatus parameters = SafeFileStatus::Ok;
   Page_Param->ParCfgFileLoad(&parameters);
   Context->StartupFileNote(parameters, QLatin1String(kParStartupFileName), kProfileIniMaxBytes);

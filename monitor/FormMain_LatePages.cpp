@@ -116,8 +116,7 @@ QWidget *TForm_Main::BatInfoPageCreate() {
   hooks.codec = &Codec();
   hooks.englishOs = [this] { return Context->EnglishOSFlg; };
   hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
-  hooks.pollStart = [this] { Timer_BatInfo->start(); };
-  Page_BatInfo = new BatInfoPage(*Context, Poll, hooks, PageCtrl_Config);
+  Page_BatInfo = new BatInfoPage(*Context, *Context->Monitor, hooks, PageCtrl_Config);
   return Page_BatInfo;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Orvane's main window, a shell: the tabs, the status line, the frame log and the panes, the
-// language switch, closing, and the live poll's timers. The program's context (AppContext.h) owns
-// the line, the settings, the language and the environment seams; the window makes one and hands
-// it to its pages (pages/), each of which owns its controls, state, handlers and captions. Control
+// language switch and closing. The program's context (AppContext.h) owns the line, the settings,
+// the language, the live monitor and the environment seams; the window makes one and hands it to
+// its pages (pages/), each of which owns its controls, state, handlers and captions. Control
 // names are member names and objectName()s. The methods live in FormMain_*.cpp by concern.
 // Timer slots (Timer_HintTimer, Timer_HintStampTimer, Timer_TimeTimer) are public and may be
 // called directly; the QTimer members can be stopped to keep them quiet.
@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "AppContext.h"
-#include "LivePoll.h"
 
 class QLabel;
 class QSplitter;
@@ -112,11 +111,9 @@ public:
   UpgradePage *Page_Upgrade = nullptr;
 
   // ---- timers ----
-  QTimer *Timer_Hint = nullptr;       // 500 ms: status blink
-  QTimer *Timer_HintStamp = nullptr;  // 100 ms: status expiry
-  QTimer *Timer_Time = nullptr;       // 500 ms: clock
-  QTimer *Timer_BatInfo = nullptr;    // live monitor poll
-  QTimer *Timer_ClrBatInfo = nullptr; // stale-data clearing
+  QTimer *Timer_Hint = nullptr;      // 500 ms: status blink
+  QTimer *Timer_HintStamp = nullptr; // 100 ms: status expiry
+  QTimer *Timer_Time = nullptr;      // 500 ms: clock
 
 public slots:
   void Timer_HintTimer();
@@ -150,25 +147,11 @@ private:
   void WindowIconSet();
 
 public:
-  // ---- live monitor: the poll's timers and the record files (FormMain_Poll.cpp,
-  // FormMain_LiveMonitorHooks.cpp); the battery-information page shows what the poll publishes ----
-  void RecordSlotsInit(); // FormCreate: CBox_NumOfRF items, RecordsPerFile, record slots, counters
-  SafeFileStatus TelemetryCustomLoad(); // FormCreate: "TelemetryCustom.ini"; how it read
-  void PageCtrl_ConfigMouseUp();        // a click on a page tab (after the page changed)
-  void Timer_BatInfoTimer();
-  void Timer_ClrBatInfoTimer();
-  void CBox_NumOfRFChange();
-
-  bool BatInfoStopFlg = false; // set by the command gate: the poll stops at its next tick
-  bool BatInfoActive = false;
-  // The poll (live/LivePoll.h): the test sequence, its counters, the decode results of the pack
-  // being polled, the record chains and the poll's waits (tests shorten them).
-  live::LivePoll Poll;
-  int RecordsPerFile = 600;
-
-private:
-  void LiveTickShow(const live::PollTick &tick);
-  void LiveRecordWrite(uint16_t index); // the published pack's column appended to its record file
+  // A click on a page tab (after the page changed): the battery-information page starts the live
+  // monitor; any page but the configuration page locks the language.
+  void PageCtrl_ConfigMouseUp();
+  // The BMS version the monitor read, in the information box.
+  void BmsVersionShow(const QString &version);
 
 public:
   // A line of the status line or of a pane (the context's report hook).

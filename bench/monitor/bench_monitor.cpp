@@ -150,16 +150,19 @@ void pollPacks(TForm_Main &w, int packs, QWidget *page) {
     w.Page_BatInfo->PageCtrl_BatInfo->setCurrentWidget(page);
   for (QTimer *t : w.findChildren<QTimer *>())
     t->stop();
+  w.Context->Monitor->timersStop();
 }
 
 // Ticks until the poll is at the start of a pack's cycle; false if it never gets there.
 bool toCycleStart(TForm_Main &w) {
   for (int i = 0; i < 200; ++i) {
-    if (w.Poll.firstRoundDone &&
-        w.Poll.testAdrStep[w.Poll.testAdrIdx < w.Poll.testAdrCnt ? w.Poll.testAdrIdx : 0] ==
-            live::AdrStep::Analog)
+    if (w.Context->Monitor->poll().firstRoundDone &&
+        w.Context->Monitor->poll()
+                .testAdrStep[w.Context->Monitor->poll().testAdrIdx < w.Context->Monitor->poll().testAdrCnt
+                                 ? w.Context->Monitor->poll().testAdrIdx
+                                 : 0] == live::AdrStep::Analog)
       return true;
-    w.Timer_BatInfoTimer();
+    w.Context->Monitor->pollTick();
   }
   return false;
 }
@@ -173,7 +176,7 @@ struct CycleShares {
 // repaints are drawn by the event loop right after each tick, as in the program.
 bool measureCycles(TForm_Main &w, int repeats, CycleShares &out) {
   const auto tickAndDraw = [&w] {
-    w.Timer_BatInfoTimer();
+    w.Context->Monitor->pollTick();
     QCoreApplication::processEvents();
   };
   if (!toCycleStart(w))
@@ -186,8 +189,10 @@ bool measureCycles(TForm_Main &w, int repeats, CycleShares &out) {
   for (int r = 0; r < repeats; ++r) {
     double workUs = 0, versionUs = 0;
     for (int c = 0; c < 16; ++c) {
-      if (w.Poll.testAdrStep[w.Poll.testAdrIdx < w.Poll.testAdrCnt ? w.Poll.testAdrIdx : 0] !=
-          live::AdrStep::Analog) {
+      if (w.Context->Monitor->poll()
+              .testAdrStep[w.Context->Monitor->poll().testAdrIdx < w.Context->Monitor->poll().testAdrCnt
+                               ? w.Context->Monitor->poll().testAdrIdx
+                               : 0] != live::AdrStep::Analog) {
         std::fprintf(stderr, "bench_monitor: the poll left its cycle\n");
         return false;
       }
@@ -294,18 +299,20 @@ bool measureLine(double &pollSeconds, double &referenceSeconds, QString &setting
     pollPacks(w, kLinePacks, nullptr);
     // A first round warms the line; the measured rounds start at the first pack's cycle.
     for (int i = 0; i < kLinePacks * 4 + 1; ++i)
-      w.Timer_BatInfoTimer();
-    for (int i = 0; i < kLinePacks * 4 && !(w.Poll.firstRoundDone && w.Poll.testAdrIdx % kLinePacks == 0 &&
-                                            w.Poll.testAdrStep[0] == live::AdrStep::Analog);
+      w.Context->Monitor->pollTick();
+    for (int i = 0;
+         i < kLinePacks * 4 && !(w.Context->Monitor->poll().firstRoundDone &&
+                                 w.Context->Monitor->poll().testAdrIdx % kLinePacks == 0 &&
+                                 w.Context->Monitor->poll().testAdrStep[0] == live::AdrStep::Analog);
          ++i)
-      w.Timer_BatInfoTimer();
+      w.Context->Monitor->pollTick();
     const size_t from = recording.requests.size();
-    const long rxBefore = w.Poll.rxCnt[0] + w.Poll.rxCnt[1];
+    const long rxBefore = w.Context->Monitor->poll().rxCnt[0] + w.Context->Monitor->poll().rxCnt[1];
     const auto start = Clock::now();
     for (int i = 0; i < kLinePacks * kLineRounds * 4; ++i)
-      w.Timer_BatInfoTimer();
+      w.Context->Monitor->pollTick();
     pollSeconds = usSince(start) / 1e6;
-    const long replies = w.Poll.rxCnt[0] + w.Poll.rxCnt[1] - rxBefore;
+    const long replies = w.Context->Monitor->poll().rxCnt[0] + w.Context->Monitor->poll().rxCnt[1] - rxBefore;
     w.Context->Link.commApi = w.Context->CommDll.get();
     const long expected = long(kLinePacks) * kLineRounds * 3;
     if (replies != expected) {
@@ -362,7 +369,7 @@ int main(int argc, char **argv) {
     line.cid1 = w.Context->Link.ttCid1;
     w.Page_Config->ChBox_AutoSaveEn->setChecked(true);
     w.Page_Config->CBox_NumOfRF->setCurrentIndex(9);
-    w.CBox_NumOfRFChange();
+    w.Page_Config->CBox_NumOfRFChange();
     w.resize(1280, 800);
     w.show();
     if (!runUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 10000)) {
@@ -408,13 +415,13 @@ int main(int argc, char **argv) {
     // 3. Memory: records on with 300 records a file, so files are begun again and again.
     pollPacks(w, 16, w.Page_BatInfo->TabSheet_SinglePack);
     w.Page_Config->CBox_NumOfRF->setCurrentIndex(4);
-    w.CBox_NumOfRFChange();
+    w.Page_Config->CBox_NumOfRFChange();
     constexpr long kExchanges = 100000, kWarmUp = 10000;
     auto poll = [&](long until) {
       while (line.exchanges < until) {
         clockMs += 200;
-        w.Timer_BatInfoTimer();
-        if (w.Poll.testAdrIdx == 0)
+        w.Context->Monitor->pollTick();
+        if (w.Context->Monitor->poll().testAdrIdx == 0)
           QCoreApplication::processEvents(); // the event loop runs between ticks, as in the program
       }
     };

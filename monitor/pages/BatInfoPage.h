@@ -1,11 +1,10 @@
 #pragma once
 // The battery-information page: the single-pack view (the test sequence, the battery picture, the
 // summary labels, the MOS lamps, the alarm and protection lists, the cell grid), the multi-pack
-// tab and the record view, with the hidden work grids that carry the live values between the
-// poll's steps. The page is the tab's own widget; its controls are built on Build(), in one step.
-// It shows what the live poll publishes and reaches the rest of the program only through the
-// service host, the poll and the hooks below.
-#include "LivePoll.h"
+// tab and the record view. The page is the tab's own widget; its controls are built on Build(), in
+// one step. It observes the live monitor and shows what it publishes; it reaches the rest of the
+// program only through the service host, the monitor and the hooks below.
+#include "LiveMonitor.h"
 #include "MsgKind.h"
 
 #include <QColor>
@@ -35,12 +34,11 @@ struct BatInfoPageHooks {
   const AnsiCodec *codec = nullptr;         // the window's ANSI code page
   std::function<bool()> englishOs;          // the system runs in English (the summary's degree sign)
   std::function<QColor(MsgKind)> kindColor; // the colour of a message kind
-  std::function<void()> pollStart;          // (re)starts the poll's timer after a sequence change
 };
 
 class BatInfoPage : public QWidget {
 public:
-  BatInfoPage(ServiceHost &host, live::LivePoll &poll, const BatInfoPageHooks &hooks,
+  BatInfoPage(ServiceHost &host, live::LiveMonitor &monitor, const BatInfoPageHooks &hooks,
               QWidget *parent = nullptr);
 
   // Decodes the standing battery picture, touching no control (the short first build step).
@@ -51,12 +49,11 @@ public:
   // Captions, grid headings, lists and placement in the host's language (nothing before Build()).
   void LanguageChange();
 
-  // ---- what the poll's ticks show ----
-  // A polled index marked in the sequence list, its name and address in the work grid, the
-  // decoded rows copied into the single-pack work grid.
+  // ---- what the monitor's ticks show (observed from Build() on) ----
+  // A polled index marked in the sequence list.
   void TickShow(const live::PollTick &tick);
-  // A published pack: its time and counters, picture, summary, lists, lamps and grids.
-  void PublishShow(const live::PollTick &tick, const QDateTime &now);
+  // A published pack: picture, summary, lists, lamps and the cell grid.
+  void PublishShow(const live::PollTick &tick);
   // The stale pack's values cleared.
   void StaleClear();
 
@@ -78,9 +75,9 @@ public:
   void LCMOS_State(uint8_t on);
   void REditAlarmInfoDisp(const QString &text);
   void REditProtectInfoDisp(const QString &text);
-  // The cell grid, the current address and the multi-pack grid for one index of the sequence
-  // (clear: the values emptied).
-  void PackInfoDisp(uint16_t index, uint8_t clear);
+  // The cell grid and the current address for one index of the sequence (clear: the values
+  // emptied).
+  void PackInfoDisp(uint8_t clear);
   void CellGridsLayout();
   void PageCtrl_BatInfoResize();
   void SBox_CellInfoResize();
@@ -113,8 +110,6 @@ public:
   QLabel *Label_BmsSN = nullptr, *Label_CurAdrName = nullptr, *Label_CurAdr = nullptr;
   QTableWidget *SGrid_AlarmStatus = nullptr, *SGrid_ProtectStatus = nullptr, *SGrid_CellInfo = nullptr,
                *SGrid_Record = nullptr;
-  // Hidden work grids of the live monitor: 5 x 100 and 18 x 100.
-  QTableWidget *SGrid_SinglePackWork = nullptr, *SGrid_MultiPacksWork = nullptr;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,10 +126,10 @@ private:
   void CtrlPosAdj(); // inputs after their labels, the address after its name, value labels to the edge
   void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);
   void LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text);
-  void LiveWorkGridSync();
 
   ServiceHost &host_;
-  live::LivePoll &poll_;
+  live::LiveMonitor &monitor_;
+  live::LivePoll &poll_; // the monitor's
   BatInfoPageHooks hooks_;
   bool built_ = false;
   QString alarmListText_, protectListText_; // what the two lists show, for a language switch

@@ -43,9 +43,9 @@ const CaptionRow kBatInfoPageCaptions[] = {
 };
 } // namespace
 
-BatInfoPage::BatInfoPage(ServiceHost &host, live::LivePoll &poll, const BatInfoPageHooks &hooks,
+BatInfoPage::BatInfoPage(ServiceHost &host, live::LiveMonitor &monitor, const BatInfoPageHooks &hooks,
                          QWidget *parent)
-    : QWidget(parent), host_(host), poll_(poll), hooks_(hooks) {
+    : QWidget(parent), host_(host), monitor_(monitor), poll_(monitor.poll()), hooks_(hooks) {
   setObjectName(QStringLiteral("TabSheet_BatInfo"));
 }
 
@@ -197,12 +197,6 @@ void BatInfoPage::BuildControls() {
   recordLay->setContentsMargins(0, 0, 0, 0);
   FB_GRID(SGrid_Record, TabSheet_Record, 47, 101);
   recordLay->addWidget(SGrid_Record);
-
-  // Work grids never show; they only carry the live values between the monitor's steps.
-  FB_GRID(SGrid_SinglePackWork, this, 5, 100);
-  SGrid_SinglePackWork->hide();
-  FB_GRID(SGrid_MultiPacksWork, this, 18, 100);
-  SGrid_MultiPacksWork->hide();
 }
 
 void BatInfoPage::PageInit() {

@@ -229,7 +229,7 @@ void BatInfoPage::REditProtectInfoDisp(const QString &text) {
   LiveStatusListDisp(SGrid_ProtectStatus, text, true);
 }
 
-void BatInfoPage::PackInfoDisp(uint16_t index, uint8_t clear) {
+void BatInfoPage::PackInfoDisp(uint8_t clear) {
   const bool chinese = host_.serviceChinese();
   const int n = clear ? poll_.savedRowCnt : poll_.packRowCnt;
   SGrid_CellInfo->setRowCount(n + 1);
@@ -239,28 +239,13 @@ void BatInfoPage::PackInfoDisp(uint16_t index, uint8_t clear) {
     Label_CurAdr->adjustSize();
   }
 
-  // The multi-pack page names the rows: the name in the language, then the unit.
-  const int nameCol = chinese ? 0 : 1;
-  QStringList labels;
-  for (int r = 0; r < n && r < SGrid_SinglePackWork->rowCount(); ++r) {
-    QString label = gridCellText(SGrid_SinglePackWork, r, nameCol);
-    const QString unit = gridCellText(SGrid_SinglePackWork, r, 3);
-    if (!unit.isEmpty())
-      label += QStringLiteral("(") + unit + QStringLiteral(")");
-    labels << label;
-  }
-  Page_MultiPacks->HeadingsShow(n, labels, chinese, Codec());
-
-  // Rows past the grids' ends are never written (a clear after a larger pack).
-  const int rows = qMin<int>(poll_.packRowCnt, SGrid_SinglePackWork->rowCount());
-  for (int r = 0; r < rows; ++r) {
-    const QString value = clear ? QString() : gridCellText(SGrid_SinglePackWork, r, 2);
-    if (r + 1 < SGrid_CellInfo->rowCount()) {
-      setGridCellText(SGrid_CellInfo, r + 1, 0, gridCellText(SGrid_SinglePackWork, r, nameCol));
-      setGridCellText(SGrid_CellInfo, r + 1, 1, value);
-      setGridCellText(SGrid_CellInfo, r + 1, 2, gridCellText(SGrid_SinglePackWork, r, 3));
-    }
-    setGridCellText(SGrid_MultiPacksWork, r + 6, index, value);
+  // Rows past the grid's end are never written (a clear after a larger pack).
+  const int rows = qMin<int>(poll_.packRowCnt, live::kWorkGridRows);
+  for (int r = 0; r < rows && r + 1 < SGrid_CellInfo->rowCount(); ++r) {
+    const live::WorkRow &row = poll_.pack.rows[size_t(r)];
+    setGridCellText(SGrid_CellInfo, r + 1, 0, chinese ? row.cn : row.en);
+    setGridCellText(SGrid_CellInfo, r + 1, 1, clear ? QString() : row.value);
+    setGridCellText(SGrid_CellInfo, r + 1, 2, row.unit);
   }
   // The highest and lowest cell move without their texts changing: redraw the rows they left and
   // the rows they reached.
@@ -268,9 +253,4 @@ void BatInfoPage::PackInfoDisp(uint16_t index, uint8_t clear) {
     cells->markRows(SGrid_CellInfo, {poll_.pack.maxCellRow, poll_.pack.minCellRow});
   else
     SGrid_CellInfo->viewport()->update();
-  if (clear)
-    return;
-
-  Page_MultiPacks->PacksShow(poll_.testAdrCnt, poll_.packRowCnt + 5,
-                             [this](int r, int j) { return gridCellText(SGrid_MultiPacksWork, r, j); });
 }

@@ -1,5 +1,5 @@
 // The test sequence of the battery-information page (its list and its buttons), the cell drawing
-// of the page's grids, and what each tick of the live poll shows.
+// of the page's grids, and what each tick of the live monitor shows.
 #include "BatInfoPage.h"
 
 #include "BatteryPicture.h"
@@ -51,6 +51,12 @@ void BatInfoPage::SignalsConnect() {
   connect(But_MultiAddition, &QPushButton::clicked, this, [this] { But_MultiAdditionClick(); });
   connect(But_SingleAddition, &QPushButton::clicked, this, [this] { But_SingleAdditionClick(); });
   connect(But_ClearSeq, &QPushButton::clicked, this, [this] { But_ClearSeqClick(); });
+  connect(&monitor_, &live::LiveMonitor::ticked, this,
+          [this](const live::PollTick &tick) { TickShow(tick); });
+  connect(&monitor_, &live::LiveMonitor::published, this,
+          [this](const live::PollTick &tick) { PublishShow(tick); });
+  connect(&monitor_, &live::LiveMonitor::staleCleared, this, [this] { StaleClear(); });
+  Page_MultiPacks->Observe(monitor_, Codec());
 }
 
 void BatInfoPage::TestSeqInit() {
@@ -118,11 +124,7 @@ void BatInfoPage::CkLBoxItemOpr(int index) {
 
 void BatInfoPage::MultiPacksGridClear() {
   Page_MultiPacks->GridClear();
-  QTableWidget *g = SGrid_MultiPacksWork;
-  for (int c = 1; c < g->columnCount(); ++c)
-    for (int r = 0; r < g->rowCount(); ++r)
-      if (QTableWidgetItem *item = g->item(r, c))
-        item->setText(QString());
+  monitor_.valuesClear();
 }
 
 void BatInfoPage::But_ClearSeqClick() {
@@ -142,7 +144,7 @@ void BatInfoPage::But_MultiAdditionClick() {
   else
     host_.serviceReport(MsgPane::Status,
                         Tr("有些地址重复或非法!", "Some addresses are duplicate or illegal!"), MsgKind::Red);
-  hooks_.pollStart();
+  monitor_.resume();
 }
 
 void BatInfoPage::But_SingleAdditionClick() {
@@ -159,30 +161,15 @@ void BatInfoPage::But_SingleAdditionClick() {
     host_.serviceReport(MsgPane::Status, Tr("地址添加成功!", "Address added successfully!"), MsgKind::Green);
     break;
   }
-  hooks_.pollStart();
+  monitor_.resume();
 }
 
 void BatInfoPage::TickShow(const live::PollTick &tick) {
-  if (tick.polled) {
+  if (tick.polled)
     CkLBoxItemOpr(tick.index);
-    if (tick.step == live::AdrStep::Analog || tick.step == live::AdrStep::Alarm) {
-      setGridCellText(SGrid_MultiPacksWork, 0, tick.index,
-                      QStringLiteral("PACK_") + QString::number(tick.index + 1));
-      setGridCellText(SGrid_MultiPacksWork, 1, tick.index, QString::number(tick.address));
-    }
-  }
-  if (tick.decoded)
-    LiveWorkGridSync();
 }
 
-void BatInfoPage::PublishShow(const live::PollTick &tick, const QDateTime &now) {
-  const int idx = tick.index;
-  const QDate d = now.date();
-  const QTime t = now.time();
-  setGridCellText(SGrid_MultiPacksWork, 5, idx,
-                  QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                                    t.minute(), t.second()));
-  setGridCellText(SGrid_MultiPacksWork, 2, idx, QString::asprintf("%u/%u", tick.rxCnt, tick.txCnt));
+void BatInfoPage::PublishShow(const live::PollTick &tick) {
   BatImageStatusDisp(tick.runState, tick.soc);
   PackSummaryDisp(0);
   REditAlarmInfoDisp(tick.alarmText);
@@ -191,7 +178,7 @@ void BatInfoPage::PublishShow(const live::PollTick &tick, const QDateTime &now) 
   CMOS_State((tick.mosStatus >> 1) & 0x01);
   LCMOS_State((tick.mosStatus >> 2) & 0x01);
   HMOS_State((tick.mosStatus >> 3) & 0x01);
-  PackInfoDisp(uint16_t(idx), 0);
+  PackInfoDisp(0);
 }
 
 void BatInfoPage::StaleClear() {
@@ -203,17 +190,5 @@ void BatInfoPage::StaleClear() {
   CMOS_State(0);
   HMOS_State(0);
   LCMOS_State(0);
-  PackInfoDisp(poll_.testAdrIdx, 1);
-}
-
-// Copies the decoded rows into the single-pack work grid.
-void BatInfoPage::LiveWorkGridSync() {
-  const live::PackDecode &p = poll_.pack;
-  for (int r = 0; r < p.packRowCnt && r < SGrid_SinglePackWork->rowCount(); ++r) {
-    const live::WorkRow &row = p.rows[r];
-    setGridCellText(SGrid_SinglePackWork, r, 0, row.cn);
-    setGridCellText(SGrid_SinglePackWork, r, 1, row.en);
-    setGridCellText(SGrid_SinglePackWork, r, 2, row.value);
-    setGridCellText(SGrid_SinglePackWork, r, 3, row.unit);
-  }
+  PackInfoDisp(1);
 }

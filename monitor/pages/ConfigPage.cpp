@@ -1,5 +1,6 @@
 // Configuration page: construction, the signals, FormCreate's settings, the language, the placement
-// of its inputs, the frame log switch, the battery type and what the exit saves.
+// of its inputs, the frame log switch, the record-file settings the live monitor takes, the battery
+// type and what the exit saves.
 #include "ConfigPage.h"
 
 #include "AnsiCodec.h"
@@ -31,6 +32,8 @@ void ConfigPage::SignalsConnect() {
   connect(CBox_Language, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_LanguageChange(); });
   connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
   connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
+  connect(ChBox_AutoSaveEn, &QCheckBox::toggled, this,
+          [this](bool on) { context_.Monitor->setRecording(on); });
   connect(Timer_Start, &QTimer::timeout, this, [this] { Timer_StartTimer(); });
 }
 
@@ -131,6 +134,17 @@ void ConfigPage::CBox_ShowCommFrameClick() {
   emit frameLogShown(on);
 }
 
+void ConfigPage::RecordFilesInit() {
+  {
+    const QSignalBlocker block(CBox_NumOfRF);
+    CBox_NumOfRF->clear();
+    for (int n : live::kRecordsPerFileTable)
+      CBox_NumOfRF->addItem(QString::number(n));
+    CBox_NumOfRF->setCurrentIndex(live::kRecordsPerFileStartIndex);
+  }
+  context_.Monitor->recordsInit();
+}
+
 void ConfigPage::CBox_NumOfRFChange() {
-  emit recordFilesChosen();
+  context_.Monitor->setRecordsPerFileItem(CBox_NumOfRF->currentIndex());
 }

@@ -28,6 +28,8 @@ public:
   void CtrlPosAdj(); // inputs after their labels
   // The lists' item indexes and the battery type, as the exit writes them to "Config.zvini".
   ConfigChoices Choices() const;
+  // FormCreate: the records-per-file list at its start item; the monitor's record chains afresh.
+  void RecordFilesInit();
 
   // Handlers.
   void But_RefreshClick();
@@ -58,7 +60,6 @@ public:
 
 signals:
   void frameLogShown(bool on); // the frame log is to show or hide
-  void recordFilesChosen();    // another number of records per file was chosen
 
 private:
   QString Tr(const char *zh, const char *en) const { return context_.Tr(zh, en); }

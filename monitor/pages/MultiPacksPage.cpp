@@ -4,6 +4,7 @@
 #include "Captions.h"
 #include "FormBuild.h"
 #include "GridCellDelegate.h"
+#include "LiveMonitor.h"
 #include "PageLayout.h"
 
 #include <QTableWidget>
@@ -11,8 +12,7 @@
 
 namespace {
 const CaptionRow kMultiPacksCaption = {"TabSheet_MultiPacks", "多组信息", "MultiPacks"};
-constexpr int kColumns = 17; // names, then up to 16 packs
-constexpr int kHeadingRows = 6;
+constexpr int kColumns = 1 + live::kSequenceMax; // names, then one column per pack
 } // namespace
 
 MultiPacksPage::MultiPacksPage(QWidget *parent) : QWidget(parent) {
@@ -22,7 +22,7 @@ MultiPacksPage::MultiPacksPage(QWidget *parent) : QWidget(parent) {
 void MultiPacksPage::Build() {
   auto *lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  FB_GRID(SGrid_MultiPacks, this, kColumns, kHeadingRows);
+  FB_GRID(SGrid_MultiPacks, this, kColumns, live::kPackHeadingRows);
   lay->addWidget(SGrid_MultiPacks);
 }
 
@@ -52,24 +52,14 @@ void MultiPacksPage::GridClear() {
         item->setText(QString());
 }
 
-void MultiPacksPage::HeadingsShow(int rowCnt, const QStringList &labels, bool chinese,
-                                  const AnsiCodec &codec) {
-  static const char *const kHeadCn[kHeadingRows] = {"序号",    "地址",       "通讯(Rx|Tx)",
-                                                    "PCB条码", "电池包条码", "时间"};
-  static const char *const kHeadEn[kHeadingRows] = {"SN",           "Addr",        "Comm(Rx|Tx)",
-                                                    "PACK_BARCODE", "PCB_BARCODE", "DateTime"};
+void MultiPacksPage::HeadingsShow(const QStringList &headings, const AnsiCodec &codec) {
   SGrid_MultiPacks->setColumnCount(kColumns);
-  SGrid_MultiPacks->setRowCount(rowCnt + kHeadingRows);
+  SGrid_MultiPacks->setRowCount(int(headings.size()));
   int widest = 0;
-  for (int r = 0; r < kHeadingRows; ++r) {
-    const QString label = QString::fromUtf8(chinese ? kHeadCn[r] : kHeadEn[r]);
-    setGridCellText(SGrid_MultiPacks, r, 0, label);
+  for (int r = 0; r < headings.size(); ++r) {
+    setGridCellText(SGrid_MultiPacks, r, 0, headings.at(r));
     if (r >= 1)
-      widest = qMax(widest, codec.byteLength(label));
-  }
-  for (int r = 0; r < labels.size(); ++r) {
-    setGridCellText(SGrid_MultiPacks, r + kHeadingRows, 0, labels.at(r));
-    widest = qMax(widest, codec.byteLength(labels.at(r)));
+      widest = qMax(widest, codec.byteLength(headings.at(r)));
   }
   SGrid_MultiPacks->setColumnWidth(0, 8 * widest);
 }
@@ -81,11 +71,14 @@ void MultiPacksPage::PacksShow(int packs, int lastRow,
       setGridCellText(SGrid_MultiPacks, r, j + 1, cell(r, j));
 }
 
-QStringList MultiPacksPage::Headings(int lastRow) const {
-  QStringList headers;
-  for (int r = 1; r <= lastRow; ++r) {
-    const QTableWidgetItem *h = r < SGrid_MultiPacks->rowCount() ? SGrid_MultiPacks->item(r, 0) : nullptr;
-    headers << (h ? h->text() : QString());
-  }
-  return headers;
+void MultiPacksPage::Observe(const live::LiveMonitor &monitor, const AnsiCodec &codec) {
+  const live::LiveMonitor *m = &monitor;
+  const AnsiCodec *c = &codec;
+  connect(m, &live::LiveMonitor::published, this, [this, m, c] {
+    HeadingsShow(m->headings(), *c);
+    const live::LivePoll &poll = m->poll();
+    PacksShow(poll.testAdrCnt, poll.packRowCnt + live::kRowFirstValue - 1,
+              [m](int r, int j) { return m->value(j, r); });
+  });
+  connect(m, &live::LiveMonitor::staleCleared, this, [this, m, c] { HeadingsShow(m->headings(), *c); });
 }

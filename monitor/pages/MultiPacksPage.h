@@ -2,7 +2,8 @@
 // The multi-pack page (the battery page's "MultiPacks" tab): one grid with a column per index of
 // the test sequence. Six heading rows (number, address, counters, bar codes, time), then the rows
 // of the pack's values, each named in column 0 with its unit. The page is the tab's own widget;
-// its grid is built on Build(), in the same step as the rest of the battery page.
+// its grid is built on Build(), in the same step as the rest of the battery page. It observes the
+// live monitor: each publish shows every pack's last values, a stale clearing the headings.
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -10,6 +11,9 @@
 
 class AnsiCodec;
 class QTableWidget;
+namespace live {
+class LiveMonitor;
+}
 
 class MultiPacksPage : public QWidget {
 public:
@@ -24,13 +28,13 @@ public:
   void GridLayout();
   // Empties the packs' columns.
   void GridClear();
-  // Column 0: the six headings, then `labels` (one per value row); rowCnt + 6 rows; the column
-  // 8 px per byte of its widest text after the first heading.
-  void HeadingsShow(int rowCnt, const QStringList &labels, bool chinese, const AnsiCodec &codec);
+  // Column 0: the headings (the six heading rows, then one per value row), as many rows; the
+  // column 8 px per byte of its widest text after the first heading.
+  void HeadingsShow(const QStringList &headings, const AnsiCodec &codec);
   // Columns 1.. packs: rows 0 .. lastRow of each pack's values, cell(row, index) giving them.
   void PacksShow(int packs, int lastRow, const std::function<QString(int row, int index)> &cell);
-  // Texts of column 0, rows 1 .. lastRow (empty beyond the grid), as the record files head them.
-  QStringList Headings(int lastRow) const;
+  // Shows what the monitor publishes and the headings of its stale clearing (once built).
+  void Observe(const live::LiveMonitor &monitor, const AnsiCodec &codec);
 
   QTableWidget *SGrid_MultiPacks = nullptr;
   bool MultiPacksFocusFlg = false;

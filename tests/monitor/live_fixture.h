@@ -1,7 +1,7 @@
 #pragma once
 // Live-monitor fixture: the main window with the real Comm library on a pseudo-terminal whose
 // other end is the simulated BMS bus with the pack model behind it. Ticks are driven by calling
-// Timer_BatInfoTimer directly; the millisecond tick is injected. The window talks to the bus in
+// the monitor's pollTick directly; the millisecond tick is injected. The window talks to the bus in
 // step (LockstepComm), so the short poll waits never race the bus's thread.
 #include "window_fixture.h"
 
@@ -56,20 +56,21 @@ protected:
     w->Context->Link.commApi = lockstep.get();
     // An answer ends the wait as soon as it is whole, so a generous bound costs nothing while
     // the packs answer and keeps a loaded machine (or a checking build) from missing one.
-    w->Poll.ttWaitMs = kAnswerWaitMs;
-    w->Poll.versionWaitMs = kAnswerWaitMs;
+    w->Context->Monitor->poll().ttWaitMs = kAnswerWaitMs;
+    w->Context->Monitor->poll().versionWaitMs = kAnswerWaitMs;
     for (QTimer *t : w->findChildren<QTimer *>())
       t->stop();
+    w->Context->Monitor->timersStop();
   }
 
   // For exchanges meant to go unanswered: a silent pack costs the whole wait, so keep it short.
   void expectSilence() {
-    w->Poll.ttWaitMs = kSilenceWaitMs;
-    w->Poll.versionWaitMs = kSilenceWaitMs;
+    w->Context->Monitor->poll().ttWaitMs = kSilenceWaitMs;
+    w->Context->Monitor->poll().versionWaitMs = kSilenceWaitMs;
   }
   void expectAnswers() {
-    w->Poll.ttWaitMs = kAnswerWaitMs;
-    w->Poll.versionWaitMs = kAnswerWaitMs;
+    w->Context->Monitor->poll().ttWaitMs = kAnswerWaitMs;
+    w->Context->Monitor->poll().versionWaitMs = kAnswerWaitMs;
   }
 
   // Sequence of n addresses from start, as the buttons make it.
@@ -88,7 +89,7 @@ protected:
   void ticks(int n) {
     for (int i = 0; i < n; ++i) {
       tick += 200;
-      w->Timer_BatInfoTimer();
+      w->Context->Monitor->pollTick();
     }
   }
 

@@ -1,9 +1,10 @@
-// The battery-information page on its own: a bare parent, a fake service host, a poll machine and
-// the page's hooks, with no main window. The page shows what the poll holds and reports through
-// the host; what the window did for it (colours, English system, the poll's timer) comes through
-// the hooks.
+// The battery-information page on its own: a bare parent, a fake service host, a live monitor on
+// an unused line and the page's hooks, with no main window. The page shows what the monitor
+// tells it and reports through the host; what the window did for it (colours, English system)
+// comes through the hooks.
 #include "AnsiCodec.h"
 #include "BatInfoPage.h"
+#include "CommLink.h"
 #include "FakeServiceHost.h"
 #include "MultiPacksPage.h"
 #include "PageLayout.h"
@@ -18,10 +19,11 @@
 namespace {
 struct LonePage {
   FakeServiceHost host;
-  live::LivePoll poll;
+  CommLink link;
+  live::LiveMonitor monitor{link, live::LiveMonitorEnv()};
+  live::LivePoll &poll = monitor.poll();
   AnsiCodec codec{false};
   bool englishOs = false;
-  int pollStarts = 0;
   QWidget parent;
   BatInfoPage *page = nullptr;
 
@@ -32,8 +34,7 @@ struct LonePage {
     hooks.kindColor = [](MsgKind kind) {
       return kind == MsgKind::Red ? QColor(Qt::red) : QColor(Qt::darkGreen);
     };
-    hooks.pollStart = [this] { ++pollStarts; };
-    page = new BatInfoPage(host, poll, hooks, &parent);
+    page = new BatInfoPage(host, monitor, hooks, &parent);
     parent.resize(1200, 700);
     page->setGeometry(0, 0, 1200, 700);
   }
@@ -136,17 +137,17 @@ TEST(BatInfoPage, SequenceButtonsReportOnTheStatusLineAndRestartThePoll) {
        "Address added successfully!",
        MsgKind::Green},
   };
-  int starts = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     lone.host.messages.clear();
+    lone.monitor.hold();
     c.act();
     EXPECT_EQ(lone.listTexts(), c.list);
     ASSERT_EQ(lone.host.messages.size(), 1u);
     EXPECT_EQ(lone.host.messages[0].pane, MsgPane::Status);
     EXPECT_EQ(lone.host.messages[0].text, c.message);
     EXPECT_EQ(lone.host.messages[0].kind, c.kind);
-    EXPECT_EQ(lone.pollStarts, ++starts);
+    EXPECT_TRUE(lone.monitor.pollTimer.isActive()) << "the poll runs again";
   }
   p.But_ClearSeqClick();
   EXPECT_EQ(p.CkLBox_TestAdr->count(), 0);
@@ -179,8 +180,8 @@ TEST(BatInfoPage, ShowsAPublishedPackAndBlanksItsValuesWhenStale) {
   tick.rxCnt = 7;
   tick.txCnt = 9;
   tick.alarmText = QStringLiteral("Cell over voltage\rTemp high\r");
-  p.TickShow(tick);
-  p.PublishShow(tick, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+  emit lone.monitor.ticked(tick);
+  emit lone.monitor.published(tick);
 
   EXPECT_EQ(p.CkLBox_TestAdr->item(0)->checkState(), Qt::Checked);
   EXPECT_EQ(p.Label_CurAdr->text(), "3");
@@ -196,20 +197,12 @@ TEST(BatInfoPage, ShowsAPublishedPackAndBlanksItsValuesWhenStale) {
   EXPECT_EQ(p.Label_HMos->text(), "Heater: Off");
   EXPECT_EQ(cell(p.SGrid_AlarmStatus, 1, 1), "Cell over voltage");
   EXPECT_EQ(cell(p.SGrid_AlarmStatus, 2, 1), "Temp high");
-  const QTableWidget *packs = p.Page_MultiPacks->SGrid_MultiPacks;
-  EXPECT_EQ(cell(packs, 0, 1), "PACK_1");
-  EXPECT_EQ(cell(packs, 1, 1), "3");
-  EXPECT_EQ(cell(packs, 2, 1), "7/9");
-  EXPECT_EQ(cell(packs, 5, 1), "2026-01-02 03:04:05");
-  EXPECT_EQ(cell(packs, 6, 1), "3.301");
-  EXPECT_EQ(cell(packs, 6, 0), "Volt(V)");
 
-  p.StaleClear();
+  emit lone.monitor.staleCleared();
   EXPECT_EQ(cell(p.SGrid_CellInfo, 1, 0), "Volt"); // the names stay
   EXPECT_EQ(cell(p.SGrid_CellInfo, 1, 1), "");
   EXPECT_EQ(p.Label_Summary[0]->text(), "Total_Volt:  V");
   EXPECT_EQ(p.Label_Run->text(), "State: Idle");
   EXPECT_EQ(p.Label_DMOS->text(), "DMOS: Off");
   EXPECT_EQ(cell(p.SGrid_AlarmStatus, 1, 1), "None");
-  EXPECT_EQ(cell(p.SGrid_MultiPacksWork, 6, 0), "");
 }

@@ -17,8 +17,6 @@ struct LoneConfigPage {
   FakeComm comm;
   std::unique_ptr<AppContext> context;
   std::vector<std::pair<MsgPane, QString>> reports;
-  int pollStops = 0;
-  bool pollRunning = false;
   QWidget parent;
   ConfigPage *page = nullptr;
 
@@ -34,12 +32,7 @@ struct LoneConfigPage {
     context->Hooks.report = [this](MsgPane pane, const QString &text, MsgKind) {
       reports.emplace_back(pane, text);
     };
-    context->Hooks.pollStop = [this] {
-      ++pollStops;
-      const bool was = pollRunning;
-      pollRunning = false;
-      return was;
-    };
+    context->Monitor->stop(); // no poll runs
     page = new ConfigPage(*context, &parent);
     QObject::connect(context.get(), &AppContext::languageChanged, page, [this] { page->LanguageChange(); });
   }
@@ -74,12 +67,14 @@ TEST(ConfigPage, ConnectsThroughTheContextAndFollowsEveryOpenAndClose) {
   EXPECT_EQ(lone.reports.back().first, MsgPane::Status);
   EXPECT_EQ(lone.reports.back().second, "Port opened successfully!");
   EXPECT_EQ(lone.page->But_Connect->text(), "Disconnect");
-  EXPECT_EQ(lone.pollStops, 1) << "a Connect goes through the command gate";
   EXPECT_EQ(lone.comm.forceExits, 0) << "no poll was running: no receive to end";
 
-  // The gate with the poll running ends its receive and reopens the port.
-  lone.pollRunning = true;
+  // The gate with the poll running stops it, ends its receive and reopens the port.
+  lone.context->Monitor->start();
+  lone.context->Monitor->hold();
   lone.context->serviceGate();
+  EXPECT_TRUE(lone.context->Monitor->stopped());
+  EXPECT_FALSE(lone.context->Monitor->active());
   EXPECT_EQ(lone.comm.forceExits, 1);
   EXPECT_EQ(lone.comm.opens.size(), 2u);
   lone.context->serviceGate();
@@ -109,7 +104,7 @@ TEST(ConfigPage, WithoutTheLibraryNothingOpensAndTheButtonStays) {
   lone.page->LanguageChange();
   lone.page->But_ConnectClick();
   EXPECT_TRUE(lone.comm.calls.isEmpty()) << "nothing may reach a library that did not load";
-  EXPECT_EQ(lone.pollStops, 0);
+  EXPECT_EQ(lone.comm.forceExits, 0);
   EXPECT_FALSE(lone.context->Link.portChosen);
   ASSERT_EQ(lone.reports.size(), 1u);
   EXPECT_EQ(lone.reports[0].second, "\"Comm.dll\" doesn't exist or has problems!");

@@ -38,8 +38,8 @@ TEST_F(LiveTest, AlarmListRowsAndNoStaleText) {
 TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
   env.englishOs = 1;
   openWindow();
-  w->Poll.pack.summary[5] = 25.7;
-  w->Poll.pack.summary[2] = 3.3;
+  w->Context->Monitor->poll().pack.summary[5] = 25.7;
+  w->Context->Monitor->poll().pack.summary[2] = 3.3;
   w->Page_BatInfo->PackSummaryDisp(0);
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[5]->text(), QString::fromLatin1("  Max_Temp: 25 \xB0"
                                                                            "C"));
@@ -50,7 +50,7 @@ TEST_F(LiveTest, SummaryLabelsByLanguageAndSystem) {
 
   env.englishOs = 0;
   openWindow(true);
-  w->Poll.pack.summary[0] = 52.8;
+  w->Context->Monitor->poll().pack.summary[0] = 52.8;
   w->Page_BatInfo->PackSummaryDisp(0);
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), QString::fromUtf8("总 电 压: 52.80 V"));
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[8]->text(), QString::fromUtf8("环境温度: 0 ℃"));
@@ -67,7 +67,8 @@ TEST_F(LiveTest, MultiPackGridShowsEveryPackAndLabelsOfTheLast) {
   clickBatInfo();
   ticks(1 + 4 + 4);
   EXPECT_EQ(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->columnCount(), 17);
-  EXPECT_EQ(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->rowCount(), w->Poll.packRowCnt + 6);
+  EXPECT_EQ(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->rowCount(),
+            w->Context->Monitor->poll().packRowCnt + 6);
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 1, 0), "Addr");
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 3, 0), "PACK_BARCODE");
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 6, 0), "Cell_1(V)");
@@ -79,7 +80,7 @@ TEST_F(LiveTest, MultiPackGridShowsEveryPackAndLabelsOfTheLast) {
   for (int r = 0; r < w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->rowCount(); ++r)
     if (cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, r, 0) == "Alarm_status")
       alarmRow = r;
-  EXPECT_EQ(alarmRow, w->Poll.packRowCnt + 4);
+  EXPECT_EQ(alarmRow, w->Context->Monitor->poll().packRowCnt + 4);
   EXPECT_GE(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks->columnWidth(0), 8 * 12);
 }
 
@@ -105,9 +106,9 @@ TEST_F(LiveTest, BatteryPagesAsTheUserSeesThem) {
     addSequence(1, 2);
     clickBatInfo();
     ticks(1 + 4 + 4 + 4); // pack 1, pack 2, pack 1 again
-    ASSERT_EQ(w->Poll.pack.curPackAdr, 1);
+    ASSERT_EQ(w->Context->Monitor->poll().pack.curPackAdr, 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->Poll.pack.maxCellRow, 5);
+    EXPECT_EQ(w->Context->Monitor->poll().pack.maxCellRow, 5);
     EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 5, 1), "(Bal) 3.350");
     EXPECT_EQ(w->Page_BatInfo->Label_Run->text(),
               chinese ? QString::fromUtf8("状态: 充电") : QString("State: Charging"));
@@ -160,11 +161,11 @@ TEST_F(LiveTest, PageBuiltLateByAClickOnItsTabShowsThePoll) {
   ASSERT_NE(w->Page_BatInfo->SGrid_CellInfo, nullptr);
   ASSERT_TRUE(w->Page_BatInfo->TabSheet_SinglePack->isVisible());
   QCoreApplication::processEvents(); // the click's queued handler starts the monitor
-  ASSERT_TRUE(w->BatInfoActive);
-  ASSERT_TRUE(w->Timer_BatInfo->isActive());
-  w->Timer_BatInfo->stop(); // the test drives the ticks
+  ASSERT_TRUE(w->Context->Monitor->active());
+  ASSERT_TRUE(w->Context->Monitor->pollTimer.isActive());
+  w->Context->Monitor->pollTimer.stop(); // the test drives the ticks
   ticks(5);
-  EXPECT_EQ(w->Poll.pack.curPackAdr, 1);
+  EXPECT_EQ(w->Context->Monitor->poll().pack.curPackAdr, 1);
   EXPECT_EQ(w->Page_BatInfo->Label_Run->text(), "State: Discharging");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 0, 0), "Name");
   EXPECT_FALSE(cell(w->Page_BatInfo->SGrid_CellInfo, 1, 1).isEmpty());
@@ -198,14 +199,14 @@ TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   };
 
   ticks(1 + 4);
-  ASSERT_EQ(w->Poll.pack.maxCellRow, 2); // cell 2
+  ASSERT_EQ(w->Context->Monitor->poll().pack.maxCellRow, 2); // cell 2
   lookUntilRedOnlyOn(2, 4);
   ASSERT_GT(redPixels(screen, rowRect(2)), 0) << "the highest cell is drawn red";
 
   p.cellMv = {3300, 3300, 3290, 3305}; // cell 4, unchanged, is now the highest
   model.setPack(1, p);
   ticks(4);
-  ASSERT_EQ(w->Poll.pack.maxCellRow, 4);
+  ASSERT_EQ(w->Context->Monitor->poll().pack.maxCellRow, 4);
   lookUntilRedOnlyOn(4, 2);
   EXPECT_GT(redPixels(screen, rowRect(4)), 0) << "the new highest cell is drawn red";
   EXPECT_EQ(redPixels(screen, rowRect(2)), 0) << "no red left on the row of the former highest cell";

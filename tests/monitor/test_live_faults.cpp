@@ -9,30 +9,30 @@
 // Sequence controls, empty sequence, missing link, and the tab that starts the poll.
 TEST_F(LiveTest, SequenceControlsAndStartStop) {
   openWindow();
-  ASSERT_EQ(w->Poll.testAdrCnt, 1);
+  ASSERT_EQ(w->Context->Monitor->poll().testAdrCnt, 1);
   EXPECT_EQ(w->Page_BatInfo->CkLBox_TestAdr->item(0)->text(), "Adr: 1");
 
   addSequence(10, 10); // addresses stop at 15
-  EXPECT_EQ(w->Poll.testAdrCnt, 6);
-  EXPECT_EQ(w->Poll.testAdrSeq[0], 10);
-  EXPECT_EQ(w->Poll.testAdrSeq[5], 15);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrCnt, 6);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrSeq[0], 10);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrSeq[5], 15);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Some addresses are duplicate or illegal!");
-  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+  EXPECT_TRUE(w->Context->Monitor->pollTimer.isActive());
 
   w->Page_BatInfo->CBox_StartAdr->setCurrentIndex(12);
   w->Page_BatInfo->But_SingleAdditionClick();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: The address already exists!");
   w->Page_BatInfo->CBox_StartAdr->setCurrentIndex(3);
   w->Page_BatInfo->But_SingleAdditionClick();
-  EXPECT_EQ(w->Poll.testAdrCnt, 7);
-  EXPECT_EQ(w->Poll.testAdrStep[6], live::AdrStep::Alarm);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrCnt, 7);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrStep[6], live::AdrStep::Alarm);
 
   // An empty sequence: the tick switches the timer off and sends nothing.
   w->Page_BatInfo->But_ClearSeqClick();
   EXPECT_EQ(w->Page_BatInfo->CkLBox_TestAdr->count(), 0);
-  w->Timer_BatInfo->start();
+  w->Context->Monitor->pollTimer.start();
   ticks(1);
-  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->Context->Monitor->pollTimer.isActive());
   EXPECT_TRUE(bus.requests().empty());
 
   // The configuration page leaves the language list alone; any other page, or the battery page
@@ -40,19 +40,19 @@ TEST_F(LiveTest, SequenceControlsAndStartStop) {
   w->PageCtrl_Config->setCurrentIndex(0);
   w->PageCtrl_ConfigMouseUp();
   EXPECT_TRUE(w->Page_Config->CBox_Language->isEnabled());
-  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->Context->Monitor->pollTimer.isActive());
   clickBatInfo();
-  EXPECT_TRUE(w->Timer_BatInfo->isActive());
-  w->Timer_BatInfo->stop();
+  EXPECT_TRUE(w->Context->Monitor->pollTimer.isActive());
+  w->Context->Monitor->pollTimer.stop();
   clickBatInfo();
-  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+  EXPECT_TRUE(w->Context->Monitor->pollTimer.isActive());
   EXPECT_FALSE(w->Page_Config->CBox_Language->isEnabled());
 
   // The gate stops the poll at its next tick.
   w->Context->StopBatInfoReopenComm();
-  EXPECT_FALSE(w->BatInfoActive);
+  EXPECT_FALSE(w->Context->Monitor->active());
   ticks(1);
-  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->Context->Monitor->pollTimer.isActive());
 
   // A closed port stops it with a message.
   w->Page_Config->But_ConnectClick();
@@ -60,12 +60,12 @@ TEST_F(LiveTest, SequenceControlsAndStartStop) {
   clickBatInfo();
   ticks(1);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port not connected!");
-  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->Context->Monitor->pollTimer.isActive());
   w->Context->Link.commApiOk = false;
   clickBatInfo();
   ticks(1);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" doesn't exist or has problems!");
-  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->Context->Monitor->pollTimer.isActive());
   w->Context->Link.commApiOk = true;
 }
 
@@ -107,10 +107,11 @@ TEST_F(LiveTest, PackFaults) {
     clickBatInfo();
     ticks(1 + c.ticksToRun);
     EXPECT_EQ(hintWithoutStamp(*w), c.hint);
-    EXPECT_EQ(w->Poll.testAdrIdx, c.nextIdx);
-    EXPECT_EQ(w->Poll.testAdrStep[0], c.step);
-    EXPECT_EQ(w->Poll.missCnt, 0);
-    EXPECT_EQ(w->Poll.rxCnt[0], w->Poll.txCnt[0]) << "every answered request is counted";
+    EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, c.nextIdx);
+    EXPECT_EQ(w->Context->Monitor->poll().testAdrStep[0], c.step);
+    EXPECT_EQ(w->Context->Monitor->poll().missCnt, 0);
+    EXPECT_EQ(w->Context->Monitor->poll().rxCnt[0], w->Context->Monitor->poll().txCnt[0])
+        << "every answered request is counted";
     w.reset();
   }
 }
@@ -130,7 +131,7 @@ TEST_F(LiveTest, TemperatureCountMismatchShowsNoStaleStates) {
   EXPECT_EQ(w->Page_BatInfo->Label_HMos->text(), "Heater: On");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_ProtectStatus, 1, 1), "NTC fault");
   ticks(4);
-  EXPECT_EQ(w->Poll.pack.curPackAdr, 2);
+  EXPECT_EQ(w->Context->Monitor->poll().pack.curPackAdr, 2);
   EXPECT_EQ(w->Page_BatInfo->Label_HMos->text(), "Heater: Off");
   EXPECT_EQ(w->Page_BatInfo->Label_DMOS->text(), "DMOS: Off");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_ProtectStatus, 1, 1), "None");
@@ -147,27 +148,27 @@ TEST_F(LiveTest, StaleDataIsCleared) {
   addSequence(1, 2);
   clickBatInfo();
   ticks(1 + 4 + 4); // pack 1 (16 cells), then pack 2 (4 cells)
-  ASSERT_EQ(w->Poll.pack.curPackAdr, 2);
-  EXPECT_TRUE(w->Timer_ClrBatInfo->isActive());
+  ASSERT_EQ(w->Context->Monitor->poll().pack.curPackAdr, 2);
+  EXPECT_TRUE(w->Context->Monitor->staleTimer.isActive());
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
   ticks(1); // pack 1's analog reply: more rows than were published
-  ASSERT_GT(w->Poll.packRowCnt, w->Poll.savedRowCnt);
-  const uint32_t lastGood = w->Poll.lastGoodTick;
+  ASSERT_GT(w->Context->Monitor->poll().packRowCnt, w->Context->Monitor->poll().savedRowCnt);
+  const uint32_t lastGood = w->Context->Monitor->poll().lastGoodTick;
 
   tick = lastGood + 9999;
-  w->Timer_ClrBatInfoTimer();
+  w->Context->Monitor->staleTick();
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
   tick = lastGood + 10000;
-  w->Timer_ClrBatInfoTimer();
+  w->Context->Monitor->staleTick();
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt:  V");
   EXPECT_EQ(w->Page_BatInfo->Label_Run->text(), "State: Idle");
   EXPECT_EQ(w->Page_BatInfo->Label_CMOS->text(), "CMOS: Off");
   EXPECT_EQ(w->Page_BatInfo->Label_LCMos->text(), "Limiter: Off");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_AlarmStatus, 1, 1), "None");
-  EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->rowCount(), w->Poll.savedRowCnt + 1);
+  EXPECT_EQ(w->Page_BatInfo->SGrid_CellInfo->rowCount(), w->Context->Monitor->poll().savedRowCnt + 1);
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 1, 1), "");
-  EXPECT_FALSE(w->Timer_ClrBatInfo->isActive());
-  EXPECT_EQ(w->Poll.lastGoodTick, lastGood + 10000);
+  EXPECT_FALSE(w->Context->Monitor->staleTimer.isActive());
+  EXPECT_EQ(w->Context->Monitor->poll().lastGoodTick, lastGood + 10000);
 }
 
 // A record that cannot be written is not counted and is reported once per failing run.
@@ -206,15 +207,15 @@ TEST_F(LiveTest, TabClickStartsPollEvenOnTheShownPage) {
   };
   click();
   EXPECT_EQ(w->PageCtrl_Config->currentIndex(), 1);
-  EXPECT_TRUE(w->Timer_BatInfo->isActive());
+  EXPECT_TRUE(w->Context->Monitor->pollTimer.isActive());
   EXPECT_FALSE(w->Page_Config->CBox_Language->isEnabled());
   w->Context->StopBatInfoReopenComm();
-  w->Timer_BatInfo->stop();
+  w->Context->Monitor->pollTimer.stop();
   click();
-  EXPECT_TRUE(w->Timer_BatInfo->isActive());
-  EXPECT_TRUE(w->BatInfoActive);
-  EXPECT_FALSE(w->BatInfoStopFlg);
-  w->Timer_BatInfo->stop();
+  EXPECT_TRUE(w->Context->Monitor->pollTimer.isActive());
+  EXPECT_TRUE(w->Context->Monitor->active());
+  EXPECT_FALSE(w->Context->Monitor->stopped());
+  w->Context->Monitor->pollTimer.stop();
 }
 
 // The read-failure texts of each step in both languages (the Chinese ones differ in their blanks).
@@ -268,14 +269,14 @@ TEST_F(LiveTest, ReadFailureTextsOfEveryStep) {
       if (c.silent)
         expectSilence();
       ticks(c.failTicks - 1);
-      EXPECT_EQ(w->Poll.testAdrIdx, 0) << "not given up before its time";
+      EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, 0) << "not given up before its time";
       ticks(1);
       EXPECT_EQ(hintWithoutStamp(*w), chinese ? QString::fromUtf8("状态: ") + QString::fromUtf8(c.cn)
                                               : QStringLiteral("Status: ") + c.en);
       EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
-      EXPECT_EQ(w->Poll.testAdrIdx, 1);
-      EXPECT_EQ(w->Poll.testAdrStep[0], live::AdrStep::Analog);
-      EXPECT_EQ(w->Poll.missCnt, 0);
+      EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, 1);
+      EXPECT_EQ(w->Context->Monitor->poll().testAdrStep[0], live::AdrStep::Analog);
+      EXPECT_EQ(w->Context->Monitor->poll().missCnt, 0);
       w.reset();
     }
   }
@@ -292,13 +293,14 @@ TEST_F(LiveTest, SendFailureHaltsThePoll) {
     clickBatInfo();
     ticks(1 + okTicks);
     w->Context->Link.commApi->CloseComm(); // the window still takes the port for open
-    w->Timer_BatInfo->start();
+    w->Context->Monitor->pollTimer.start();
     ticks(1);
     EXPECT_EQ(hintWithoutStamp(*w), "Status: Serial port sending data failed!");
     EXPECT_EQ(labelColor(w->Label_Hint), okTicks < 2 ? QColor(0, 0, 0) : QColor(255, 0, 0));
-    EXPECT_FALSE(w->Timer_BatInfo->isActive());
+    EXPECT_FALSE(w->Context->Monitor->pollTimer.isActive());
     const live::AdrStep stepTried[] = {live::AdrStep::Analog, live::AdrStep::Alarm, live::AdrStep::Version};
-    EXPECT_EQ(w->Poll.testAdrStep[0], stepTried[okTicks]) << "the step is tried again when the poll restarts";
+    EXPECT_EQ(w->Context->Monitor->poll().testAdrStep[0], stepTried[okTicks])
+        << "the step is tried again when the poll restarts";
     w.reset();
   }
 }

@@ -29,22 +29,22 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   EXPECT_FALSE(w->Page_Config->CBox_Language->isEnabled());
-  EXPECT_TRUE(w->BatInfoActive);
-  EXPECT_EQ(w->Timer_BatInfo->interval(), 200);
-  w->Timer_BatInfo->stop();
+  EXPECT_TRUE(w->Context->Monitor->active());
+  EXPECT_EQ(w->Context->Monitor->pollTimer.interval(), 200);
+  w->Context->Monitor->pollTimer.stop();
 
   // First tick: one exchange counted, then the sequence starts afresh.
   ticks(1);
-  EXPECT_EQ(w->Poll.txCnt[0], 1u);
-  EXPECT_EQ(w->Poll.rxCnt[0], 1u);
-  EXPECT_EQ(w->Poll.testAdrIdx, 0);
-  EXPECT_EQ(w->Poll.testAdrStep[0], live::AdrStep::Analog);
-  EXPECT_TRUE(w->Poll.firstRoundDone);
+  EXPECT_EQ(w->Context->Monitor->poll().txCnt[0], 1u);
+  EXPECT_EQ(w->Context->Monitor->poll().rxCnt[0], 1u);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, 0);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrStep[0], live::AdrStep::Analog);
+  EXPECT_TRUE(w->Context->Monitor->poll().firstRoundDone);
 
   ticks(4); // analog, alarm, version, publish of address 1
-  EXPECT_EQ(w->Poll.testAdrIdx, 1);
-  EXPECT_EQ(w->Poll.txCnt[0], 4u);
-  EXPECT_EQ(w->Poll.rxCnt[0], 4u);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, 1);
+  EXPECT_EQ(w->Context->Monitor->poll().txCnt[0], 4u);
+  EXPECT_EQ(w->Context->Monitor->poll().rxCnt[0], 4u);
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "4/4");
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 0, 1), "PACK_1");
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 5, 1), "2026-03-04 10:20:30");
@@ -55,8 +55,8 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 1, 1), "3.301");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 4, 1), "3.310");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 4, 2), "V");
-  EXPECT_EQ(w->Poll.pack.maxCellRow, 4);
-  EXPECT_EQ(w->Poll.pack.minCellRow, 3);
+  EXPECT_EQ(w->Context->Monitor->poll().pack.maxCellRow, 4);
+  EXPECT_EQ(w->Context->Monitor->poll().pack.minCellRow, 3);
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[0]->text(), "Total_Volt: 13.21 V");
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[1]->text(), "   Current: -1.50 A");
   EXPECT_EQ(w->Page_BatInfo->Label_Summary[5]->text(), QString::fromUtf8("  Max_Temp: 26 ℃"));
@@ -74,27 +74,27 @@ TEST_F(LiveTest, SequencePolledInOrderWithCountersAndFailureTexts) {
   // Address 2 never answers: three analog requests, then the failure text and the next address.
   expectSilence();
   ticks(2);
-  EXPECT_EQ(w->Poll.testAdrIdx, 1);
-  EXPECT_EQ(w->Poll.missCnt, 2);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, 1);
+  EXPECT_EQ(w->Context->Monitor->poll().missCnt, 2);
   ticks(1);
   expectAnswers();
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Address 2 read remote measurement information failed!");
   EXPECT_EQ(labelColor(w->Label_Hint), QColor(255, 0, 0));
-  EXPECT_EQ(w->Poll.testAdrIdx, 2);
-  EXPECT_EQ(w->Poll.missCnt, 0);
-  EXPECT_EQ(w->Poll.txCnt[1], 3u);
-  EXPECT_EQ(w->Poll.rxCnt[1], 0u);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, 2);
+  EXPECT_EQ(w->Context->Monitor->poll().missCnt, 0);
+  EXPECT_EQ(w->Context->Monitor->poll().txCnt[1], 3u);
+  EXPECT_EQ(w->Context->Monitor->poll().rxCnt[1], 0u);
 
   // Address 3 answers as 4: misses, not counted as received.
   ticks(3);
   EXPECT_EQ(hintWithoutStamp(*w), "Status: Address 3 read remote measurement information failed!");
-  EXPECT_EQ(w->Poll.txCnt[2], 3u);
-  EXPECT_EQ(w->Poll.rxCnt[2], 0u);
+  EXPECT_EQ(w->Context->Monitor->poll().txCnt[2], 3u);
+  EXPECT_EQ(w->Context->Monitor->poll().rxCnt[2], 0u);
 
   // Back to address 1.
   env.clock = env.clock.addSecs(1);
   ticks(4);
-  EXPECT_EQ(w->Poll.testAdrIdx, 1);
+  EXPECT_EQ(w->Context->Monitor->poll().testAdrIdx, 1);
   EXPECT_EQ(cell(w->Page_BatInfo->Page_MultiPacks->SGrid_MultiPacks, 2, 1), "7/7");
   const std::vector<uint8_t> order{1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 1, 1, 1};
   EXPECT_EQ(requestAddresses(), order);
@@ -118,8 +118,8 @@ TEST_F(LiveTest, RecordsRollOverAndCarryGbkHeaders) {
   openWindow(true);
   addSequence(1, 1);
   w->Page_Config->CBox_NumOfRF->setCurrentIndex(0);
-  w->CBox_NumOfRFChange();
-  ASSERT_EQ(w->RecordsPerFile, 30);
+  w->Page_Config->CBox_NumOfRFChange();
+  ASSERT_EQ(w->Context->Monitor->recordsPerFile(), 30);
   w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   ticks(1);
@@ -162,13 +162,13 @@ TEST_F(LiveTest, TelemetryCustomRowsShownAndRecorded) {
   p.extraValues = {15};
   model.setPack(1, p);
   openWindow();
-  ASSERT_EQ(w->Poll.custom.count(), 1);
+  ASSERT_EQ(w->Context->Monitor->poll().custom.count(), 1);
   addSequence(1, 1);
   w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   ticks(1 + 4);
   // 4 cells, 4 summary rows, 2 temperatures, 8 rows, the extra row, the two status rows
-  ASSERT_EQ(w->Poll.packRowCnt, 21);
+  ASSERT_EQ(w->Context->Monitor->poll().packRowCnt, 21);
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 19, 0), "Cell_Diff");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 19, 1), "15");
   EXPECT_EQ(cell(w->Page_BatInfo->SGrid_CellInfo, 19, 2), "mV");
@@ -216,7 +216,7 @@ TEST_F(LiveTest, RecordFilesOfARunKeepTheirBytes) {
   openWindow(true);
   addSequence(1, 2);
   w->Page_Config->CBox_NumOfRF->setCurrentIndex(0);
-  w->CBox_NumOfRFChange();
+  w->Page_Config->CBox_NumOfRFChange();
   w->Page_Config->ChBox_AutoSaveEn->setChecked(true);
   clickBatInfo();
   ticks(1);

@@ -3,6 +3,7 @@
 #include "MultiPacksPage.h"
 
 #include "AnsiCodec.h"
+#include "LiveMonitor.h"
 
 #include <QTabWidget>
 #include <QTableWidget>
@@ -13,6 +14,13 @@ namespace {
 QString cell(const QTableWidget *g, int r, int c) {
   const QTableWidgetItem *item = g->item(r, c);
   return item ? item->text() : QString();
+}
+
+// The headings of a pack with one value row named `name` in volts (none when the name is empty).
+QStringList oneRowHeadings(bool chinese, const QString &name) {
+  live::PackDecode pack;
+  pack.rows[0] = {name, name, QString(), QStringLiteral("V")};
+  return live::packColumnHeadings(chinese, pack, name.isEmpty() ? 0 : 1);
 }
 
 struct MultiPacksPageTest : ::testing::Test {
@@ -34,19 +42,20 @@ struct MultiPacksPageTest : ::testing::Test {
 TEST_F(MultiPacksPageTest, HeadingColumnWidthByCodePageBytes) {
   const struct {
     bool chinese;
-    QStringList labels;
+    const char *name; // of the one value row; empty: none
     int widthPx;
   } cases[] = {
-      {false, {}, 8 * 12},                                           // "PACK_BARCODE"
-      {false, {QStringLiteral("Total_Voltage_Of_Pack(V)")}, 8 * 24}, // a label wider than the headings
-      {true, {}, 8 * 11},                                            // "通讯(Rx|Tx)": 2 x 2 + 7 bytes
-      {true, {QString::fromUtf8("电池总电压(V)")}, 8 * 13},          // 5 x 2 + 3 bytes
+      {false, "", 8 * 12},                      // "PACK_BARCODE"
+      {false, "Total_Voltage_Of_Pack", 8 * 24}, // "Total_Voltage_Of_Pack(V)", wider than the headings
+      {true, "", 8 * 11},                       // "通讯(Rx|Tx)": 2 x 2 + 7 bytes
+      {true, "电池总电压", 8 * 13},             // "电池总电压(V)": 5 x 2 + 3 bytes
   };
   const AnsiCodec gbk(false);
   for (const auto &c : cases) {
-    page->HeadingsShow(c.labels.size(), c.labels, c.chinese, gbk);
-    EXPECT_EQ(grid->columnWidth(0), c.widthPx) << c.labels.join(',').toStdString();
-    EXPECT_EQ(grid->rowCount(), 6 + c.labels.size());
+    const QStringList headings = oneRowHeadings(c.chinese, QString::fromUtf8(c.name));
+    page->HeadingsShow(headings, gbk);
+    EXPECT_EQ(grid->columnWidth(0), c.widthPx) << c.name;
+    EXPECT_EQ(grid->rowCount(), headings.size());
     EXPECT_EQ(grid->columnCount(), 17);
   }
   page->LanguageChange(true);
@@ -56,15 +65,13 @@ TEST_F(MultiPacksPageTest, HeadingColumnWidthByCodePageBytes) {
 }
 
 // Sixteen packs fill columns 1..16 and no more; rows beyond the grid are never written; a clear
-// keeps the heading column; the record headings past the grid are empty.
+// keeps the heading column.
 TEST_F(MultiPacksPageTest, PacksStayInsideTheGridAndClearKeepsTheHeadings) {
-  page->HeadingsShow(1, {QStringLiteral("Cell_1(V)")}, false, AnsiCodec(true));
+  page->HeadingsShow(oneRowHeadings(false, QStringLiteral("Cell_1")), AnsiCodec(true));
   page->PacksShow(20, 10, [](int r, int j) { return QString::asprintf("%d.%d", r, j); });
   EXPECT_EQ(cell(grid, 6, 16), "6.15");
   EXPECT_EQ(grid->columnCount(), 17) << "a sequence longer than the grid adds no column";
   EXPECT_EQ(grid->rowCount(), 7) << "rows past the grid are not added";
-  EXPECT_EQ(page->Headings(8), (QStringList{"Addr", "Comm(Rx|Tx)", "PACK_BARCODE", "PCB_BARCODE", "DateTime",
-                                            "Cell_1(V)", "", ""}));
   page->GridClear();
   EXPECT_EQ(cell(grid, 6, 16), "");
   EXPECT_EQ(cell(grid, 1, 1), "");

@@ -48,11 +48,11 @@ TEST(WindowConnect, SavedPortOnPseudoTerminalConnectsByItselfAfterStart) {
 
   // The gate closes and reopens the line without a message; the line still carries bytes.
   const QString hintBefore = w->Label_Hint->text();
-  w->BatInfoActive = true;
+  w->Context->Monitor->start();
   w->Context->StopBatInfoReopenComm();
   EXPECT_TRUE(w->Context->Link.portConnected);
-  EXPECT_TRUE(w->BatInfoStopFlg);
-  EXPECT_FALSE(w->BatInfoActive);
+  EXPECT_TRUE(w->Context->Monitor->stopped());
+  EXPECT_FALSE(w->Context->Monitor->active());
   EXPECT_EQ(w->Label_Hint->text(), hintBefore);
   ASSERT_EQ(w->Context->Link.commApi->CommOutputByte(probe, 5), 5);
   EXPECT_EQ(pty.readExactly(5, 2000), std::vector<uint8_t>(probe, probe + 5));
@@ -168,11 +168,10 @@ TEST(WindowConnect, GateStopsTheMonitorAndReopensAnOpenPortSilently) {
   fake.calls.clear();
   fake.opens.clear();
 
-  w->BatInfoStopFlg = false;
-  w->BatInfoActive = true;
+  w->Context->Monitor->start();
   w->Context->StopBatInfoReopenComm();
-  EXPECT_TRUE(w->BatInfoStopFlg);
-  EXPECT_FALSE(w->BatInfoActive);
+  EXPECT_TRUE(w->Context->Monitor->stopped());
+  EXPECT_FALSE(w->Context->Monitor->active());
   EXPECT_EQ(fake.calls, QStringList({"forceExit", "close", "open"}));
   ASSERT_EQ(fake.opens.size(), 1u);
   EXPECT_EQ(fake.opens[0].portIdx, 1);
@@ -189,7 +188,7 @@ TEST(WindowConnect, GateStopsTheMonitorAndReopensAnOpenPortSilently) {
   w->Page_Config->But_ConnectClick();
   ASSERT_FALSE(w->Context->Link.portConnected);
   fake.calls.clear();
-  w->BatInfoStopFlg = false;
+  w->Context->Monitor->start();
   w->Context->StopBatInfoReopenComm();
   EXPECT_EQ(fake.calls, QStringList({"forceExit"}));
 }

@@ -40,9 +40,6 @@ TEST(WindowLifecycle, CreateFillsListsHidesServiceControlsAndReportsTheLibrary) 
   EXPECT_EQ(w->Page_Device->CBox_CellCnt->count(), 13);
   EXPECT_EQ(w->Page_Upgrade->CBox_DevType->currentText(), "10");
   EXPECT_EQ(w->Page_Upgrade->CBox_DevAdr->currentText(), "1");
-  EXPECT_EQ(w->Page_BatInfo->SGrid_SinglePackWork->columnCount(), 5);
-  EXPECT_EQ(w->Page_BatInfo->SGrid_SinglePackWork->rowCount(), 100);
-  EXPECT_EQ(w->Page_BatInfo->SGrid_MultiPacksWork->columnCount(), 18);
   EXPECT_FALSE(w->Page_BatInfo->PageCtrl_BatInfo->isTabVisible(2)) << "the record page stays hidden";
   EXPECT_EQ(w->PageCtrl_Config->currentWidget(), w->TabSheet_Config);
   for (QWidget *hidden : std::initializer_list<QWidget *>{
@@ -72,11 +69,11 @@ TEST(WindowLifecycle, MissingLibraryIsReportedAndNothingCallsIt) {
     EXPECT_EQ(labelColor(w.Label_Hint), QColor(255, 0, 0));
     w.Page_Config->But_ConnectClick();
     EXPECT_EQ(hintWithoutStamp(w), QString::fromUtf8("状态: \"Comm.dll\" 不存在或有问题!"));
-    w.BatInfoActive = true;
+    w.Context->Monitor->start();
     env.answer = QMessageBox::No;
     EXPECT_FALSE(w.FormClose());
     w.Context->StopBatInfoReopenComm();
-    EXPECT_TRUE(w.BatInfoStopFlg);
+    EXPECT_TRUE(w.Context->Monitor->stopped());
     // Nothing above may reach the missing library; the window ends without calling it either.
   }
   EXPECT_TRUE(env.readFile("Config.zvini").contains("Language=1"));
@@ -92,13 +89,12 @@ TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   EXPECT_TRUE(w->FormClose());
   EXPECT_TRUE(env.questions.isEmpty());
 
-  w->BatInfoActive = true;
-  w->Timer_BatInfo->start();
+  w->Context->Monitor->start();
   env.answer = QMessageBox::No;
   EXPECT_FALSE(w->FormClose());
   EXPECT_EQ(env.questions, QStringList({"Warning|Are you sure you want to close the program?"}));
   EXPECT_FALSE(w->Context->Link.readsForbidden);
-  EXPECT_TRUE(w->Timer_BatInfo->isActive()) << "the monitor goes on";
+  EXPECT_TRUE(w->Context->Monitor->pollTimer.isActive()) << "the monitor goes on";
   EXPECT_EQ(fake.forceExits, 1);
 
   w->Context->LanguageFlg = true;
@@ -107,7 +103,7 @@ TEST(WindowLifecycle, CloseAsksOnlyWhileTheMonitorRuns) {
   EXPECT_TRUE(w->close());
   EXPECT_EQ(env.questions.last(), QString::fromUtf8("警告|确定关闭程序?"));
   EXPECT_TRUE(w->Context->Link.readsForbidden) << "receiving stays forbidden";
-  EXPECT_FALSE(w->Timer_BatInfo->isActive());
+  EXPECT_FALSE(w->Context->Monitor->pollTimer.isActive());
 }
 
 TEST(WindowLifecycle, EscapedExceptionIsShownAndDeliveryGoesOn) {
