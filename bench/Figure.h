@@ -45,8 +45,8 @@ inline const char *figureVerdict(const FigureSpread &s, FigureAim aim, double ta
 }
 
 // Prints the figure line; `format` prints one value (e.g. "%.3f").
-inline void printFigure(const std::string &what, const std::vector<double> &rounds, FigureAim aim, double target,
-                        const char *format = "%.3f", const char *unit = "") {
+inline void printFigure(const std::string &what, const std::vector<double> &rounds, FigureAim aim,
+                        double target, const char *format = "%.3f", const char *unit = "") {
   const FigureSpread s = figureSpread(rounds);
   auto value = [&](double v) {
     char text[64];
@@ -59,7 +59,8 @@ inline void printFigure(const std::string &what, const std::vector<double> &roun
   else
     line += " (1 round)";
   if (aim != FigureAim::None)
-    line += std::string(" (aim: ") + (aim == FigureAim::AtLeast ? "at least " : "at most ") + value(target) + ")";
+    line +=
+        std::string(" (aim: ") + (aim == FigureAim::AtLeast ? "at least " : "at most ") + value(target) + ")";
   line += std::string(" ") + figureVerdict(s, aim, target);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);

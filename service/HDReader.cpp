@@ -378,7 +378,8 @@ void HDReadMachine::acceptBlock(const HDReply &reply) {
   state = kHDStateAcknowledge;
 }
 
-std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t nowMs) {
+std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t nowMs,
+                                      const std::function<void()> &whileSent) {
   const HDReadAction a = m.onTick(nowMs);
   if (a.kind == HDReadAction::Nothing)
     return std::nullopt;
@@ -386,5 +387,7 @@ std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t n
   m.requestSent(ok, nowMs);
   if (!ok || a.kind != HDReadAction::SendReceive)
     return std::nullopt;
+  if (whileSent)
+    whileSent();
   return m.takeReply(HDReplyRead(line));
 }

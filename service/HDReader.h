@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -181,5 +182,8 @@ private:
 };
 
 // One tick of the read over the history line: the machine's action, its send and its receive.
-// Returns the store information a reply carried, if any.
-std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t nowMs);
+// Returns the store information a reply carried, if any. whileSent (when given) runs between a
+// request that awaits a reply and the reading of that reply: the window draws then, while the
+// request crosses the line, rather than between a reply and the next request.
+std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t nowMs,
+                                      const std::function<void()> &whileSent = {});

@@ -10,7 +10,14 @@
 // the request's last byte due at the store to the reply's first byte back from it, and how late
 // the line put each frame's last byte out. So the figure measures the reader, not its peer.
 // Each exchange is split into its parts (the far side's, the reader's; for Orvane its library
-// calls too), and each figure is the median over the rounds.
+// calls too), and each figure is the median over the rounds with their spread. Orvane's window is
+// shown on a private Xvfb server, on the history page, as a user sees it (offscreen only when no
+// server starts, which is said). The aim is set against the plain reader; the time over the floor
+// is printed beside it without one (a plain reader on a pseudo-terminal is itself a few percent
+// above that floor).
+#include "../Figure.h"
+#include "../PrivateXvfb.h"
+#include "../RunUntil.h"
 #include "ConfigPage.h"
 #include "DllLoad.h"
 #include "HistoryPage.h"
@@ -29,9 +36,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,7 +57,6 @@
 
 namespace {
 
-constexpr double kAimFloorRatio = 1.05;
 constexpr double kAimPlainRatio = 0.97;
 constexpr int kTerminateWaitMs = 1000;
 constexpr int kReplyWaitMs = 1000;
@@ -349,7 +357,7 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-int runAt(int baud, int entries, int rounds) {
+int runAt(int baud, int entries, int rounds, bool shown) {
   PtyPair orvaneSide, storeSide;
   PacedLine line(orvaneSide.masterFd(), storeSide.masterFd(), baud);
   line.recordBursts(true);
@@ -387,6 +395,12 @@ int runAt(int baud, int entries, int rounds) {
     return cfgFile.fileName();
   };
   TForm_Main w(env);
+  w.resize(1280, 800);
+  w.show();
+  if (!runUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 10000)) {
+    std::fprintf(stderr, "bench_history: the window was not shown\n");
+    return finish(1);
+  }
   w.Page_Config->CBox_Port->setCurrentIndex(w.Page_Config->CBox_Port->findText(QStringLiteral("COM3")));
   w.Page_Config->CBox_Baud->setCurrentIndex(w.Page_Config->CBox_Baud->findText(QString::number(baud)));
   w.Page_Config->CBox_ByteInt->setCurrentIndex(8); // 10 ms of quiet end a reply, as in the demo
@@ -401,6 +415,7 @@ int runAt(int baud, int entries, int rounds) {
   QEventLoop settle;
   QTimer::singleShot(1500, &settle, &QEventLoop::quit); // the store-information pass
   settle.exec();
+  w.PageCtrl_Config->setCurrentWidget(w.TabSheet_HistroyData);
   w.Page_History->CBox_HD_AppID->setCurrentIndex(0);
   w.Page_History->Edit_HD_EF->setText(QStringLiteral("1"));
   w.Page_History->Edit_HD_TO->setText(QString::number(entries));
@@ -484,27 +499,25 @@ int runAt(int baud, int entries, int rounds) {
       "medians over %d rounds at %d baud: Orvane / (line + waits) %.3f, far side's time beyond the line "
       "%.3f s, plain reader / its floor %.3f\n",
       rounds, baud, median(waitRatios), median(peerSeconds), median(plainFloorRatios));
-  std::printf(
-      "FIGURE Orvane history read at %d baud, share of the line's limit: %.1f %% (aim: none set) no aim\n",
-      baud, 100.0 * median(lineRatios));
-  const double floorRatio = median(floorRatios);
-  std::printf(
-      "FIGURE Orvane history read at %d baud, time / time the line, its waits and the far side impose "
-      "(far side %.3f s): %.3f (aim: at most %.2f) %s\n",
-      baud, median(peerSeconds), floorRatio, kAimFloorRatio,
-      floorRatio <= kAimFloorRatio ? "met" : "NOT MET");
-  const double plainRatio = median(plainRatios);
-  std::printf(
-      "FIGURE Orvane history read at %d baud, plain stop-and-wait reader's time / Orvane's: %.3f (aim: at "
-      "least %.2f) %s\n",
-      baud, plainRatio, kAimPlainRatio, plainRatio >= kAimPlainRatio ? "met" : "NOT MET");
+  const std::string at = "Orvane history read at " + std::to_string(baud) + " baud, window " +
+                         (shown ? "shown" : "OFFSCREEN") + ", ";
+  std::vector<double> linePercents;
+  for (const double r : lineRatios)
+    linePercents.push_back(100.0 * r);
+  printFigure(at + "share of the line's limit", linePercents, FigureAim::None, 0, "%.1f", " %");
+  char far[64];
+  std::snprintf(far, sizeof far, "(far side %.3f s)", median(peerSeconds));
+  printFigure(at + "time / time the line, its waits and the far side impose " + far, floorRatios,
+              FigureAim::None, 0);
+  printFigure(at + "plain stop-and-wait reader's time / Orvane's", plainRatios, FigureAim::AtLeast,
+              kAimPlainRatio);
   return finish(0);
 }
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  PrivateXvfb xvfb;
+  const bool shown = showOnPrivateServer(xvfb, "bench_history");
   QApplication app(argc, argv);
   // Both rates unless one is given; about 20 s of line time at either.
   const std::vector<int> rates =
@@ -512,6 +525,6 @@ int main(int argc, char **argv) {
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   int status = 0;
   for (const int baud : rates)
-    status |= runAt(baud, argc > 2 ? std::atoi(argv[2]) : (baud < 19200 ? 400 : 4000), rounds);
+    status |= runAt(baud, argc > 2 ? std::atoi(argv[2]) : (baud < 19200 ? 400 : 4000), rounds, shown);
   return status;
 }

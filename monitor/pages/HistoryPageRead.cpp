@@ -9,6 +9,7 @@
 #include "ServiceHost.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -239,7 +240,10 @@ void HistoryPage::HDProgressShow(uint32_t now, bool force) {
   if (m.entryTo != m.entryFrom) {
     const uint32_t span = static_cast<uint32_t>(m.entryTo) - static_cast<uint32_t>(m.entryFrom);
     const uint64_t percent = static_cast<uint64_t>(static_cast<uint32_t>(m.recvEntryCnt)) * 100u / span;
+    // A progress bar repaints itself at once on a new value; here it is painted with the rest.
+    PBar_HD_ERP->setUpdatesEnabled(false);
     PBar_HD_ERP->setValue(static_cast<int>(qMin<uint64_t>(percent, 100)));
+    PBar_HD_ERP->setUpdatesEnabled(true);
   }
 }
 
@@ -255,9 +259,18 @@ void HistoryPage::Timer_HD_CollTimer() {
     return;
   }
   HDLine line = HistoryLine();
-  if (const std::optional<HDStoreInfo> info = HDReadTick(m, line, now))
+  // The progress is drawn as a request goes out, while it crosses the line (what the replies so
+  // far brought); a tick that awaits no reply draws after it, and the end is drawn whole.
+  bool shown = false;
+  const auto whileSent = [&] {
+    shown = true;
+    HDProgressShow(now, false);
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+  };
+  if (const std::optional<HDStoreInfo> info = HDReadTick(m, line, now, whileSent))
     HDStoreInfoShow(*info);
-  HDProgressShow(now, !m.running());
+  if (!shown || !m.running())
+    HDProgressShow(now, !m.running());
   if (!m.running())
     HDReadFinish();
   else if (m.timerOn())

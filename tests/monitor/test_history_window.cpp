@@ -335,11 +335,12 @@ TEST_F(HistoryWindowTest, ProgressIsDrawnAtItsRateAndWholeAtTheEnd) {
             QStringLiteral("Time consuming: %1 s").arg(p.History.elapsedMs * 0.001, 0, 'f', 3));
   EXPECT_NE(p.Label_HD_ConsumeTime->text(), QStringLiteral("Time consuming: 0.000 s"));
 
-  // Drawn whenever due: at every tick with no wait between drawings.
+  // Drawn whenever due: at every request with no wait between drawings, showing what the replies
+  // before it brought (the last request's entry came after it went out).
   p.History.progressPace.intervalMs = 0;
   startRead(0, 1, 30);
-  ASSERT_GE(readUntil(10, 2000), 10);
-  EXPECT_EQ(p.Edit_HD_NOECR->text(), QString::number(p.History.reader.recvEntryCnt));
+  ASSERT_EQ(readUntil(10, 2000), 10);
+  EXPECT_EQ(p.Edit_HD_NOECR->text(), QStringLiteral("9"));
   p.But_HD_RBEStartClick(); // stop
 }
 
