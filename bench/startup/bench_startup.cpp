@@ -1,4 +1,6 @@
-// Start-up of Orvane, Keltro and Brisel, each over a bare Qt window's, measured in one run.
+// Start-up of Orvane, Keltro and Brisel, each over a reference window's, measured in one run. The
+// reference is a plain Qt window of the program's size showing one line of text: drawing text
+// needs the font set-up that an empty window never pays.
 //
 // How: the benchmark starts a private Xvfb server and watches it from outside as an X client.
 // It listens for the top-level windows that appear on the root window, asks the DAMAGE
@@ -21,9 +23,10 @@
 // that pseudo-terminal. Before each start the benchmark checks this and refuses to start a
 // program that would see real ports.
 //
-// The machines are shared and noisy: one warm-up round, then rounds of bare window, Orvane,
-// Keltro and Brisel in turn; each figure is the median over the rounds of the program's time
-// over the bare window's time of the same round. Usage: bench_startup [rounds]
+// The machines are shared and noisy: one warm-up round, then rounds of each program after its
+// reference window; each figure is the median over the rounds of the program's time over its
+// reference's time of the same round, printed with the rounds' spread. Usage: bench_startup [rounds]
+#include "../Figure.h"
 #include "../PrivateXvfb.h"
 
 #include <xcb/damage.h>
@@ -63,7 +66,7 @@ double msSince(Clock::time_point t) {
 
 // How a program is kept off the machine's serial ports.
 enum class PortSeam {
-  None,       // opens no port (the bare window)
+  None,       // opens no port (the reference window)
   EnvList,    // takes its port list from an environment variable
   ComPortsIni // Orvane: "ComPorts.ini" beside the executable
 };
@@ -73,6 +76,7 @@ struct Program {
   std::string path;
   PortSeam seam;
   const char *portVariable; // PortSeam::EnvList
+  std::string argument;     // its one argument, if any
 };
 
 // A device path that is a pseudo-terminal's slave side (and so no board's line).
@@ -200,7 +204,9 @@ public:
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execl(program.path.c_str(), program.path.c_str(), static_cast<char *>(nullptr));
+      ::execl(program.path.c_str(), program.path.c_str(),
+              program.argument.empty() ? static_cast<char *>(nullptr) : program.argument.c_str(),
+              static_cast<char *>(nullptr));
       ::_exit(127);
     }
     if (pid < 0)
@@ -382,10 +388,15 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  const Program bare{"bare Qt window", BARE_WINDOW, PortSeam::None, nullptr};
-  const std::vector<Program> programs{{"Orvane", orvane, PortSeam::ComPortsIni, nullptr},
-                                      {"Keltro", KELTRO, PortSeam::EnvList, "KELTRO_PORTS"},
-                                      {"Brisel", BRISEL, PortSeam::EnvList, "BRISEL_PORTS"}};
+  const std::vector<Program> programs{{"Orvane", orvane, PortSeam::ComPortsIni, nullptr, ""},
+                                      {"Keltro", KELTRO, PortSeam::EnvList, "KELTRO_PORTS", ""},
+                                      {"Brisel", BRISEL, PortSeam::EnvList, "BRISEL_PORTS", ""}};
+  // Each program's reference: a window of its size (Orvane's main window, Keltro's and Brisel's
+  // forms) with one line of text.
+  const std::vector<Program> references{
+      {"reference 1280 x 800", REFERENCE_WINDOW, PortSeam::None, nullptr, "1280x800"},
+      {"reference 340 x 435", REFERENCE_WINDOW, PortSeam::None, nullptr, "340x435"},
+      {"reference 444 x 255", REFERENCE_WINDOW, PortSeam::None, nullptr, "444x255"}};
   for (const Program &p : programs) {
     const std::string why = realPortsSeen(p);
     if (!why.empty()) {
@@ -401,20 +412,18 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  std::vector<std::vector<double>> frameRatios(programs.size()), answerRatios(programs.size());
-  std::vector<double> bareFrameToAnswer, bareLongest, bareFrame;
-  std::vector<std::vector<double>> frameToAnswer(programs.size()), longest(programs.size()),
-      firstFrame(programs.size());
+  const size_t n = programs.size();
+  std::vector<std::vector<double>> frameRatios(n), answerRatios(n), frameToAnswer(n), longest(n),
+      firstFrame(n), refFrameToAnswer(n), refLongest(n), refFrame(n);
   bool ok = true;
   for (int round = -1; round < rounds && ok; ++round) { // round -1 warms the caches
-    const StartTimes bareTimes = watcher.time(bare, server.display(), folder);
-    ok = bareTimes.responsiveMs > 0;
-    if (ok && round >= 0) {
-      bareFrameToAnswer.push_back(bareTimes.responsiveMs - bareTimes.firstFrameMs);
-      bareLongest.push_back(bareTimes.longestAnswerMs);
-      bareFrame.push_back(bareTimes.firstFrameMs);
-    }
-    for (size_t i = 0; i < programs.size() && ok; ++i) {
+    for (size_t i = 0; i < n && ok; ++i) {
+      const StartTimes refTimes = watcher.time(references[i], server.display(), folder);
+      ok = refTimes.responsiveMs > 0;
+      if (!ok) {
+        std::printf("bench_startup: the %s window did not start\n", references[i].name);
+        break;
+      }
       // Checked again before every start: the files and the environment must still hold.
       const std::string why = realPortsSeen(programs[i]);
       if (!why.empty()) {
@@ -427,8 +436,11 @@ int main(int argc, char **argv) {
         std::printf("bench_startup: %s %s\n", programs[i].name,
                     t.firstFrameMs < 0 ? "did not show its window" : "did not answer pings");
       if (ok && round >= 0) {
-        frameRatios[i].push_back(t.firstFrameMs / bareTimes.firstFrameMs);
-        answerRatios[i].push_back(t.responsiveMs / bareTimes.responsiveMs);
+        refFrameToAnswer[i].push_back(refTimes.responsiveMs - refTimes.firstFrameMs);
+        refLongest[i].push_back(refTimes.longestAnswerMs);
+        refFrame[i].push_back(refTimes.firstFrameMs);
+        frameRatios[i].push_back(t.firstFrameMs / refTimes.firstFrameMs);
+        answerRatios[i].push_back(t.responsiveMs / refTimes.responsiveMs);
         frameToAnswer[i].push_back(t.responsiveMs - t.firstFrameMs);
         longest[i].push_back(t.longestAnswerMs);
         firstFrame[i].push_back(t.firstFrameMs);
@@ -442,29 +454,27 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::printf("exec to first drawn window and to answering at once, under Xvfb, %d rounds.\n"
-              "Exec to first frame, medians: %s %.1f ms",
-              rounds, bare.name, quantile(bareFrame, 0.5));
-  for (size_t i = 0; i < programs.size(); ++i)
-    std::printf(", %s %.1f ms", programs[i].name, quantile(firstFrame[i], 0.5));
-  std::printf(".\n"
-              "From first frame to answering at once, and the longest wait for an answer, medians:\n"
-              "  %-14s %6.1f ms, %6.1f ms\n",
-              bare.name, quantile(bareFrameToAnswer, 0.5), quantile(bareLongest, 0.5));
-  for (size_t i = 0; i < programs.size(); ++i)
-    std::printf("  %-14s %6.1f ms, %6.1f ms\n", programs[i].name, quantile(frameToAnswer[i], 0.5),
-                quantile(longest[i], 0.5));
-  std::printf("Per-round ratios to the bare window, quartiles:\n");
-  for (size_t i = 0; i < programs.size(); ++i)
+              "Exec to first frame, medians:\n",
+              rounds);
+  for (size_t i = 0; i < n; ++i)
+    std::printf("  %-7s %6.1f ms, its %s %6.1f ms\n", programs[i].name, quantile(firstFrame[i], 0.5),
+                references[i].name, quantile(refFrame[i], 0.5));
+  std::printf("From first frame to answering at once, and the longest wait for an answer, medians:\n");
+  for (size_t i = 0; i < n; ++i)
+    std::printf("  %-7s %6.1f ms, %6.1f ms; its %s %6.1f ms, %6.1f ms\n", programs[i].name,
+                quantile(frameToAnswer[i], 0.5), quantile(longest[i], 0.5), references[i].name,
+                quantile(refFrameToAnswer[i], 0.5), quantile(refLongest[i], 0.5));
+  std::printf("Per-round ratios to the reference window, quartiles:\n");
+  for (size_t i = 0; i < n; ++i)
     std::printf("  %-7s first frame %.2f .. %.2f, responsive %.2f .. %.2f\n", programs[i].name,
                 quantile(frameRatios[i], 0.25), quantile(frameRatios[i], 0.75),
                 quantile(answerRatios[i], 0.25), quantile(answerRatios[i], 0.75));
-  for (size_t i = 0; i < programs.size(); ++i) {
-    const double r = quantile(frameRatios[i], 0.5);
-    std::printf("FIGURE %s start-up, first frame / bare Qt window's: %.2f (aim: at most %.2f) %s\n",
-                programs[i].name, r, kAim, r <= kAim ? "met" : "NOT MET");
-    const double a = quantile(answerRatios[i], 0.5);
-    std::printf("FIGURE %s start-up, responsive / bare Qt window's: %.2f (aim: at most %.2f) %s\n",
-                programs[i].name, a, kAim, a <= kAim ? "met" : "NOT MET");
+  for (size_t i = 0; i < n; ++i) {
+    const std::string ref = std::string(" / ") + references[i].name + " window with one line of text";
+    printFigure(std::string(programs[i].name) + " start-up, first frame" + ref, frameRatios[i], FigureAim::AtMost,
+                kAim, "%.2f");
+    printFigure(std::string(programs[i].name) + " start-up, responsive" + ref, answerRatios[i],
+                FigureAim::AtMost, kAim, "%.2f");
   }
   return 0;
 }
