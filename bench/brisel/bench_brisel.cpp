@@ -1,7 +1,8 @@
 // Sends a 256 KiB file to lrzsz's rb over a paced serial line (115200 baud, 8N1), once
 // with Brisel's transmitter and once with `sb --ymodem -k`, and prints Brisel's time over
 // sb's and Brisel's share of the line's limit (file bytes at baud/10 bytes a second).
-// Usage: bench_brisel [baud] [delayMsPerDirection]
+// Usage: bench_brisel [baud] [delayMsPerDirection] [rounds]; each round sends with Brisel, then sb.
+#include "../Figure.h"
 #include "LrzszProcess.h"
 #include "PacedLine.h"
 #include "PtyPair.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -126,20 +128,22 @@ int main(int argc, char **argv) {
       run = timeTransfer(source, baud, delayMs, useBrisel);
     return run;
   };
-  const Run brisel = timed(true);
-  const Run sb = timed(false);
-  if (!brisel.ok || !sb.ok) {
-    std::printf("bench_brisel: a transfer failed (Brisel %s, sb %s)\n", brisel.ok ? "ok" : "FAILED",
-                sb.ok ? "ok" : "FAILED");
-    return 1;
-  }
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   const double lineLimit = FileSize / (baud / 10.0);
-  std::printf("256 KiB at %d baud (8N1), %d ms delay per direction\n", baud, delayMs);
-  std::printf("Brisel share of the line's limit: %.1f %%\n", 100.0 * lineLimit / brisel.seconds);
-  std::printf("sb share of the line's limit:     %.1f %%\n", 100.0 * lineLimit / sb.seconds);
-  const double ratio = brisel.seconds / sb.seconds;
-  std::printf(
-      "FIGURE Brisel send of 256 KiB / sb --ymodem -k send, paced line: %.3f (aim: at most 1.10) %s\n", ratio,
-      ratio <= 1.10 ? "met" : "NOT MET");
+  std::printf("256 KiB at %d baud (8N1), %d ms delay per direction, %d rounds\n", baud, delayMs, rounds);
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    const Run brisel = timed(true);
+    const Run sb = timed(false);
+    if (!brisel.ok || !sb.ok) {
+      std::printf("bench_brisel: a transfer failed (Brisel %s, sb %s)\n", brisel.ok ? "ok" : "FAILED",
+                  sb.ok ? "ok" : "FAILED");
+      return 1;
+    }
+    std::printf("round %d: shares of the line's limit: Brisel %.1f %%, sb %.1f %%\n", round + 1,
+                100.0 * lineLimit / brisel.seconds, 100.0 * lineLimit / sb.seconds);
+    ratios.push_back(brisel.seconds / sb.seconds);
+  }
+  printFigure("Brisel send of 256 KiB / sb --ymodem -k send, paced line", ratios, FigureAim::AtMost, 1.10);
   return 0;
 }

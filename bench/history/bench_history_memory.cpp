@@ -2,6 +2,7 @@
 // machine, with an instant line (the store answers each request at once, in this process) and an
 // injected clock that moves 10 ms a tick (no waits). Prints how much the resident memory grew
 // from the start of the read to the end of its save, the CSV lines the read collects included.
+#include "../Figure.h"
 #include "../ResidentMemory.h"
 #include "AnsiCodec.h"
 #include "CommLink.h"
@@ -100,8 +101,7 @@ int main() {
               collected, fileLines);
   if (fileLines != kEntries + 1)
     return 1;
-  std::printf("FIGURE Orvane resident memory growth over a history read of 100 000 entries: %.2f MiB "
-              "(aim: below 1 MiB) %s\n",
-              growthKiB / 1024.0, growthKiB < 1024 ? "met" : "NOT MET");
+  printFigure("Orvane resident memory growth over a history read of 100 000 entries", {growthKiB / 1024.0},
+              FigureAim::AtMost, 1.0, "%.2f", " MiB");
   return 0;
 }

@@ -10,7 +10,8 @@
 // The receive gap runs on a coarse Qt timer, which may end a little early as well as late, so
 // an acknowledgement is sometimes seen one poll sooner and the ratio can dip just under 1.
 // The port is the program's own serial port on a pseudo-terminal; only the BREAK, which a
-// pseudo-terminal cannot carry, is taken as done. Usage: bench_keltro [baud]
+// pseudo-terminal cannot carry, is taken as done. Usage: bench_keltro [baud [rounds]]
+#include "../Figure.h"
 #include "KeltroEnv.h"
 #include "MainWindow.h"
 #include "PacedLine.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,64 +153,78 @@ int main(int argc, char **argv) {
     return 1;
   hex.close();
 
-  // Keltro's port on one pseudo-terminal, the boot loader on another, the paced line between.
-  PtyPair keltroSide, deviceSide;
-  if (!keltroSide.ok() || !deviceSide.ok())
-    return 1;
-  const int deviceSlave = ::open(deviceSide.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  PacedLine line(keltroSide.masterFd(), deviceSlave, baud);
-  PicBootSim device(deviceSide);
-  if (deviceSlave < 0 || !line.start())
-    return 1;
+  // One update per round, each on a line and a boot loader of its own.
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  auto update = [&]() -> double {
+    // Keltro's port on one pseudo-terminal, the boot loader on another, the paced line between.
+    PtyPair keltroSide, deviceSide;
+    if (!keltroSide.ok() || !deviceSide.ok())
+      return -1.0;
+    const int deviceSlave = ::open(deviceSide.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    PacedLine line(keltroSide.masterFd(), deviceSlave, baud);
+    PicBootSim device(deviceSide);
+    if (deviceSlave < 0 || !line.start())
+      return -1.0;
 
-  KeltroEnv env = KeltroEnv::system();
-  const QString port = QString::fromStdString(keltroSide.slavePath());
-  env.availablePorts = [port] { return QStringList{port}; };
-  env.makePort = [] { return std::unique_ptr<SerialLink>(new NoBreakLink); };
-  env.settingsPath = dir.filePath("Setting.ini");
-  env.openFile = [hexPath](QWidget *, const QString &, const QString &, const QString &) { return hexPath; };
-  env.warn = [](QWidget *, const QString &title, const QString &text) {
-    std::fprintf(stderr, "bench_keltro: warning %s: %s\n", qPrintable(title), qPrintable(text));
-  };
-  MainWindow window(nullptr, env);
-  Form ui(window);
-  ui.RateBox->setCurrentText(QString::number(baud));
-  ui.importButton->click();
-  ui.openButton->click();
-  if (!ui.updateButton->isEnabled() || ui.RateBox->currentText().toInt() != baud) {
-    std::fprintf(stderr, "bench_keltro: the port did not open at %d baud\n", baud);
-    return 1;
-  }
+    KeltroEnv env = KeltroEnv::system();
+    const QString port = QString::fromStdString(keltroSide.slavePath());
+    env.availablePorts = [port] { return QStringList{port}; };
+    env.makePort = [] { return std::unique_ptr<SerialLink>(new NoBreakLink); };
+    env.settingsPath = dir.filePath("Setting.ini");
+    env.openFile = [hexPath](QWidget *, const QString &, const QString &, const QString &) {
+      return hexPath;
+    };
+    env.warn = [](QWidget *, const QString &title, const QString &text) {
+      std::fprintf(stderr, "bench_keltro: warning %s: %s\n", qPrintable(title), qPrintable(text));
+    };
+    MainWindow window(nullptr, env);
+    Form ui(window);
+    ui.RateBox->setCurrentText(QString::number(baud));
+    ui.importButton->click();
+    ui.openButton->click();
+    if (!ui.updateButton->isEnabled() || ui.RateBox->currentText().toInt() != baud) {
+      std::fprintf(stderr, "bench_keltro: the port did not open at %d baud\n", baud);
+      return -1.0;
+    }
 
-  QElapsedTimer clock;
-  clock.start();
-  ui.updateButton->click(); // starts the whole sequence, which runs from the event loop
-  while (window.sequenceRunning() && clock.elapsed() < 3600 * 1000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-  const double tookMs = clock.nsecsElapsed() / 1e6;
-  QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    ui.updateButton->click(); // starts the whole sequence, which runs from the event loop
+    while (window.sequenceRunning() && clock.elapsed() < 3600 * 1000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const double tookMs = clock.nsecsElapsed() / 1e6;
+    QTest::qWait(50);
 
-  const auto writes = device.writes();
-  const bool finished = ui.textEdit->toPlainText().contains(QStringLiteral("update finish")) &&
-                        writes.size() == kBlocks + 1 && device.runCount() == 2 && device.badFrames() == 0;
-  if (!finished) {
-    std::fprintf(stderr, "bench_keltro: the update did not finish (%zu writes, %d runs, %d bad frames)\n%s\n",
-                 writes.size(), device.runCount(), device.badFrames(),
-                 qPrintable(ui.textEdit->toPlainText()));
+    const auto writes = device.writes();
+    const bool finished = ui.textEdit->toPlainText().contains(QStringLiteral("update finish")) &&
+                          writes.size() == kBlocks + 1 && device.runCount() == 2 && device.badFrames() == 0;
+    if (!finished) {
+      std::fprintf(
+          stderr, "bench_keltro: the update did not finish (%zu writes, %d runs, %d bad frames)\n%s\n",
+          writes.size(), device.runCount(), device.badFrames(), qPrintable(ui.textEdit->toPlainText()));
+      line.stop();
+      ::close(deviceSlave);
+      return -1.0;
+    }
+    double breakMs = 0;
+    const double imposed = imposedMs(data, env.timings, ui.DelayBox->currentText().toInt(), baud, &breakMs);
+    const double ratio = tookMs / imposed;
+    std::printf("17-block image (%d erase frames, %d blocks) at %d baud (8N1)\n", int(device.erases().size()),
+                kBlocks, baud);
+    std::printf("  without the BREAK: %.3f of the time the rest imposes\n",
+                (tookMs - breakMs) / (imposed - breakMs));
     line.stop();
     ::close(deviceSlave);
-    return 1;
+    return ratio;
+  };
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    const double ratio = update();
+    if (ratio < 0)
+      return 1;
+    ratios.push_back(ratio);
   }
-  double breakMs = 0;
-  const double imposed = imposedMs(data, env.timings, ui.DelayBox->currentText().toInt(), baud, &breakMs);
-  const double ratio = tookMs / imposed;
-  std::printf("17-block image (%d erase frames, %d blocks) at %d baud (8N1)\n", int(device.erases().size()),
-              kBlocks, baud);
-  std::printf("  without the BREAK: %.3f of the time the rest imposes\n",
-              (tookMs - breakMs) / (imposed - breakMs));
-  std::printf("FIGURE Keltro update time / time its waits and the line impose: %.3f (aim: at most %.2f) %s\n",
-              ratio, kAimRatio, ratio <= kAimRatio ? "met" : "NOT MET");
-  line.stop();
-  ::close(deviceSlave);
+  printFigure("Keltro update time / time its waits and the line impose", ratios, FigureAim::AtMost,
+              kAimRatio);
   return 0;
 }

@@ -8,10 +8,12 @@
 //    as a share of the 200 ms poll tick.
 // 2. The poll's cycle over a paced 9600 baud line to the simulated packs, through the real serial
 //    library with the program's default settings, as a ratio to a plain stop-and-wait exchange of
-//    the same frames on the same line in the same run, which reads each reply by its length.
+//    the same frames on the same line in the same run, which reads each reply by its length;
+//    three rounds, each figure their median with their spread.
 // 3. The poll goes on for 100 000 exchanges with records on, under an injected clock that moves
 //    200 ms a tick (no waits): how much the resident memory grew meanwhile.
 // Usage: bench_monitor [repeats]
+#include "../Figure.h"
 #include "../PrivateXvfb.h"
 #include "../ResidentMemory.h"
 #include "../RunUntil.h"
@@ -168,8 +170,9 @@ bool toCycleStart(TForm_Main &w) {
 }
 
 struct CycleShares {
-  double decodeAndPublish = 0; // analog, alarm and publish ticks with their repaints
-  double version = 0;          // the version tick with its repaint
+  double decodeAndPublish = 0;                 // analog, alarm and publish ticks with their repaints
+  double version = 0;                          // the version tick with its repaint
+  std::vector<double> decodeAndPublishRepeats; // per repeat
 };
 
 // Median over `repeats` of the work of one pack's cycle, each repeat averaging 16 cycles; the
@@ -211,6 +214,8 @@ bool measureCycles(TForm_Main &w, int repeats, CycleShares &out) {
     version.push_back(versionUs / 16);
   }
   out.decodeAndPublish = 100.0 * median(work) / 200000.0;
+  for (const double us : work)
+    out.decodeAndPublishRepeats.push_back(100.0 * us / 200000.0);
   out.version = 100.0 * median(version) / 200000.0;
   return true;
 }
@@ -407,10 +412,9 @@ int main(int argc, char **argv) {
     }
     for (const Case &c : cases)
       if (c.packs == 16)
-        std::printf(
-            "FIGURE Orvane publish step (decode, displays, record, repaint), 16 packs, %s, window shown / "
-            "200 ms poll tick: %.3f %% (aim: below 1 %%) %s\n",
-            c.pageName, c.shares.decodeAndPublish, c.shares.decodeAndPublish < 1 ? "met" : "NOT MET");
+        printFigure(std::string("Orvane publish step (decode, displays, record, repaint), 16 packs, ") +
+                        c.pageName + ", window shown / 200 ms poll tick",
+                    c.shares.decodeAndPublishRepeats, FigureAim::AtMost, 1.0, "%.3f", " %");
 
     // 3. Memory: records on with 300 records a file, so files are begun again and again.
     pollPacks(w, 16, w.Page_BatInfo->TabSheet_SinglePack);
@@ -434,24 +438,24 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "bench_monitor: no resident size, or no records in the memory run\n");
       return 1;
     }
-    std::printf(
-        "FIGURE Orvane resident memory growth over 100 000 polled exchanges, 16 packs, records on: %.2f MiB "
-        "(aim: below 1 MiB) %s\n",
-        growthKiB / 1024.0, growthKiB < 1024 ? "met" : "NOT MET");
+    printFigure("Orvane resident memory growth over 100 000 polled exchanges, 16 packs, records on",
+                {growthKiB / 1024.0}, FigureAim::AtMost, 1.0, "%.2f", " MiB");
   }
 
-  double pollSeconds = 0, referenceSeconds = -1;
-  QString settings;
-  if (!measureLine(pollSeconds, referenceSeconds, settings))
-    return 1;
-  const double ratio = referenceSeconds / pollSeconds;
-  std::printf(
-      "Poll over a paced line (%s, 8N1), %d packs x %d cycles: %.3f s; stop-and-wait of the same frames "
-      "reading each reply by its length: %.3f s\n",
-      settings.toUtf8().constData(), kLinePacks, kLineRounds, pollSeconds, referenceSeconds);
-  std::printf(
-      "FIGURE Orvane live poll cycle on a paced line, stop-and-wait time / poll time: %.3f (aim: at least "
-      "0.97) %s\n",
-      ratio, ratio >= 0.97 ? "met" : "NOT MET");
+  // 2. The poll on a paced line against stop-and-wait, three times over.
+  std::vector<double> lineRatios;
+  for (int round = 0; round < 3; ++round) {
+    double pollSeconds = 0, referenceSeconds = -1;
+    QString settings;
+    if (!measureLine(pollSeconds, referenceSeconds, settings))
+      return 1;
+    std::printf(
+        "Poll over a paced line (%s, 8N1), %d packs x %d cycles: %.3f s; stop-and-wait of the same frames "
+        "reading each reply by its length: %.3f s\n",
+        settings.toUtf8().constData(), kLinePacks, kLineRounds, pollSeconds, referenceSeconds);
+    lineRatios.push_back(referenceSeconds / pollSeconds);
+  }
+  printFigure("Orvane live poll cycle on a paced line, stop-and-wait time / poll time", lineRatios,
+              FigureAim::AtLeast, 0.97);
   return 0;
 }

@@ -471,8 +471,8 @@ int main(int argc, char **argv) {
                 quantile(answerRatios[i], 0.25), quantile(answerRatios[i], 0.75));
   for (size_t i = 0; i < n; ++i) {
     const std::string ref = std::string(" / ") + references[i].name + " window with one line of text";
-    printFigure(std::string(programs[i].name) + " start-up, first frame" + ref, frameRatios[i], FigureAim::AtMost,
-                kAim, "%.2f");
+    printFigure(std::string(programs[i].name) + " start-up, first frame" + ref, frameRatios[i],
+                FigureAim::AtMost, kAim, "%.2f");
     printFigure(std::string(programs[i].name) + " start-up, responsive" + ref, answerRatios[i],
                 FigureAim::AtMost, kAim, "%.2f");
   }
