@@ -111,10 +111,7 @@ public:
   // The timer runs on after the tick.
   bool timerOn() const { return timerOn_; }
 
-  // The range as sent: the low 24 bits of the numbers typed.
-  uint32_t sentFrom() const { return sentFrom_; }
-  uint32_t sentTo() const { return sentTo_; }
-  // Entries asked for: sentTo - sentFrom + 1, 0 when the range is empty.
+  // Entries asked for by the range as sent (last - first + 1), 0 when it is empty.
   int64_t askedCount() const { return sentTo_ >= sentFrom_ ? int64_t(sentTo_) - sentFrom_ + 1 : 0; }
   // The lines hold exactly the entries asked for, each once, in order (after mergeRecovered()).
   bool whole() const { return recvEntryCnt == askedCount(); }
@@ -123,8 +120,6 @@ public:
   // The places of the missing entries are known for certain; missing() then names them.
   bool missingPlacesKnown() const;
   std::vector<HDEntryRun> missing() const;
-  // Stretches are being read again.
-  bool recovering() const { return recovering_; }
   // Puts the entries read again into their places among the lines. Not merged: those entries
   // count as missing, in places not known, and `error` says why.
   bool mergeRecovered(QString &error);
@@ -152,14 +147,14 @@ private:
   };
   const HDConfig *cfg_ = nullptr;
   bool timerOn_ = false;
-  bool haveBlock_ = false;          // a block was accepted since the start request
-  uint8_t lastSeq_ = 0;             // sequence number of that block
-  int64_t runFrom_ = 0, runTo_ = 0; // entries of the running transfer
-  uint32_t sentFrom_ = 0, sentTo_ = 0;
-  bool misfit_ = false; // a block that does not fit came since the last progress
-  int64_t held_ = 0;    // entries of the first transfer in the lines
-  QByteArray lastRaw_;  // the last of them
-  qint64 endAt_ = 0;    // the byte place after them
+  bool haveBlock_ = false;             // a block was accepted since the start request
+  uint8_t lastSeq_ = 0;                // sequence number of that block
+  int64_t runFrom_ = 0, runTo_ = 0;    // entries of the running transfer
+  uint32_t sentFrom_ = 0, sentTo_ = 0; // the range as sent: the low 24 bits of the numbers typed
+  bool misfit_ = false;                // a block that does not fit came since the last progress
+  int64_t held_ = 0;                   // entries of the first transfer in the lines
+  QByteArray lastRaw_;                 // the last of them
+  qint64 endAt_ = 0;                   // the byte place after them
   std::vector<Stretch> stretches_;
   // Recovery: the stretch being read again, its attempts, what came, what lines up.
   bool recovering_ = false;
