@@ -6,6 +6,7 @@
 #include "Calendar.h"
 #include "DllLoad.h"
 #include "LinePath.h"
+#include "PaneLine.h"
 #include "PortMap.h"
 #include "ProfileIni.h"
 #include "SystemLanguage.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTextEdit>
 
 AppContext::AppContext(const TFormMainEnv &env) : Env(env) {
   const bool english = Env.englishOs >= 0 ? Env.englishOs != 0 : SystemLanguage::runsInEnglish();
@@ -178,8 +180,12 @@ bool AppContext::serviceChinese() const {
 }
 
 void AppContext::serviceReport(MsgPane pane, const QString &text, MsgKind kind) {
-  if (Hooks.report)
-    Hooks.report(pane, text, kind);
+  if (pane == MsgPane::Status) {
+    if (Hooks.status)
+      Hooks.status(text, kind);
+    return;
+  }
+  PaneLineAdd(panes_[int(pane)], text, kind, Codec(), LanguageFlg);
 }
 
 uint32_t AppContext::serviceTick() const {
@@ -192,4 +198,34 @@ QDateTime AppContext::serviceNow() const {
 
 QString AppContext::serviceFolder() const {
   return ProgramDir();
+}
+
+const AnsiCodec &AppContext::pageCodec() const {
+  return Codec();
+}
+
+bool AppContext::pageEnglishOs() const {
+  return EnglishOSFlg;
+}
+
+QString AppContext::pageFileDialog(FileDialogKind kind, const QString &title, const QString &folder,
+                                   const QString &filter) {
+  return ShowFileDialog(kind, title, folder, filter);
+}
+
+void AppContext::pageMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text) {
+  ShowMessageBox(icon, title, text, QMessageBox::Ok);
+}
+
+live::LiveMonitor &AppContext::pageMonitor() {
+  return *Monitor;
+}
+
+void AppContext::pagePaneSet(MsgPane pane, QTextEdit *edit) {
+  if (pane != MsgPane::Status)
+    panes_[int(pane)] = edit;
+}
+
+void AppContext::pageConnectionChanged() {
+  emit connectionChanged();
 }

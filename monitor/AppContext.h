@@ -2,9 +2,9 @@
 // What Orvane owns for the whole program, apart from its window: the serial line and the serial
 // library's binding, the settings of "Config.zvini", the language, the command gate and the
 // environment (program folder, clock, message boxes, file dialogs), and the live monitor, which the
-// command gate stops. It is the service host the pages are given. What only the window can do
-// (write a status-line or pane line) reaches it through the hooks; what changed is told through
-// its signals.
+// command gate stops. It is the page host (PageHost.h) the pages are given; each page registers
+// its message pane here. What only the window can do (write a status-line line) reaches it
+// through the hooks; what changed is told through its signals.
 //
 // Test seams (TFormMainEnv, given to the window's constructor before FormCreate runs):
 // - programDir: the program's folder ("Config.zvini", "ComPorts.ini", "Unlock.zvini", Pack_<n>/).
@@ -24,12 +24,13 @@
 // - The millisecond tick is Tick.h's GetTickCnt(); tests replace it with SetTickClock().
 #include "CommLink.h"
 #include "LiveMonitor.h"
+#include "PageHost.h"
 #include "SafeFile.h"
-#include "ServiceHost.h"
 
 #include <QDateTime>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -39,8 +40,6 @@ class AnsiCodec;
 class ProfileIni;
 class QWidget;
 class TDllLoad;
-
-enum class FileDialogKind { Open, Save };
 
 struct TFormMainEnv {
   QString programDir;
@@ -75,11 +74,11 @@ struct ConfigChoices {
 
 // What the window does for the context.
 struct AppContextHooks {
-  // A line of the status line or of a pane.
-  std::function<void(MsgPane pane, const QString &text, MsgKind kind)> report;
+  // A line of the status line.
+  std::function<void(const QString &text, MsgKind kind)> status;
 };
 
-class AppContext : public QObject, public ServiceHost {
+class AppContext : public QObject, public PageHost {
   Q_OBJECT
 public:
   explicit AppContext(const TFormMainEnv &env);
@@ -160,10 +159,21 @@ public:
   QDateTime serviceNow() const override;
   QString serviceFolder() const override;
 
+  // ---- page host ----
+  const AnsiCodec &pageCodec() const override;
+  bool pageEnglishOs() const override;
+  QString pageFileDialog(FileDialogKind kind, const QString &title, const QString &folder,
+                         const QString &filter) override;
+  void pageMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text) override;
+  live::LiveMonitor &pageMonitor() override;
+  void pagePaneSet(MsgPane pane, QTextEdit *edit) override;
+  void pageConnectionChanged() override;
+
 signals:
   void languageChanged();   // LanguageSet: every text is to be shown in the new language
   void connectionChanged(); // the port may have been opened or closed
 
 private:
   std::unique_ptr<AnsiCodec> codec_;
+  QPointer<QTextEdit> panes_[int(MsgPane::HDInfo) + 1]; // the pages' panes (Status: the hook)
 };

@@ -6,6 +6,7 @@
 #include "DevicePage.h"
 #include "FormMain_Build.h"
 #include "LabelColor.h"
+#include "MsgKindColor.h"
 #include "ParFile.h"
 #include "ParamPage.h"
 #include "PortMapIni.h"
@@ -74,9 +75,11 @@ void TForm_Main::FormCreate() {
     label->adjustSize();
     label->move(left, labelTop);
   };
-  statusLabel(Label_Hint, SBox_Status, "Label_Hint", KindColor(MsgKind::Red), 2, QStringLiteral("Status:"));
-  statusLabel(Label_BmsVer, SBox_Info, "Label_BmsVer", KindColor(MsgKind::Blue), 2, QStringLiteral("BMS: "));
-  statusLabel(Label_Time, SBox_Info, "Label_Time", KindColor(MsgKind::Green), SBox_Status->width() - 250,
+  statusLabel(Label_Hint, SBox_Status, "Label_Hint", MsgKindColor(MsgKind::Red), 2,
+              QStringLiteral("Status:"));
+  statusLabel(Label_BmsVer, SBox_Info, "Label_BmsVer", MsgKindColor(MsgKind::Blue), 2,
+              QStringLiteral("BMS: "));
+  statusLabel(Label_Time, SBox_Info, "Label_Time", MsgKindColor(MsgKind::Green), SBox_Status->width() - 250,
               QStringLiteral("Time: 2021-06-23 14:50:00"));
 
   // Serial library (its message follows once the start-up files are read).

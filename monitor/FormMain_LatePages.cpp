@@ -112,43 +112,19 @@ void TForm_Main::LatePagesBuildNext() {
 }
 
 QWidget *TForm_Main::BatInfoPageCreate() {
-  BatInfoPageHooks hooks;
-  hooks.codec = &Codec();
-  hooks.englishOs = [this] { return Context->EnglishOSFlg; };
-  hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
-  Page_BatInfo = new BatInfoPage(*Context, *Context->Monitor, hooks, PageCtrl_Config);
+  Page_BatInfo = new BatInfoPage(*Context, PageCtrl_Config);
   return Page_BatInfo;
 }
 
 QWidget *TForm_Main::UpgradePageCreate() {
   UpgradePageHooks hooks;
-  hooks.codec = &Codec();
-  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
-    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
-  };
-  hooks.criticalBox = [this](const QString &title, const QString &text) {
-    ShowMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok);
-  };
   hooks.frameLog = [this](const QString &text, MsgKind kind) { REditCommFrameDisp(text, kind); };
-  hooks.connectionChanged = [this] { emit Context->connectionChanged(); };
   Page_Upgrade = new UpgradePage(*Context, hooks, PageCtrl_Config);
   return Page_Upgrade;
 }
 
 QWidget *TForm_Main::ParamPageCreate() {
   ParamPageHooks hooks;
-  hooks.codec = &Codec();
-  hooks.englishOs = [this] { return Context->EnglishOSFlg; };
-  hooks.kindColor = [](MsgKind kind) { return KindColor(kind); };
-  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
-    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
-  };
-  hooks.saveFile = [this](const QString &title, const QString &folder, const QString &filter) {
-    return ShowFileDialog(FileDialogKind::Save, title, folder, filter);
-  };
-  hooks.warningBox = [this](const QString &title, const QString &text) {
-    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
-  };
   hooks.languageRefresh = [this] { IntfaceSwitchLanguage(); };
   Page_Param = new ParamPage(*Context, hooks, PageCtrl_Config);
   return Page_Param;
@@ -156,10 +132,6 @@ QWidget *TForm_Main::ParamPageCreate() {
 
 QWidget *TForm_Main::HistoryPageCreate() {
   HistoryPageHooks hooks;
-  hooks.codec = &Codec();
-  hooks.openFile = [this](const QString &title, const QString &folder, const QString &filter) {
-    return ShowFileDialog(FileDialogKind::Open, title, folder, filter);
-  };
   // The address option is the window's setting, saved in "Config.zvini".
   hooks.addressOption = [this] { return RtdsWithAdrFlg; };
   hooks.addressOptionChanged = [this](bool on) { RtdsWithAdrFlg = on; };
@@ -168,12 +140,7 @@ QWidget *TForm_Main::HistoryPageCreate() {
 }
 
 QWidget *TForm_Main::DevicePageCreate() {
-  DevicePageHooks hooks;
-  hooks.codec = &Codec();
-  hooks.warningBox = [this](const QString &title, const QString &text) {
-    ShowMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
-  };
-  Page_Device = new DevicePage(*Context, hooks, PageCtrl_Config);
+  Page_Device = new DevicePage(*Context, PageCtrl_Config);
   return Page_Device;
 }
 

@@ -1,11 +1,7 @@
-// Message panes (parameter, history, manufacturer, upgrade logs and the frame log), and the frame
-// log shown or hidden.
+// The frame log: its lines, and the log shown or hidden.
 #include "MultiMonitor.h"
 
-#include "AnsiCodec.h"
-#include "DevicePage.h"
-#include "ParamPage.h"
-#include "UpgradePage.h"
+#include "PaneLine.h"
 
 #include <QScrollBar>
 #include <QSplitter>
@@ -13,48 +9,12 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-namespace {
-constexpr int kPaneLineLimit = 500;
-}
-
-void TForm_Main::PaneLineAdd(QTextEdit *pane, const QString &text, MsgKind kind) {
-  if (!pane)
-    return;
-  QTextDocument *doc = pane->document();
-  // An empty document still has one (empty) block; count the lines actually written.
-  const int lines = doc->isEmpty() ? 0 : doc->blockCount();
-  if (lines >= kPaneLineLimit)
-    pane->clear();
-  const QString line = Codec().isShowable(text) ? text : Tr("非法字符!", "Illegal character!");
-  QTextCharFormat format;
-  format.setForeground(KindColor(kind));
-  QTextCursor cursor(doc);
-  cursor.movePosition(QTextCursor::End);
-  if (!doc->isEmpty())
-    cursor.insertBlock();
-  cursor.insertText(line, format);
-  pane->setTextCursor(cursor);
-  pane->ensureCursorVisible();
-}
-
-void TForm_Main::REditSetParDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(Page_Param->REdit_ParaOprInfo, text, kind);
-}
-
-void TForm_Main::REditDevMaInfoDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(Page_Device->REdit_DevMaInfo, text, kind);
-}
-
-void TForm_Main::REditProUpgradeDisp(const QString &text, MsgKind kind) {
-  PaneLineAdd(Page_Upgrade->REdit_ProUpgrade, text, kind);
-}
-
 void TForm_Main::REditCommFrameDisp(const QString &text, MsgKind kind) {
   const QDateTime t = Now();
   const QString stamp = QString::asprintf("[%d-%02d-%02d %02d:%02d:%02d:%03d]-", t.date().year(),
                                           t.date().month(), t.date().day(), t.time().hour(),
                                           t.time().minute(), t.time().second(), t.time().msec());
-  PaneLineAdd(REdit_CommFrame, stamp + text, kind);
+  PaneLineAdd(REdit_CommFrame, stamp + text, kind, Codec(), Context->LanguageFlg);
 }
 
 void TForm_Main::FrameLogShow(bool on) {

@@ -3,24 +3,10 @@
 
 #include "AnsiCodec.h"
 #include "LabelColor.h"
+#include "MsgKindColor.h"
 
 #include <QLabel>
 #include <QTimer>
-
-QColor TForm_Main::KindColor(MsgKind kind) {
-  switch (kind) {
-  case MsgKind::Red:
-    return QColor(255, 0, 0);
-  case MsgKind::Green:
-    return QColor(0, 128, 0);
-  case MsgKind::Blue:
-    return QColor(0, 0, 255);
-  case MsgKind::Orange:
-    return QColor(218, 128, 0);
-  default:
-    return QColor(0, 0, 0); // Black, and any value outside the enum
-  }
-}
 
 void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
   const QDateTime t = Now();
@@ -29,7 +15,7 @@ void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
                         t.time().hour(), t.time().minute(), t.time().second());
   if (!Label_Hint)
     return;
-  SetLabelTextColor(Label_Hint, KindColor(kind));
+  SetLabelTextColor(Label_Hint, MsgKindColor(kind));
   Label_Hint->setText(Tr("状态: ", "Status: ") + text + stamp);
   // 10 px per byte, or wider where the font needs it, so the text is never cut.
   Label_Hint->resize(qMax(10 * Codec().byteLength(Label_Hint->text()), Label_Hint->sizeHint().width()),
@@ -76,7 +62,7 @@ void TForm_Main::Timer_HintStampTimer() {
     return;
   Timer_HintStamp->stop();
   HintTime = now;
-  SetLabelTextColor(Label_Hint, KindColor(MsgKind::Black));
+  SetLabelTextColor(Label_Hint, MsgKindColor(MsgKind::Black));
   Label_Hint->setText(Tr("状态: ", "Status: "));
 }
 

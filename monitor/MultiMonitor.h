@@ -46,10 +46,6 @@ public:
                                              const QString &text, QMessageBox::StandardButtons buttons) {
     return Context->ShowMessageBox(icon, title, text, buttons);
   }
-  QString ShowFileDialog(FileDialogKind kind, const QString &title, const QString &folder,
-                         const QString &filter) {
-    return Context->ShowFileDialog(kind, title, folder, filter);
-  }
 
   // ---- window state ----
   bool RtdsWithAdrFlg = false;
@@ -65,14 +61,7 @@ public:
 
   // ---- status line, panes, frame log, clock ----
   void HintInfoDisp(const QString &text, MsgKind kind);
-  void REditSetParDisp(const QString &text, MsgKind kind);
-  void REditDevMaInfoDisp(const QString &text, MsgKind kind);
   void REditCommFrameDisp(const QString &text, MsgKind kind);
-  void REditProUpgradeDisp(const QString &text, MsgKind kind);
-  // The common pane rule: clear at 500 lines, one coloured line, "Illegal character!" when the
-  // text cannot be shown.
-  void PaneLineAdd(QTextEdit *pane, const QString &text, MsgKind kind);
-  static QColor KindColor(MsgKind kind);
   // Puts the status line's "Status:" prefix into the current language, keeping the message.
   void HintLanguageSwitch();
   void FrameLogShow(bool on); // the frame log shown or hidden (the configuration page's switch)
@@ -152,9 +141,5 @@ public:
   void PageCtrl_ConfigMouseUp();
   // The BMS version the monitor read, in the information box.
   void BmsVersionShow(const QString &version);
-
-public:
-  // A line of the status line or of a pane (the context's report hook).
-  void PaneReport(MsgPane pane, const QString &text, MsgKind kind);
   void ServiceStateFree(); // FormDestroy: upgrade image and history tables
 };

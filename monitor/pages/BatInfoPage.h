@@ -3,9 +3,10 @@
 // summary labels, the MOS lamps, the alarm and protection lists, the cell grid), the multi-pack
 // tab and the record view. The page is the tab's own widget; its controls are built on Build(), in
 // one step. It observes the live monitor and shows what it publishes; it reaches the rest of the
-// program only through the service host, the monitor and the hooks below.
+// program only through the page host.
 #include "LiveMonitor.h"
 #include "MsgKind.h"
+#include "PageHost.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,20 +27,11 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QTableWidget;
-class ServiceHost;
 class TShape;
-
-// What the page needs of the window beyond the service host; every member must be set.
-struct BatInfoPageHooks {
-  const AnsiCodec *codec = nullptr;         // the window's ANSI code page
-  std::function<bool()> englishOs;          // the system runs in English (the summary's degree sign)
-  std::function<QColor(MsgKind)> kindColor; // the colour of a message kind
-};
 
 class BatInfoPage : public QWidget {
 public:
-  BatInfoPage(ServiceHost &host, live::LiveMonitor &monitor, const BatInfoPageHooks &hooks,
-              QWidget *parent = nullptr);
+  explicit BatInfoPage(PageHost &host, QWidget *parent = nullptr);
 
   // Decodes the standing battery picture, touching no control (the short first build step).
   void StandingPicDecode();
@@ -116,7 +108,7 @@ protected:
 
 private:
   QString Tr(const char *zh, const char *en) const;
-  const AnsiCodec &Codec() const { return *hooks_.codec; }
+  const AnsiCodec &Codec() const { return host_.pageCodec(); }
   void BuildControls(); // BatInfoPageBuild.cpp
   void SignalsConnect();
   void PageInit();     // FormCreate's settings: lists, sequence, cell drawing, pictures
@@ -127,10 +119,9 @@ private:
   void LiveStatusListDisp(QTableWidget *grid, const QString &text, bool protection);
   void LiveIndicator(TShape *shape, QLabel *label, const QColor &colour, const QString &text);
 
-  ServiceHost &host_;
+  PageHost &host_;
   live::LiveMonitor &monitor_;
   live::LivePoll &poll_; // the monitor's
-  BatInfoPageHooks hooks_;
   bool built_ = false;
   QString alarmListText_, protectListText_; // what the two lists show, for a language switch
 };

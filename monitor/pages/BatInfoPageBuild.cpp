@@ -7,9 +7,9 @@
 #include "BatteryPicture.h"
 #include "Captions.h"
 #include "FormBuild.h"
+#include "MsgKindColor.h"
 #include "MultiPacksPage.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 #include "Shape.h"
 
 #include <QEvent>
@@ -43,9 +43,8 @@ const CaptionRow kBatInfoPageCaptions[] = {
 };
 } // namespace
 
-BatInfoPage::BatInfoPage(ServiceHost &host, live::LiveMonitor &monitor, const BatInfoPageHooks &hooks,
-                         QWidget *parent)
-    : QWidget(parent), host_(host), monitor_(monitor), poll_(monitor.poll()), hooks_(hooks) {
+BatInfoPage::BatInfoPage(PageHost &host, QWidget *parent)
+    : QWidget(parent), host_(host), monitor_(host.pageMonitor()), poll_(monitor_.poll()) {
   setObjectName(QStringLiteral("TabSheet_BatInfo"));
 }
 
@@ -216,7 +215,7 @@ void BatInfoPage::PageInit() {
   for (int i = 0; i < 9; ++i) {
     Label_Summary[i]->setFont(QFont(QString::fromUtf8("宋体"), 12));
     Label_Summary[i]->setStyleSheet(
-        QStringLiteral("color: %1").arg(hooks_.kindColor(i % 2 ? MsgKind::Blue : MsgKind::Green).name()));
+        QStringLiteral("color: %1").arg(MsgKindColor(i % 2 ? MsgKind::Blue : MsgKind::Green).name()));
     Label_Summary[i]->move(218, 7 + 22 * i);
   }
   PageCtrl_BatInfo->setCurrentWidget(TabSheet_SinglePack);

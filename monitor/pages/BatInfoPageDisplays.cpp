@@ -7,7 +7,6 @@
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
 #include "MultiPacksPage.h"
-#include "ServiceHost.h"
 #include "Shape.h"
 
 #include <QLabel>
@@ -181,7 +180,7 @@ void BatInfoPage::BatImageStatusDisp(uint8_t runState, double soc) {
 
 void BatInfoPage::PackSummaryDisp(int blank) {
   const bool chinese = host_.serviceChinese();
-  const bool englishOs = hooks_.englishOs();
+  const bool englishOs = host_.pageEnglishOs();
   for (int i = 0; i < 9; ++i) {
     const SummaryLabelRow &row = kSummaryRows[i];
     QString value;

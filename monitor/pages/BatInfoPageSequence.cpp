@@ -4,8 +4,8 @@
 
 #include "BatteryPicture.h"
 #include "GridCellDelegate.h"
+#include "MsgKindColor.h"
 #include "MultiPacksPage.h"
-#include "ServiceHost.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -62,8 +62,8 @@ void BatInfoPage::SignalsConnect() {
 void BatInfoPage::TestSeqInit() {
   poll_.sequenceStart();
   CkLBox_TestAdr->clear();
-  CkLBox_TestAdr->setItemDelegate(new TestAdrItemDelegate(hooks_.kindColor(MsgKind::Red),
-                                                          hooks_.kindColor(MsgKind::Green), CkLBox_TestAdr));
+  CkLBox_TestAdr->setItemDelegate(
+      new TestAdrItemDelegate(MsgKindColor(MsgKind::Red), MsgKindColor(MsgKind::Green), CkLBox_TestAdr));
   CkLBoxAddItem(QStringLiteral("Adr: 1"));
 }
 

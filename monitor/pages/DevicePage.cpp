@@ -4,7 +4,6 @@
 
 #include "AnsiCodec.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 #include "UnlockPassword.h"
 
 #include <QComboBox>
@@ -18,8 +17,7 @@
 #include <initializer_list>
 #include <utility>
 
-DevicePage::DevicePage(ServiceHost &host, const DevicePageHooks &hooks, QWidget *parent)
-    : QWidget(parent), host_(host), hooks_(hooks) {}
+DevicePage::DevicePage(PageHost &host, QWidget *parent) : QWidget(parent), host_(host) {}
 
 QString DevicePage::Tr(const char *zh, const char *en) const {
   return ServiceText(host_, zh, en);

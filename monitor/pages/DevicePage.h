@@ -4,8 +4,9 @@
 // statistics, save data, PCS protocol, manufacturer information, reboot), the password box that
 // shows them and the target address. The page is the tab's own widget; its controls are built on
 // Build(), once, when the window builds its late pages. It reaches the rest of the program only
-// through the service host and the hooks below.
+// through the page host.
 #include "DevCmdTable.h"
+#include "PageHost.h"
 #include "PcsCommProt.h"
 
 #include <QString>
@@ -22,23 +23,15 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTextEdit;
-class ServiceHost;
 
 // What the commands keep between clicks.
 struct DevCmdState {
   int32_t waitCapMs = 0; // > 0: the commands wait no longer than this (tests)
 };
 
-// What the page needs of the window beyond the service host.
-struct DevicePageHooks {
-  const AnsiCodec *codec = nullptr; // the window's ANSI code page (wire texts, label widths)
-  // A modal warning box with only an OK button.
-  std::function<void(const QString &title, const QString &text)> warningBox;
-};
-
 class DevicePage : public QWidget {
 public:
-  DevicePage(ServiceHost &host, const DevicePageHooks &hooks, QWidget *parent = nullptr);
+  explicit DevicePage(PageHost &host, QWidget *parent = nullptr);
 
   // Builds the controls in the current language, with FormCreate's settings, locked.
   void Build();
@@ -126,7 +119,7 @@ public:
 
 private:
   QString Tr(const char *zh, const char *en) const;
-  const AnsiCodec &Codec() const { return *hooks_.codec; }
+  const AnsiCodec &Codec() const { return host_.pageCodec(); }
   void BuildControls(); // DevicePageBuild.cpp
   void SignalsConnect();
   void CaptionsApply();
@@ -138,7 +131,6 @@ private:
   QString FieldRead(DevField f) const;
   void FieldWrite(DevField f, const QString &text);
 
-  ServiceHost &host_;
-  DevicePageHooks hooks_;
+  PageHost &host_;
   bool built_ = false;
 };

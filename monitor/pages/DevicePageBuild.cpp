@@ -5,7 +5,6 @@
 #include "Captions.h"
 #include "FormBuild.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -199,6 +198,7 @@ void DevicePage::BuildControls() {
   FB_GROUP(GBox_DevMaInfo, p, c3, 338, w, 214);
   FB_BUTTON(But_ReadDevMaInfo, GBox_DevMaInfo, 10, 22, 100);
   FB_PANE(REdit_DevMaInfo, GBox_DevMaInfo);
+  host_.pagePaneSet(MsgPane::DevMaInfo, REdit_DevMaInfo);
   REdit_DevMaInfo->setGeometry(10, 56, w - 20, 148);
 
   // Each input is its label's buddy: the language switch places it after the label's text.

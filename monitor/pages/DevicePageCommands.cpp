@@ -51,9 +51,11 @@ void DevicePage::DevCmdClick(DevCmd cmd) {
   DevCmdPage page;
   page.read = [this](DevField f) { return FieldRead(f); };
   page.write = [this](DevField f, const QString &text) { FieldWrite(f, text); };
-  page.warn = [this](const QString &title, const QString &text) { hooks_.warningBox(title, text); };
+  page.warn = [this](const QString &title, const QString &text) {
+    host_.pageMessageBox(QMessageBox::Warning, title, text);
+  };
   page.clearDevMaInfo = [this] { REdit_DevMaInfo->clear(); };
-  page.codec = hooks_.codec;
+  page.codec = &Codec();
   page.waitCapMs = DevCmds.waitCapMs;
   DevCmdRun(host_, cmd, page);
 }

@@ -8,7 +8,6 @@
 #include "GridCellDelegate.h"
 #include "HDCfgOpen.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 #include "UnlockPassword.h"
 
 #include <QCheckBox>
@@ -23,7 +22,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-HistoryPage::HistoryPage(ServiceHost &host, const HistoryPageHooks &hooks, QWidget *parent)
+HistoryPage::HistoryPage(PageHost &host, const HistoryPageHooks &hooks, QWidget *parent)
     : QWidget(parent), host_(host), hooks_(hooks) {}
 
 QString HistoryPage::Tr(const char *zh, const char *en) const {
@@ -141,8 +140,9 @@ HDLine HistoryPage::HistoryLine() {
 
 void HistoryPage::But_HD_OpenCfgFileClick() {
   host_.serviceGate();
-  const QString path = hooks_.openFile(Tr("打开配置文件", "Open configuration file"), OpenDlg_HD_Cfg,
-                                       QStringLiteral("*.txt (*.txt)"));
+  const QString path =
+      host_.pageFileDialog(FileDialogKind::Open, Tr("打开配置文件", "Open configuration file"),
+                           OpenDlg_HD_Cfg, QStringLiteral("*.txt (*.txt)"));
   if (path.isEmpty())
     return;
   if (History.reader.running())

@@ -2,11 +2,13 @@
 // The history page: the configuration file, the store information, reading one app entry by entry
 // into a CSV file, the manual commands, and the viewer of saved CSV files ("From file"). The page
 // is the tab's own widget; its controls are built on Build(), once, when the window builds its late
-// pages. It reaches the rest of the program only through the service host and the hooks below.
+// pages. It reaches the rest of the program only through the page host and the shell's hooks
+// below.
 #include "DisplayPace.h"
 #include "HDConfig.h"
 #include "HDReader.h"
 #include "HDStoreInfo.h"
+#include "PageHost.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,7 +30,6 @@ class QRadioButton;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
-class ServiceHost;
 
 // The configuration in use, the store-information pass, the read, the viewer's own lines, the
 // page's timers and the waits tests shorten.
@@ -51,11 +52,8 @@ struct HistoryState {
   bool dumpPasswordOk = false; // the password box holds the unlock password
 };
 
-// What the page needs of the window beyond the service host.
+// What the page needs of the window's shell.
 struct HistoryPageHooks {
-  const AnsiCodec *codec = nullptr; // the window's ANSI code page
-  // An open-file dialog: the chosen path, empty when cancelled.
-  std::function<QString(const QString &title, const QString &folder, const QString &filter)> openFile;
   // The address option ("RTDS Communication with address"), a setting the window keeps and saves:
   // read whenever the page talks or saves, reported when the box is clicked.
   std::function<bool()> addressOption;
@@ -67,7 +65,7 @@ enum class HDStopReason { Manual, NewConfiguration };
 
 class HistoryPage : public QWidget {
 public:
-  HistoryPage(ServiceHost &host, const HistoryPageHooks &hooks, QWidget *parent = nullptr);
+  HistoryPage(PageHost &host, const HistoryPageHooks &hooks, QWidget *parent = nullptr);
 
   // Builds the controls in the current language, with FormCreate's settings, "From device" shown.
   void Build();
@@ -139,7 +137,7 @@ protected:
 
 private:
   QString Tr(const char *zh, const char *en) const;
-  const AnsiCodec &Codec() const { return *hooks_.codec; }
+  const AnsiCodec &Codec() const { return host_.pageCodec(); }
   bool AddressOption() const { return hooks_.addressOption && hooks_.addressOption(); }
   void BuildControls(); // HistoryPageBuild.cpp
   void CaptionsApply();
@@ -158,7 +156,7 @@ private:
   void HD_SectionListFill(int entries);
   void HD_SectionDisp(int section);
 
-  ServiceHost &host_;
+  PageHost &host_;
   HistoryPageHooks hooks_;
   bool built_ = false;
 };

@@ -6,7 +6,6 @@
 #include "Captions.h"
 #include "FormBuild.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -157,6 +156,7 @@ void HistoryPage::BuildControls() {
 
   FB_GRID(SGrid_HistoricalData, SBox_HistoricalData, 2, 2);
   FB_PANE(REdit_HD_Info, SBox_HistoricalData);
+  host_.pagePaneSet(MsgPane::HDInfo, REdit_HD_Info);
   HDCsvMemo = named<QPlainTextEdit>(SBox_HistoricalData, "HDCsvMemo");
   HDCsvMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
   HDCsvMemo->hide();

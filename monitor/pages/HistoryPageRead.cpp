@@ -6,7 +6,6 @@
 #include "HDCsvFile.h"
 #include "HDManualCommand.h"
 #include "ServiceExchange.h"
-#include "ServiceHost.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -6,7 +6,6 @@
 #include "GridCellDelegate.h"
 #include "HDCsvFile.h"
 #include "SafeFile.h"
-#include "ServiceHost.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -167,8 +166,9 @@ void HistoryPage::But_HD_OpenHDFileClick() {
   // gate would reopen the port under it).
   if (!History.reader.running())
     host_.serviceGate();
-  const QString path = hooks_.openFile(Tr("打开历史数据文件", "Open historical data file"),
-                                       QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
+  const QString path =
+      host_.pageFileDialog(FileDialogKind::Open, Tr("打开历史数据文件", "Open historical data file"),
+                           QDir::currentPath(), QStringLiteral("csv file (*.csv)"));
   if (path.isEmpty())
     return;
   History.viewerLines.clear();

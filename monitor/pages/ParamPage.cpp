@@ -6,7 +6,6 @@
 #include "AnsiCodec.h"
 #include "GridCellDelegate.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 #include "UnlockPassword.h"
 
 #include <QAction>
@@ -26,7 +25,7 @@ const QColor kSelectedRowFill(0x00, 0xBB, 0x00);
 constexpr int kLogTop = 430;
 } // namespace
 
-ParamPage::ParamPage(ServiceHost &host, const ParamPageHooks &hooks, QWidget *parent)
+ParamPage::ParamPage(PageHost &host, const ParamPageHooks &hooks, QWidget *parent)
     : QWidget(parent), host_(host), hooks_(hooks) {}
 
 // The controls still send focus events while QWidget's destructor deletes them: they must not

@@ -3,9 +3,10 @@
 // whole reads and writes, the value files (imported, exported, and "ProtectAndAlarmPar.ini" at
 // start-up), the factory reset and the unlock box. The page is the tab's own widget; its controls
 // are built on Build(), once, when the window builds its late pages, while its working values
-// exist from the start. It reaches the rest of the program only through the service host and the
-// hooks below.
+// exist from the start. It reaches the rest of the program only through the page host and the
+// shell's hook below.
 #include "MsgKind.h"
+#include "PageHost.h"
 #include "ParOperations.h"
 #include "ParRequests.h"
 #include "SafeFile.h"
@@ -27,7 +28,6 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
-class ServiceHost;
 
 // The selected parameter, the grids' focus flags and the waits tests shorten.
 struct SetParState {
@@ -38,22 +38,15 @@ struct SetParState {
   int32_t devCmdWaitCapMs = 0;           // > 0: the factory reset waits no longer than this
 };
 
-// What the page needs of the window beyond the service host; every member must be set.
+// What the page needs of the window's shell; every member must be set.
 struct ParamPageHooks {
-  const AnsiCodec *codec = nullptr;         // the window's ANSI code page
-  std::function<bool()> englishOs;          // the system runs in English
-  std::function<QColor(MsgKind)> kindColor; // the window's colour of a kind of message
-  // File dialogs: the chosen path, empty when cancelled.
-  std::function<QString(const QString &title, const QString &folder, const QString &filter)> openFile;
-  std::function<QString(const QString &title, const QString &folder, const QString &filter)> saveFile;
-  std::function<void(const QString &title, const QString &text)> warningBox; // modal, OK only
   // Every text of the window in its language again (the grids refill from the working values).
   std::function<void()> languageRefresh;
 };
 
 class ParamPage : public QWidget {
 public:
-  ParamPage(ServiceHost &host, const ParamPageHooks &hooks, QWidget *parent = nullptr);
+  ParamPage(PageHost &host, const ParamPageHooks &hooks, QWidget *parent = nullptr);
   ~ParamPage() override;
 
   // Builds the controls in the current language, with FormCreate's settings, locked.
@@ -119,7 +112,7 @@ protected:
 
 private:
   QString Tr(const char *zh, const char *en) const;
-  const AnsiCodec &Codec() const { return *hooks_.codec; }
+  const AnsiCodec &Codec() const { return host_.pageCodec(); }
   void BuildControls(); // ParamPageBuild.cpp
   void Init();          // FormCreate's settings: lists, hidden inputs, group colours, locked
   void SignalsConnect();
@@ -130,7 +123,7 @@ private:
   QTableWidget *ParaGrid(ParTable page) const;
   uint8_t ParaTargetAddress() const; // the item index of the target list is the address
 
-  ServiceHost &host_;
+  PageHost &host_;
   ParamPageHooks hooks_;
   bool built_ = false;
 };

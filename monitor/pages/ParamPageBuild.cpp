@@ -4,8 +4,8 @@
 
 #include "Captions.h"
 #include "FormBuild.h"
+#include "MsgKindColor.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -91,6 +91,7 @@ void ParamPage::BuildControls() {
   FB_BUTTON(But_ResFacSet, b, 4, 392, 220);
 
   FB_PANE(REdit_ParaOprInfo, b);
+  host_.pagePaneSet(MsgPane::SetPar, REdit_ParaOprInfo);
   REdit_ParaOprInfo->setGeometry(4, 430, 320, 100);
   PMenu_ParSet = new QMenu(REdit_ParaOprInfo);
   PMenu_ParSet->setObjectName(QStringLiteral("PMenu_ParSet"));
@@ -119,7 +120,7 @@ void ParamPage::Init() {
 
   // Caption colours of the grids' groups.
   GBox_AlarmPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(hooks_.kindColor(MsgKind::Orange).name()));
+      QStringLiteral("QGroupBox::title { color: %1; }").arg(MsgKindColor(MsgKind::Orange).name()));
   GBox_ProPara->setStyleSheet(
-      QStringLiteral("QGroupBox::title { color: %1; }").arg(hooks_.kindColor(MsgKind::Red).name()));
+      QStringLiteral("QGroupBox::title { color: %1; }").arg(MsgKindColor(MsgKind::Red).name()));
 }

@@ -6,7 +6,6 @@
 #include "DevCmdRun.h"
 #include "GridCellDelegate.h"
 #include "HeldRunInput.h"
-#include "ServiceHost.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -59,7 +58,9 @@ void ParamPage::But_ResFacSetClick() {
     return f == DevField::ParTargetAdr ? QString::number(CBox_TgtAdrPar->currentIndex()) : QString();
   };
   page.write = [](DevField, const QString &) {};
-  page.warn = [this](const QString &title, const QString &text) { hooks_.warningBox(title, text); };
+  page.warn = [this](const QString &title, const QString &text) {
+    host_.pageMessageBox(QMessageBox::Warning, title, text);
+  };
   page.clearDevMaInfo = [] {};
   page.codec = &Codec();
   page.waitCapMs = SetPar.devCmdWaitCapMs;

@@ -6,7 +6,6 @@
 #include "ParFile.h"
 #include "ProfileIni.h"
 #include "SafeFile.h"
-#include "ServiceHost.h"
 
 #include <QTableWidget>
 
@@ -22,8 +21,8 @@ bool ParamPage::ParCfgFileLoad(SafeFileStatus *status) {
 // The file's values become the working values; the language refill shows them in the grids and
 // so replaces values read or edited since the last refill.
 void ParamPage::But_ParImportClick() {
-  const QString path =
-      hooks_.openFile(Tr("导入参数文件", "Import parameter file"), host_.serviceFolder(), kParFileFilter);
+  const QString path = host_.pageFileDialog(FileDialogKind::Open, Tr("导入参数文件", "Import parameter file"),
+                                            host_.serviceFolder(), kParFileFilter);
   if (path.isEmpty())
     return;
   SafeFileStatus status = SafeFileStatus::Ok;
@@ -43,7 +42,8 @@ void ParamPage::But_ParImportClick() {
 
 void ParamPage::But_ParExportClick() {
   const QString chosen =
-      hooks_.saveFile(Tr("导出参数文件", "Export parameter file"), host_.serviceFolder(), kParFileFilter);
+      host_.pageFileDialog(FileDialogKind::Save, Tr("导出参数文件", "Export parameter file"),
+                           host_.serviceFolder(), kParFileFilter);
   if (chosen.isEmpty())
     return;
   const QString path = ParExportPath(chosen);

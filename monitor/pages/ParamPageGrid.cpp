@@ -5,7 +5,6 @@
 #include "Captions.h"
 #include "GridCellDelegate.h"
 #include "ParTables.h"
-#include "ServiceHost.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +34,7 @@ void ParamPage::ParaValuesDefault() {
 void ParamPage::ParaGridsFill() {
   const bool chinese = host_.serviceChinese();
   // The Western code page has no "℃": an English system shows the degree sign and "C".
-  const bool degreeSign = !chinese && hooks_.englishOs();
+  const bool degreeSign = !chinese && host_.pageEnglishOs();
   struct Grid {
     QTableWidget *grid;
     ParTable table;

@@ -4,7 +4,6 @@
 
 #include "AnsiCodec.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 #include "UnlockPassword.h"
 #include "UpgradeFileTexts.h"
 
@@ -17,7 +16,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-UpgradePage::UpgradePage(ServiceHost &host, const UpgradePageHooks &hooks, QWidget *parent)
+UpgradePage::UpgradePage(PageHost &host, const UpgradePageHooks &hooks, QWidget *parent)
     : QWidget(parent), host_(host), hooks_(hooks) {}
 
 QString UpgradePage::Tr(const char *zh, const char *en) const {

@@ -2,9 +2,10 @@
 // The upgrade page: the unlock box, creating a ".binc" file from a BIN or Intel HEX file, loading
 // one, and the boot-loader runs ("Get Boot information", "Upgrade start"). The page is the tab's
 // own widget; its controls are built on Build(), once, when the window builds its late pages.
-// It reaches the rest of the program only through the service host and the hooks below.
+// It reaches the rest of the program only through the page host and the shell's hook below.
 #include "BootRun.h"
 #include "DisplayPace.h"
+#include "PageHost.h"
 #include "UpgradeFrame.h"
 #include "UpgradePackets.h"
 
@@ -23,7 +24,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
-class ServiceHost;
 
 // The loaded upgrade file with its packet fields, and the fields of the boot-loader runs.
 struct UpgradeState {
@@ -34,19 +34,14 @@ struct UpgradeState {
   DisplayPace displayPace;                   // how often a run draws its labels, bar, elapsed time and log
 };
 
-// What the page needs of the window beyond the service host.
+// What the page needs of the window's shell.
 struct UpgradePageHooks {
-  const AnsiCodec *codec = nullptr; // the window's ANSI code page
-  // An open-file dialog: the chosen path, empty when cancelled.
-  std::function<QString(const QString &title, const QString &folder, const QString &filter)> openFile;
-  std::function<void(const QString &title, const QString &text)> criticalBox;
   std::function<void(const QString &text, MsgKind kind)> frameLog; // a line of the frame log
-  std::function<void()> connectionChanged;                         // the port was opened or closed
 };
 
 class UpgradePage : public QWidget {
 public:
-  UpgradePage(ServiceHost &host, const UpgradePageHooks &hooks, QWidget *parent = nullptr);
+  UpgradePage(PageHost &host, const UpgradePageHooks &hooks, QWidget *parent = nullptr);
 
   // Builds the controls in the current language, with FormCreate's settings, locked.
   void Build();
@@ -95,7 +90,7 @@ protected:
 
 private:
   QString Tr(const char *zh, const char *en) const;
-  const AnsiCodec &Codec() const { return *hooks_.codec; }
+  const AnsiCodec &Codec() const { return host_.pageCodec(); }
   void Log(const QString &text, bool good); // a red or green line of the upgrade log
   void BuildControls();                     // UpgradePageBuild.cpp
   void SignalsConnect();
@@ -104,7 +99,7 @@ private:
   void LogResize();  // the log along the bottom
   void BootRunOnPage(BootRunKind kind);
 
-  ServiceHost &host_;
+  PageHost &host_;
   UpgradePageHooks hooks_;
   bool built_ = false;
 };

@@ -5,7 +5,6 @@
 #include "Captions.h"
 #include "FormBuild.h"
 #include "PageLayout.h"
-#include "ServiceHost.h"
 
 #include <QProgressBar>
 #include <iterator>
@@ -110,6 +109,7 @@ void UpgradePage::BuildControls() {
   FB_BUTTON(But_SaveFileErrPr, GBox_FileCreate, 170, 120, 156);
 
   FB_PANE(REdit_ProUpgrade, p);
+  host_.pagePaneSet(MsgPane::ProUpgrade, REdit_ProUpgrade);
   REdit_ProUpgrade->setGeometry(4, top + groupH + 8, 1000, 200);
 
   // Each input is its label's buddy: the language switch places it after the label's text.

@@ -3,7 +3,6 @@
 
 #include "AnsiCodec.h"
 #include "SafeFile.h"
-#include "ServiceHost.h"
 #include "UpgradeFile.h"
 #include "UpgradeFileTexts.h"
 #include "UpgradeHexFile.h"
@@ -17,8 +16,8 @@ namespace {
 // Writes the creation's output and reports a failure in red; an image too short for a loadable
 // file, or an output that is (or links to) no regular file, is refused by name before anything
 // is written.
-void writeUpgradeFile(ServiceHost &host, const QString &source, const QString &outPath,
-                      const QByteArray &header, const QByteArray &image) {
+void writeUpgradeFile(PageHost &host, const QString &source, const QString &outPath, const QByteArray &header,
+                      const QByteArray &image) {
   const bool zh = host.serviceChinese();
   if (image.size() < kUpgradeMinImageSize) {
     host.serviceReport(MsgPane::ProUpgrade, UpgradeImageTooSmallText(QFileInfo(source).fileName(), zh),
@@ -43,9 +42,10 @@ void UpgradePage::But_SaveFileErrPrClick() {
     return;
   }
   const bool hexInput = CBox_Type->isChecked();
-  const QString source =
-      hexInput ? hooks_.openFile(Tr("打开", "Open"), OpenDlg_Load, QStringLiteral("hex file (*.hex)"))
-               : hooks_.openFile(Tr("打开", "Open"), OpenDlg_Create, QStringLiteral("*.bin (*.bin)"));
+  const QString source = hexInput ? host_.pageFileDialog(FileDialogKind::Open, Tr("打开", "Open"),
+                                                         OpenDlg_Load, QStringLiteral("hex file (*.hex)"))
+                                  : host_.pageFileDialog(FileDialogKind::Open, Tr("打开", "Open"),
+                                                         OpenDlg_Create, QStringLiteral("*.bin (*.bin)"));
   if (source.isEmpty())
     return;
   if (!hexInput)
@@ -64,7 +64,8 @@ void UpgradePage::But_SaveFileErrPrClick() {
   if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
     // A BIN source that cannot be opened ends silently; a HEX source shows the system's error.
     if (hexInput)
-      hooks_.criticalBox(QStringLiteral("ZV-Orvane"), SafeFileStatusText(read, source, zh));
+      host_.pageMessageBox(QMessageBox::Critical, QStringLiteral("ZV-Orvane"),
+                           SafeFileStatusText(read, source, zh));
     return;
   }
   if (read != SafeFileStatus::Ok) {
@@ -91,7 +92,8 @@ void UpgradePage::But_SaveFileErrPrClick() {
 }
 
 void UpgradePage::But_FileLoadClick() {
-  const QString path = hooks_.openFile(Tr("打开", "Open"), OpenDlg_Main, QStringLiteral("*.binc (*.binc)"));
+  const QString path = host_.pageFileDialog(FileDialogKind::Open, Tr("打开", "Open"), OpenDlg_Main,
+                                            QStringLiteral("*.binc (*.binc)"));
   if (path.isEmpty())
     return;
   Edit_File->setText(path);

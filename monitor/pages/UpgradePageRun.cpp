@@ -10,7 +10,6 @@
 #include "CommLink.h"
 #include "DllLoad.h"
 #include "HeldRunInput.h"
-#include "ServiceHost.h"
 #include "UpgradeFileTexts.h"
 #include "UpgradeFrame.h"
 
@@ -110,5 +109,5 @@ void UpgradePage::But_StopUpdateClick() {
     return;
   link.commApi->CloseComm();
   link.portConnected = false;
-  hooks_.connectionChanged();
+  host_.pageConnectionChanged();
 }

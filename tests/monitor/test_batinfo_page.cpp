@@ -1,13 +1,11 @@
-// The battery-information page on its own: a bare parent, a fake service host, a live monitor on
-// an unused line and the page's hooks, with no main window. The page shows what the monitor
-// tells it and reports through the host; what the window did for it (colours, English system)
-// comes through the hooks.
+// The battery-information page on its own: a bare parent and a fake page host with its live
+// monitor on an unused line, with no main window. The page shows what the monitor tells it and
+// reports through the host.
 #include "AnsiCodec.h"
 #include "BatInfoPage.h"
-#include "CommLink.h"
-#include "FakeServiceHost.h"
 #include "MultiPacksPage.h"
 #include "PageLayout.h"
+#include "fake_page_host.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,23 +16,15 @@
 
 namespace {
 struct LonePage {
-  FakeServiceHost host;
-  CommLink link;
-  live::LiveMonitor monitor{link, live::LiveMonitorEnv()};
+  FakePageHost host;
+  live::LiveMonitor &monitor = host.monitor;
   live::LivePoll &poll = monitor.poll();
-  AnsiCodec codec{false};
-  bool englishOs = false;
+  bool &englishOs = host.englishOs;
   QWidget parent;
   BatInfoPage *page = nullptr;
 
   LonePage() {
-    BatInfoPageHooks hooks;
-    hooks.codec = &codec;
-    hooks.englishOs = [this] { return englishOs; };
-    hooks.kindColor = [](MsgKind kind) {
-      return kind == MsgKind::Red ? QColor(Qt::red) : QColor(Qt::darkGreen);
-    };
-    page = new BatInfoPage(host, monitor, hooks, &parent);
+    page = new BatInfoPage(host, &parent);
     parent.resize(1200, 700);
     page->setGeometry(0, 0, 1200, 700);
   }
@@ -85,9 +75,9 @@ TEST(BatInfoPage, BuildsInTheHostsLanguageWithInputsAfterTheirLabels) {
     SCOPED_TRACE(chinese);
     lone.host.chinese = chinese;
     p.LanguageChange();
-    EXPECT_EQ(p.CBox_PacksNumber->x(), InputLeftAfterLabel(p.Label_PacksNumber, lone.codec));
-    EXPECT_EQ(p.CBox_StartAdr->x(), InputLeftAfterLabel(p.Label_StartAdr, lone.codec));
-    EXPECT_EQ(p.Label_CurAdr->x(), InputLeftAfterLabel(p.Label_CurAdrName, lone.codec) + 8);
+    EXPECT_EQ(p.CBox_PacksNumber->x(), InputLeftAfterLabel(p.Label_PacksNumber, *lone.host.codec));
+    EXPECT_EQ(p.CBox_StartAdr->x(), InputLeftAfterLabel(p.Label_StartAdr, *lone.host.codec));
+    EXPECT_EQ(p.Label_CurAdr->x(), InputLeftAfterLabel(p.Label_CurAdrName, *lone.host.codec) + 8);
   }
 }
 

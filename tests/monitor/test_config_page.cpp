@@ -29,8 +29,8 @@ struct LoneConfigPage {
     context = std::make_unique<AppContext>(env);
     context->Link.commApi = &comm;
     context->Link.commApiOk = true;
-    context->Hooks.report = [this](MsgPane pane, const QString &text, MsgKind) {
-      reports.emplace_back(pane, text);
+    context->Hooks.status = [this](const QString &text, MsgKind) {
+      reports.emplace_back(MsgPane::Status, text);
     };
     context->Monitor->stop(); // no poll runs
     page = new ConfigPage(*context, &parent);

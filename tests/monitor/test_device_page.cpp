@@ -1,11 +1,11 @@
-// The service configuration page on its own: a bare parent, a fake service host over a scripted
-// line and the page's hooks, with no main window.
+// The service configuration page on its own: a bare parent, a fake page host over a scripted
+// line, with no main window.
 #include "AnsiCodec.h"
 #include "DevicePage.h"
-#include "FakeServiceHost.h"
 #include "ScriptedComm.h"
 #include "SimBms.h"
 #include "UnlockPassword.h"
+#include "fake_page_host.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,18 +23,16 @@ using Bytes = std::vector<uint8_t>;
 struct LonePage {
   QTemporaryDir dir;
   ScriptedComm line;
-  FakeServiceHost host{&line};
+  FakePageHost host{&line};
   AnsiCodec codec{false}; // GBK
-  QStringList warnings;
+  QStringList &warnings = host.boxes;
   QWidget parent;
   DevicePage *page = nullptr;
 
   LonePage() {
     host.folder = dir.path() + QLatin1Char('/');
-    DevicePageHooks hooks;
-    hooks.codec = &codec;
-    hooks.warningBox = [this](const QString &title, const QString &text) { warnings << title + "|" + text; };
-    page = new DevicePage(host, hooks, &parent);
+    host.codec = &codec;
+    page = new DevicePage(host, &parent);
     page->PcsCommProtList = {{QStringLiteral("Alpha"), 7}, {QStringLiteral("Beta"), 9}};
     parent.resize(1100, 600);
     page->setGeometry(0, 0, 1100, 600);

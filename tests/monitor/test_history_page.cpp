@@ -1,10 +1,10 @@
-// The history page on its own: a bare parent, a fake service host and the page's hooks, with no
+// The history page on its own: a bare parent, a fake page host and the page's hooks, with no
 // main window. The address option is the host's setting, read through a hook whenever the page
 // talks; messages go to the host's history log; the page lays its two views out in its own size.
 #include "AnsiCodec.h"
-#include "FakeServiceHost.h"
 #include "HistoryPage.h"
 #include "ScriptedComm.h"
+#include "fake_page_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +26,7 @@ namespace {
 struct LonePage {
   QTemporaryDir dir;
   ScriptedComm comm;
-  FakeServiceHost host{&comm};
+  FakePageHost host{&comm};
   AnsiCodec codec{true};
   bool addressOption = false; // the host's saved setting
   int addressReports = 0;
@@ -37,12 +37,12 @@ struct LonePage {
 
   LonePage() {
     host.folder = dir.path() + QLatin1Char('/');
-    HistoryPageHooks hooks;
-    hooks.codec = &codec;
-    hooks.openFile = [this](const QString &, const QString &folder, const QString &filter) {
+    host.codec = &codec;
+    host.fileDialog = [this](FileDialogKind, const QString &, const QString &folder, const QString &filter) {
       dialogs << folder + QLatin1Char('|') + filter;
       return dialogAnswer;
     };
+    HistoryPageHooks hooks;
     hooks.addressOption = [this] { return addressOption; };
     hooks.addressOptionChanged = [this](bool on) {
       addressOption = on;

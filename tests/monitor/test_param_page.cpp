@@ -1,10 +1,10 @@
-// The parameter page on its own: a bare parent, a fake service host and the page's hooks, with no
+// The parameter page on its own: a bare parent, a fake page host and the page's hook, with no
 // main window. Its working values exist before its controls; files, messages and the factory
 // reset go through the host and the hooks alone.
 #include "AnsiCodec.h"
-#include "FakeServiceHost.h"
 #include "ParamPage.h"
 #include "ScriptedComm.h"
+#include "fake_page_host.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,26 +21,22 @@ namespace {
 struct LonePage {
   QTemporaryDir dir;
   ScriptedComm comm;
-  FakeServiceHost host{&comm};
+  FakePageHost host{&comm};
   AnsiCodec codec{true};
-  bool englishOs = false;
+  bool &englishOs = host.englishOs;
   QString dialogAnswer;
   int refreshes = 0;
-  QStringList warnings;
+  QStringList &warnings = host.boxTexts;
   QWidget parent;
   ParamPage *page = nullptr;
 
   LonePage() {
     host.folder = dir.path() + QLatin1Char('/');
-    ParamPageHooks hooks;
-    hooks.codec = &codec;
-    hooks.englishOs = [this] { return englishOs; };
-    hooks.kindColor = [](MsgKind kind) {
-      return kind == MsgKind::Red ? QColor(255, 0, 0) : QColor(218, 128, 0);
+    host.codec = &codec;
+    host.fileDialog = [this](FileDialogKind, const QString &, const QString &, const QString &) {
+      return dialogAnswer;
     };
-    hooks.openFile = [this](const QString &, const QString &, const QString &) { return dialogAnswer; };
-    hooks.saveFile = hooks.openFile;
-    hooks.warningBox = [this](const QString &, const QString &text) { warnings << text; };
+    ParamPageHooks hooks;
     hooks.languageRefresh = [this] { ++refreshes; };
     page = new ParamPage(host, hooks, &parent);
     page->setGeometry(0, 0, 1100, 640);

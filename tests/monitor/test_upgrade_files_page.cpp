@@ -42,7 +42,7 @@ TEST(UpgradeFilesPage, UnlockBoxShowsTheCreationGroupOnlyForThePassword) {
   w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
   EXPECT_TRUE(page.GBox_FileCreate->isHidden());
   EXPECT_EQ(page.CBox_Type->text(), "Bin file");
-  w.REditProUpgradeDisp("Program data verification is correct!", MsgKind::Green);
+  w.Context->serviceReport(MsgPane::ProUpgrade, "Program data verification is correct!", MsgKind::Green);
   const QString shots = shotDir();
   if (!shots.isEmpty())
     w.grab().save(shots + "/upgrade_locked_en.png");

@@ -1,9 +1,9 @@
-// The upgrade page on its own: a bare parent, a fake service host and the page's hooks, with no
-// main window. What the page needs of the program is the host and the hooks, nothing more.
+// The upgrade page on its own: a bare parent, a fake page host and the page's hook, with no
+// main window. What the page needs of the program is the host and the hook, nothing more.
 #include "AnsiCodec.h"
-#include "FakeServiceHost.h"
 #include "ScriptedComm.h"
 #include "UpgradePage.h"
+#include "fake_page_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,25 +20,23 @@ namespace {
 struct LonePage {
   QTemporaryDir dir;
   ScriptedComm comm;
-  FakeServiceHost host{&comm};
+  FakePageHost host{&comm};
   AnsiCodec codec{true};
   QStringList dialogs; // filters of the file dialogs asked
   QString dialogAnswer;
-  int connectionChanges = 0;
+  int &connectionChanges = host.connectionChanges;
   QWidget parent;
   UpgradePage *page = nullptr;
 
   LonePage() {
     host.folder = dir.path() + QLatin1Char('/');
-    UpgradePageHooks hooks;
-    hooks.codec = &codec;
-    hooks.openFile = [this](const QString &, const QString &, const QString &filter) {
+    host.codec = &codec;
+    host.fileDialog = [this](FileDialogKind, const QString &, const QString &, const QString &filter) {
       dialogs << filter;
       return dialogAnswer;
     };
-    hooks.criticalBox = [](const QString &, const QString &) {};
+    UpgradePageHooks hooks;
     hooks.frameLog = [](const QString &, MsgKind) {};
-    hooks.connectionChanged = [this] { ++connectionChanges; };
     page = new UpgradePage(host, hooks, &parent);
     parent.resize(1100, 600);
     page->setGeometry(0, 0, 1100, 600);

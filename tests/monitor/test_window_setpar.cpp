@@ -1,5 +1,6 @@
 // The parameter page end to end: the window with the real Comm library over a pseudo-terminal to
 // the simulated BMS's parameter store; grids, log lines and their colours, files written.
+#include "MsgKindColor.h"
 #include "queued_input.h"
 #include "setpar_fixture.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 QColor kind(MsgKind k) {
-  return TForm_Main::KindColor(k);
+  return MsgKindColor(k);
 }
 
 TEST_F(SetParTest, WholeReadOfBothTablesFillsTheGrids) {

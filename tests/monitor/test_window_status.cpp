@@ -111,12 +111,12 @@ TEST_F(StatusFixture, ExpiryCrossesMidnightAndAClockSetBackResetsAtOnce) {
 
 TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   for (int i = 1; i <= 499; ++i)
-    w->REditSetParDisp(QString::asprintf("line %d", i), MsgKind::Green);
-  w->REditSetParDisp("line 500", MsgKind::Red);
+    w->Context->serviceReport(MsgPane::SetPar, QString::asprintf("line %d", i), MsgKind::Green);
+  w->Context->serviceReport(MsgPane::SetPar, "line 500", MsgKind::Red);
   EXPECT_EQ(w->Page_Param->REdit_ParaOprInfo->document()->blockCount(), 500);
   EXPECT_EQ(w->Page_Param->REdit_ParaOprInfo->document()->lastBlock().text(), "line 500");
   EXPECT_EQ(lineColor(w->Page_Param->REdit_ParaOprInfo, 499), QColor(255, 0, 0));
-  w->REditSetParDisp("line 501", MsgKind::Orange);
+  w->Context->serviceReport(MsgPane::SetPar, "line 501", MsgKind::Orange);
   EXPECT_EQ(w->Page_Param->REdit_ParaOprInfo->toPlainText(), "line 501")
       << "cleared first, then the only line";
   EXPECT_EQ(lineColor(w->Page_Param->REdit_ParaOprInfo, 0), QColor(218, 128, 0));
@@ -127,7 +127,7 @@ TEST_F(StatusFixture, PaneKeepsAtMost500LinesAndRefusesUnshowableText) {
   EXPECT_EQ(w->Page_History->REdit_HD_Info->toPlainText(), "Illegal character!\ntab\tok");
   EXPECT_EQ(lineColor(w->Page_History->REdit_HD_Info, 0), QColor(0, 0, 255)) << "in the message's colour";
   w->Context->LanguageFlg = true;
-  w->REditDevMaInfoDisp(QString("x") + QChar(0x1B), MsgKind::Red);
+  w->Context->serviceReport(MsgPane::DevMaInfo, QString("x") + QChar(0x1B), MsgKind::Red);
   EXPECT_EQ(w->Page_Device->REdit_DevMaInfo->toPlainText(), QString::fromUtf8("非法字符!"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A service host for unit tests of service/: a link over a scripted line (or any ICommApi),
 // messages collected with their pane and kind, a settable tick and clock, a temporary folder.
+// FakeHostOf<H> puts the same behind another host interface derived from ServiceHost.
 #include "CommLink.h"
 #include "ServiceHost.h"
 
@@ -17,9 +18,9 @@ struct ServiceMessage {
   MsgKind kind;
 };
 
-class FakeServiceHost : public ServiceHost {
+template <class Host> class FakeHostOf : public Host {
 public:
-  explicit FakeServiceHost(ICommApi *line = nullptr) {
+  explicit FakeHostOf(ICommApi *line = nullptr) {
     link.commApi = line;
     link.commApiOk = line != nullptr;
     link.portConnected = line != nullptr;
@@ -56,3 +57,5 @@ public:
     return l;
   }
 };
+
+using FakeServiceHost = FakeHostOf<ServiceHost>;
