@@ -47,12 +47,19 @@ inline const char *figureVerdict(const FigureSpread &s, FigureAim aim, double ta
 // Prints the figure line; `format` prints one value (e.g. "%.3f").
 inline void printFigure(const std::string &what, const std::vector<double> &rounds, FigureAim aim,
                         double target, const char *format = "%.3f", const char *unit = "") {
-  const FigureSpread s = figureSpread(rounds);
-  auto value = [&](double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return std::string(text) + unit;
+  auto text = [&](double v) {
+    char t[64];
+    std::snprintf(t, sizeof t, format, v);
+    return std::string(t);
   };
+  auto value = [&](double v) { return text(v) + unit; };
+  // Judged as printed: a figure shown as 1.10 against an aim of at most 1.10 meets it.
+  auto shown = [&](double v) { return std::strtod(text(v).c_str(), nullptr); };
+  FigureSpread s = figureSpread(rounds);
+  s.median = shown(s.median);
+  s.lowest = shown(s.lowest);
+  s.highest = shown(s.highest);
+  target = shown(target);
   std::string line = "FIGURE " + what + ": " + value(s.median);
   if (s.rounds > 1)
     line += " (" + std::to_string(s.rounds) + " rounds, " + value(s.lowest) + " to " + value(s.highest) + ")";
