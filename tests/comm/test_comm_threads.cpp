@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <future>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -94,22 +95,21 @@ TEST_F(CommThreads, CloseWaitsUntilAPendingReceiveHasLetGoOfTheDescriptor) {
     std::this_thread::yield();
   EXPECT_TRUE(heldInHandler);
 
-  std::atomic<bool> closed{false};
+  std::promise<void> closing;
+  std::future<void> closed = closing.get_future();
   std::thread closer([&] {
     dll.CloseComm();
-    closed = true;
+    closing.set_value();
   });
   // Longer than any fixed bound a close might put on its wait for the receive.
-  const auto since = std::chrono::steady_clock::now();
-  while (!closed && msSince(since) < 3000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(closed) << "the port was closed while a receive still held its descriptor";
+  EXPECT_EQ(closed.wait_for(std::chrono::seconds(3)), std::future_status::timeout)
+      << "the port was closed while a receive still held its descriptor";
 
   const char go = 1;
   ASSERT_EQ(::write(gateFds[1], &go, 1), 1);
   receiver.join();
   closer.join();
-  EXPECT_TRUE(closed);
+  EXPECT_EQ(closed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_EQ(result.load(), 0); // the close made the receive give up
   ::sigaction(SIGUSR1, &previous, nullptr);
   ::close(gateFds[0]);

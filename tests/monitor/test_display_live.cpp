@@ -4,7 +4,6 @@
 
 #include "BatteryPicture.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -189,13 +188,13 @@ TEST_F(LiveTest, CellGridColoursFollowTheHighestCellOnScreen) {
   // shows red where (and only where) it should (bounded), then judge what it holds.
   QImage screen;
   const auto lookUntilRedOnlyOn = [&](int redRow, int plainRow) {
-    QElapsedTimer looked;
-    looked.start();
-    do {
-      QTest::qWait(20);
-      screen = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
-    } while ((redPixels(screen, rowRect(redRow)) == 0 || redPixels(screen, rowRect(plainRow)) > 0) &&
-             looked.elapsed() < 5000);
+    // The assertions after each look say what was wrong, if the screen never came right.
+    (void)QTest::qWaitFor(
+        [&] {
+          screen = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
+          return redPixels(screen, rowRect(redRow)) > 0 && redPixels(screen, rowRect(plainRow)) == 0;
+        },
+        5000);
   };
 
   ticks(1 + 4);
