@@ -3,6 +3,7 @@
 #include "CommLink.h"
 #include "DllLoad.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -110,6 +111,16 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
   if (n >= log.rxLogMin && n <= log.rxLogMax)
     logFrame(link, log, reply, n, false);
   return LineStatus::Ok;
+}
+
+int LineTrailing(CommLink &link, const LineLog &log) {
+  if (!libraryReady(link) || link.readsForbidden || !link.portConnected)
+    return 0;
+  uint8_t buffer[2 * kCommRxBufferSize];
+  const int n = std::min(readToQuietGap(link, buffer, 0), int(kCommRxBufferSize));
+  if (n >= log.rxLogMin && n <= log.rxLogMax)
+    logFrame(link, log, buffer, n, false);
+  return n;
 }
 
 bool LineReopen(CommLink &link, uint32_t baud) {

@@ -56,6 +56,10 @@ LineStatus LineSend(CommLink &link, const uint8_t *frame, int length, const Line
 LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &rule, const LineLog &log,
                        uint8_t *reply, int &count);
 
+// Reads what follows a whole reply until the line is quiet for the byte interval, and logs it:
+// the number of bytes that came (0 when none did, or nothing could be read).
+int LineTrailing(CommLink &link, const LineLog &log);
+
 // Closes the port when it is open and opens it with the stored settings at `baud`; sets and
 // returns link.portConnected. False (and nothing called) without the library.
 bool LineReopen(CommLink &link, uint32_t baud);

@@ -28,18 +28,6 @@ public:
   // The absolute folder the CSV file goes to.
   QString folder() const;
 
-  // Bytes appended so far (each line with its CR LF): the place the next line starts at.
-  qint64 byteSize() const { return spooled_ + pending_.size(); }
-
-  // Puts `lines` more lines into the store: each insertion's bytes (whole lines, each with its
-  // CR LF) go in at its byte place, as byteSize() gave it; places in ascending order. Not
-  // inserted: the store is as it was and `error` says why.
-  struct Insertion {
-    qint64 at = 0;
-    QByteArray bytes;
-  };
-  bool insert(const QList<Insertion> &insertions, int lines, QString &error);
-
   // Every line followed by CR LF: the bytes the CSV file will hold.
   QByteArray bytes() const;
   // Writes the lines to the file `name` in the folder (an existing file of that name is

@@ -122,3 +122,7 @@ HDReply HDReplyRead(HDLine &line) {
     return {};
   return HDFrameParse(line.adr, buffer.data(), n);
 }
+
+bool HDReplyAlone(HDLine &line) {
+  return LineTrailing(line.link, historyLog(line)) == 0;
+}

@@ -82,3 +82,5 @@ inline bool HDFrameSend(HDLine &line, const std::vector<uint8_t> &data) {
 }
 // One receive within line.waitMs; nothing while receiving is forbidden or the library is absent.
 HDReply HDReplyRead(HDLine &line);
+// Nothing follows the reply just read within the byte interval (what does follow is logged).
+bool HDReplyAlone(HDLine &line);

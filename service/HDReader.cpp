@@ -5,8 +5,9 @@
 
 namespace {
 constexpr uint8_t kEntryMarker = 0xFC;
-constexpr int kBlockHeader = 6;           // id, sequence, rest length, marker, two unused bytes
-constexpr uint32_t kEntryMask = 0xFFFFFF; // entry numbers travel as 24 bits
+constexpr int kBlockHeader = 6; // id, sequence, rest length, marker, two unused bytes
+constexpr uint8_t kReplyApp = 1;
+constexpr uint8_t kReplyStore = 3;
 } // namespace
 
 void HDReadMachine::beginRead(const HDConfig &cfg, uint16_t readApp, int32_t from, int32_t to, bool chinese,
@@ -15,8 +16,6 @@ void HDReadMachine::beginRead(const HDConfig &cfg, uint16_t readApp, int32_t fro
   app = readApp;
   entryFrom = from;
   entryTo = to;
-  sentFrom_ = static_cast<uint32_t>(from) & kEntryMask;
-  sentTo_ = static_cast<uint32_t>(to) & kEntryMask;
   lines.reset(csvFolder);
   lines.append(HDCsvHeader(cfg, readApp, chinese));
   recvEntryCnt = 0;
@@ -24,181 +23,82 @@ void HDReadMachine::beginRead(const HDConfig &cfg, uint16_t readApp, int32_t fro
   end = HDReadEnd::None;
   refusedCode = 0;
   misfitExpected = misfitReceived = 0;
-  held_ = 0;
-  lastRaw_.clear();
-  endAt_ = 0;
-  stretches_.clear();
-  recovering_ = false;
-  stretch_ = 0;
-  attempts_ = 0;
-  anchored_ = false;
-  unresolved_ = false;
-  window_.clear();
-  insertions_.clear();
-  found_ = 0;
-  mergeFailed_ = false;
-  beginTransfer(sentFrom_, sentTo_);
+  asked_ = to >= from ? int64_t(to) - from + 1 : 0;
+  certain_ = 0;
+  markerless_.clear();
+  base_ = Base::Unknown;
+  selectNeeded_ = true;
+  firstTransfer_ = true;
+  goBacks_ = 0;
+  misfit_ = false;
+  if (!HDEntryNumberFits(from) || !HDEntryNumberFits(to)) {
+    // No request could carry the range; the caller refuses it before it gets here.
+    state = kHDStateIdle;
+    timerOn_ = false;
+    return;
+  }
+  noProgress_ = 1; // the first transfer is the first try
+  beginTransfer(Purpose::Read, from, to, 0);
 }
 
-void HDReadMachine::beginTransfer(int64_t from, int64_t to) {
+void HDReadMachine::beginTransfer(Purpose purpose, int64_t from, int64_t to, int64_t skip) {
+  purpose_ = purpose;
   runFrom_ = from;
   runTo_ = to;
-  misfit_ = false;
+  skip_ = skip;
+  runBlocks_ = 0;
+  haveBlock_ = false;
+  lastBlockId = 0;
   tryCnt = 0;
   state = kHDStateStarted;
   timerOn_ = true;
 }
 
-bool HDReadMachine::missingPlacesKnown() const {
-  // Known only when every stretch before the last was placed and the last one lost the end of
-  // the range with nothing held after its anchor: the missing entries are then the range's last.
-  return !mergeFailed_ && missingCount() > 0 && stretch_ + 1 == stretches_.size() &&
-         stretches_[stretch_].last && stretches_[stretch_].after.empty();
-}
-
 std::vector<HDEntryRun> HDReadMachine::missing() const {
   if (!missingPlacesKnown())
     return {};
-  return {{int64_t(sentTo_) - missingCount() + 1, int64_t(sentTo_)}};
+  std::vector<HDEntryRun> runs;
+  for (const HDEntryRun &r : markerless_)
+    runs.push_back({entryFrom + r.first, entryFrom + r.last});
+  if (certain_ < asked_)
+    runs.push_back({entryFrom + certain_, entryTo});
+  return runs;
 }
 
-bool HDReadMachine::mergeRecovered(QString &error) {
-  if (insertions_.empty())
-    return true;
-  QList<HDCsvLines::Insertion> merged;
-  int count = 0;
-  for (const Insertion &ins : insertions_) {
-    if (!merged.isEmpty() && merged.last().at == ins.at)
-      merged.last().bytes += ins.bytes;
-    else
-      merged.append({ins.at, ins.bytes});
-    count += ins.lines;
-  }
-  insertions_.clear();
-  const bool ok = lines.insert(merged, count, error);
-  if (!ok) {
-    // Not in the lines after all: missing, and the places of what is missing are no longer
-    // known from the stretches.
-    found_ -= count;
-    mergeFailed_ = true;
-  }
-  recvEntryCnt = static_cast<int32_t>(held_ + found_);
-  return ok;
-}
-
-// An acknowledgement brought no new block: one block at most was lost here.
-void HDReadMachine::noteFailure() {
-  if (recovering_)
-    return;
-  if (!stretches_.empty() && stretches_.back().after.size() < stretches_.back().wanted()) {
-    ++stretches_.back().failures; // still close to the last such place: one stretch
-    return;
-  }
-  Stretch s;
-  s.pos = held_;
-  s.anchor = lastRaw_;
-  s.failures = 1;
-  stretches_.push_back(std::move(s));
-}
-
-// The store said the first transfer is over. Whole: done. Short: the stretches where blocks may
-// have been lost are read again in order, the end of the range last.
-void HDReadMachine::transferEnded() {
-  endAt_ = lines.byteSize();
-  recvEntryCnt = static_cast<int32_t>(held_);
-  if (held_ >= askedCount()) {
-    finish();
-    return;
-  }
-  if (stretches_.empty() || stretches_.back().after.size() >= stretches_.back().wanted()) {
-    Stretch s; // the store ended early without a lost block: the end of the range is missing
-    s.pos = held_;
-    s.anchor = lastRaw_;
-    stretches_.push_back(std::move(s));
-  }
-  stretches_.back().last = true;
-  stretch_ = 0;
-  attempts_ = 0;
-  nextWindow();
-}
-
-void HDReadMachine::nextWindow() {
-  if (unresolved_ || held_ + found_ >= askedCount() || stretch_ >= stretches_.size()) {
-    finish();
-    return;
-  }
-  const Stretch &s = stretches_[stretch_];
-  // From the entry held before the stretch, whose number is certain once every stretch before it
-  // has been placed, over the blocks that may have been lost and the entries held after them.
-  anchored_ = s.pos > 0;
-  const int64_t from = int64_t(sentFrom_) + (anchored_ ? s.pos - 1 + found_ : 0);
-  const int64_t length = (anchored_ ? 1 : 0) + s.failures + static_cast<int64_t>(s.after.size());
-  const int64_t to = s.last ? int64_t(sentTo_) : qMin<int64_t>(sentTo_, from + length - 1);
-  window_.clear();
-  recovering_ = true;
-  beginTransfer(from, to);
-}
-
-// A read of a stretch again ended; `whole`: it brought every entry it asked for.
-void HDReadMachine::windowEnded(bool whole) {
-  const Stretch &s = stretches_[stretch_];
-  if (!whole) {
-    if (++attempts_ >= timings.recoveryRounds)
-      unresolved_ = true;
-    nextWindow();
-    return;
-  }
-  // The entries read again must begin with the anchor and hold every entry held after it, in
-  // order; those they hold besides go in before the held entry that follows them.
-  bool fits = !anchored_ || (!window_.empty() && window_.front().first == s.anchor);
-  std::vector<Insertion> ins;
-  Insertion pending;
-  size_t held = 0;
-  for (size_t k = anchored_ ? 1 : 0; fits && k < window_.size(); ++k) {
-    if (held < s.after.size() && window_[k].first == s.after[held].raw) {
-      if (pending.lines) {
-        pending.at = s.after[held].at;
-        ins.push_back(pending);
-        pending = Insertion();
-      }
-      ++held;
-    } else {
-      pending.bytes += window_[k].second + "\r\n";
-      ++pending.lines;
-    }
-  }
-  if (!fits || held < s.after.size()) {
-    unresolved_ = true; // they do not line up: the places are not known
-    nextWindow();
-    return;
-  }
-  // Past the last entry held in the stretch come the entries held after it, unless the stretch
-  // runs to the end of the range.
-  if (s.last && pending.lines) {
-    pending.at = endAt_;
-    ins.push_back(pending);
-  }
-  for (const Insertion &i : ins) {
-    insertions_.push_back(i);
-    found_ += i.lines;
-  }
-  recvEntryCnt = static_cast<int32_t>(held_ + found_);
-  ++stretch_;
-  attempts_ = 0;
-  nextWindow();
-}
-
-void HDReadMachine::finish() {
-  recovering_ = false;
-  recvEntryCnt = static_cast<int32_t>(held_ + found_);
+void HDReadMachine::finish(HDReadEnd how) {
   state = kHDStateIdle;
-  end = HDReadEnd::Complete;
+  end = how;
   timerOn_ = false;
 }
 
 void HDReadMachine::endRead() {
   state = kHDStateIdle;
   timerOn_ = false;
+}
+
+// The current transfer is given up: a new one starts from the first entry whose place is not
+// certain. Before the first such start with entries held, a one-entry transfer of the range's
+// first entry tells whether counting from the range's first entry is right.
+void HDReadMachine::irregular() {
+  if (asked_ > 0 && certain_ >= asked_) {
+    finish(HDReadEnd::Complete); // every asked entry is in place: what came after does not matter
+    return;
+  }
+  if (noProgress_ >= timings.tries) {
+    finish(misfit_ ? HDReadEnd::Misfit : HDReadEnd::NoProgress);
+    return;
+  }
+  ++noProgress_;
+  ++goBacks_;
+  const int64_t first = entryFrom, last = entryTo;
+  if (certain_ == 0)
+    beginTransfer(Purpose::Read, first, last, 0);
+  else if (base_ == Base::Unknown)
+    beginTransfer(Purpose::Probe, first, first, 0);
+  else if (base_ == Base::AtFirst)
+    beginTransfer(Purpose::Read, first + certain_, last, 0);
+  else
+    beginTransfer(Purpose::Read, first, last, certain_);
 }
 
 HDReadAction HDReadMachine::request(std::vector<uint8_t> data) {
@@ -238,36 +138,21 @@ HDReadAction HDReadMachine::onTick(uint32_t nowMs) {
   }
   case kHDStateTerminateWait:
     if (IsCollTimeOut(nowMs, startTick, timings.terminateWaitMs))
-      state = kHDStateSelect;
+      state = selectNeeded_ ? kHDStateSelect : kHDStateStart;
     timerOn_ = true;
     return {};
   case kHDStateSelect:
-  case kHDStateStart:
-  case kHDStateAcknowledge:
-    if (state == kHDStateAcknowledge && tryCnt > 0)
-      noteFailure(); // the last acknowledgement brought nothing
     if (tryCnt >= timings.tries) {
-      if (recovering_) {
-        // The store no longer answers: what is still missing stays missing.
-        unresolved_ = true;
-        nextWindow();
-        return {};
-      }
-      end = misfit_ && state != kHDStateSelect ? HDReadEnd::Misfit : HDReadEnd::GaveUp;
-      state = kHDStateIdle;
+      finish(HDReadEnd::NoSelect);
       return {};
     }
-    if (state == kHDStateSelect)
-      return request(HDRequest({kHDSelectApp, appByte}));
-    if (state == kHDStateStart) {
-      lastBlockId = 0;
-      nextSeq = 0;
-      haveBlock_ = false;
-      window_.clear(); // a start again begins the transfer again
-      const uint32_t f = static_cast<uint32_t>(runFrom_), t = static_cast<uint32_t>(runTo_);
-      return request(HDRequest({kHDStartTransfer, appByte, uint8_t(f >> 16), uint8_t(f >> 8), uint8_t(f),
-                                uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)}));
-    }
+    return request(HDRequest({kHDSelectApp, appByte}));
+  case kHDStateStart: {
+    const uint32_t f = static_cast<uint32_t>(runFrom_), t = static_cast<uint32_t>(runTo_);
+    return request(HDRequest({kHDStartTransfer, appByte, uint8_t(f >> 16), uint8_t(f >> 8), uint8_t(f),
+                              uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)}));
+  }
+  case kHDStateAcknowledge:
     return request(HDRequest({kHDAcknowledge, 0}));
   default:
     state = kHDStateIdle;
@@ -277,109 +162,123 @@ HDReadAction HDReadMachine::onTick(uint32_t nowMs) {
 
 void HDReadMachine::requestSent(bool ok, uint32_t nowMs) {
   if (!ok) {
-    state = kHDStateIdle;
-    end = HDReadEnd::SendFailed;
-    timerOn_ = false;
+    finish(HDReadEnd::SendFailed);
     return;
   }
   if (state == kHDStateTerminate) {
     state = kHDStateTerminateWait;
     startTick = nowMs;
-    if (!recovering_)
-      elapsedFromTick = nowMs; // the time shown runs from here, across the reads again
+    if (firstTransfer_)
+      elapsedFromTick = nowMs; // the time shown runs from here, across every new transfer
   }
   timerOn_ = true;
 }
 
-std::optional<HDStoreInfo> HDReadMachine::takeReply(const HDReply &reply) {
-  if (!reply.any())
-    return std::nullopt;
-  if (reply.command == kHDCmdRequest) {
-    if (reply.code() == 1 && state == kHDStateSelect) {
+std::optional<HDStoreInfo> HDReadMachine::takeReply(const HDReply &reply, bool alone) {
+  std::optional<HDStoreInfo> info;
+  const bool answer = reply.any() && reply.command == kHDCmdRequest;
+  if (answer && reply.code() == kReplyStore)
+    info = HDStoreInfo::from(reply);
+  if (state == kHDStateSelect) {
+    if (answer && reply.code() == kReplyApp) {
       tryCnt = 0;
+      selectNeeded_ = false;
       state = kHDStateStart;
-      return std::nullopt;
     }
-    std::optional<HDStoreInfo> info;
-    if (reply.code() == 3)
-      info = HDStoreInfo::from(reply);
-    if (reply.code() == 3 && state == kHDStateAcknowledge) {
-      if (recovering_)
-        windowEnded(static_cast<int64_t>(window_.size()) == runTo_ - runFrom_ + 1);
-      else
-        transferEnded();
-    } else if (state == kHDStateStart && reply.code() != 1) {
-      // The start of a transfer is answered by a block; a reply instead is the store refusing
-      // the range.
-      if (recovering_) {
-        unresolved_ = true;
-        nextWindow();
-      } else {
-        refusedCode = reply.code();
-        state = kHDStateIdle;
-        end = HDReadEnd::Refused;
-        timerOn_ = false;
-      }
-    }
-    return info;
+    return info; // anything else: the select goes out again, up to its tries
   }
-  if (reply.command == kHDCmdDataBlock && (state == kHDStateStart || state == kHDStateAcknowledge))
-    acceptBlock(reply);
-  return std::nullopt;
+  if (state != kHDStateStart && state != kHDStateAcknowledge)
+    return info;
+  if (state == kHDStateStart)
+    firstTransfer_ = false;
+  if (!alone)
+    irregular(); // more than one answer on the line: which one is this exchange's is not known
+  else if (reply.any() && reply.command == kHDCmdDataBlock)
+    takeBlock(reply);
+  else if (answer)
+    storeAnswered(reply.code());
+  else
+    irregular(); // nothing in time, a bad or cut frame, bytes around a frame, another command
+  return info;
 }
 
-void HDReadMachine::acceptBlock(const HDReply &reply) {
+void HDReadMachine::takeBlock(const HDReply &reply) {
   const std::vector<uint8_t> &d = reply.data;
-  if (!cfg_ || app >= cfg_->apps.size())
-    return;
+  const uint32_t total = cfg_ && app < cfg_->apps.size() ? cfg_->apps[app].totalBytes : 0;
   const uint32_t rest = d.size() > 2 ? d[2] : 0;
-  if (d.size() < kBlockHeader || rest + 3 != d.size() || rest != cfg_->apps[app].totalBytes + 7u) {
+  if (d.size() < kBlockHeader || rest + 3 != d.size() || rest != total + 7u) {
     misfit_ = true;
-    misfitExpected = cfg_->apps[app].totalBytes + 7 + 3;
+    misfitExpected = static_cast<int>(total) + 7 + 3;
     misfitReceived = static_cast<int>(d.size());
+    irregular();
     return;
   }
-  const uint8_t id = d[0], seq = d[1];
-  if (haveBlock_ && id == lastBlockId && seq == lastSeq_) {
-    // The same block again (our acknowledgement was lost, or a late answer came in place of this
-    // exchange's own): acknowledge it, add nothing. The next block may have been lost here.
-    if (state == kHDStateAcknowledge)
-      noteFailure();
-    tryCnt = 0;
-    state = kHDStateAcknowledge;
-    return;
-  }
-  if (id != lastBlockId) {
-    lastBlockId = id;
-    nextSeq = 0;
-  } else if (seq == nextSeq) {
-    ++nextSeq;
-  } else {
+  const uint8_t id = d[0];
+  // A block with the last block's id is that block again (the store did not take our
+  // acknowledgement, or the line brought an old answer); a block past the transfer's count is
+  // none the transfer asked for. Either way what comes next has no certain place.
+  if ((haveBlock_ && id == lastBlockId) || runBlocks_ >= runTo_ - runFrom_ + 1) {
+    irregular();
     return;
   }
   haveBlock_ = true;
-  lastSeq_ = seq;
+  lastBlockId = id;
+  ++runBlocks_;
+  if (purpose_ == Purpose::Probe) {
+    base_ = Base::AtFirst; // the store holds the range's first entry: count from it
+    irregular();
+    return;
+  }
+  state = kHDStateAcknowledge;
+  if (runBlocks_ <= skip_)
+    return; // an entry already held, sent again because the transfer started at the range's first
+  const int64_t offset = certain_++;
+  noProgress_ = 0;
   misfit_ = false;
   if (d[3] == kEntryMarker) {
-    const int size = static_cast<int>(d.size()) - kBlockHeader;
-    const QByteArray raw(reinterpret_cast<const char *>(d.data()) + kBlockHeader, size);
-    const QByteArray line = HDDecodeEntry(*cfg_, app, d.data() + kBlockHeader, size);
-    if (recovering_) {
-      window_.emplace_back(raw, line);
-    } else {
-      if (!stretches_.empty() && stretches_.back().after.size() < stretches_.back().wanted())
-        stretches_.back().after.push_back({raw, lines.byteSize()});
-      lines.append(line);
-      lastRaw_ = raw;
-      recvEntryCnt = static_cast<int32_t>(++held_);
-    }
+    lines.append(HDDecodeEntry(*cfg_, app, d.data() + kBlockHeader, static_cast<int>(d.size()) - kBlockHeader));
+    ++recvEntryCnt;
+  } else if (!markerless_.empty() && markerless_.back().last + 1 == offset) {
+    markerless_.back().last = offset;
+  } else {
+    markerless_.push_back({offset, offset});
   }
-  tryCnt = 0;
-  state = kHDStateAcknowledge;
+}
+
+// A reply in place of a block: the store has nothing (more) to send for the range.
+void HDReadMachine::storeAnswered(uint8_t code) {
+  if (state == kHDStateStart) {
+    if (code == kReplyApp) {
+      irregular();
+    } else if (purpose_ == Purpose::Probe) {
+      base_ = Base::Later; // the store's entries begin after the range's first
+      irregular();
+    } else if (certain_ == 0) {
+      refusedCode = code;
+      finish(HDReadEnd::Refused);
+    } else {
+      // Refusing a range it has sent from before says nothing certain of what it holds: only a
+      // transfer it began and ended early does.
+      irregular();
+    }
+    return;
+  }
+  if (code != kReplyStore) {
+    irregular();
+    return;
+  }
+  // The end of the transfer.
+  if (runBlocks_ == runTo_ - runFrom_ + 1)
+    finish(HDReadEnd::Complete);
+  else if (runBlocks_ < skip_)
+    irregular(); // it ends before entries it sent before
+  else
+    finish(HDReadEnd::StoreEnded);
 }
 
 std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t nowMs,
                                       const std::function<void()> &whileSent) {
+  const bool opening = m.opensTransfer();
   const HDReadAction a = m.onTick(nowMs);
   if (a.kind == HDReadAction::Nothing)
     return std::nullopt;
@@ -389,5 +288,6 @@ std::optional<HDStoreInfo> HDReadTick(HDReadMachine &m, HDLine &line, uint32_t n
     return std::nullopt;
   if (whileSent)
     whileSent();
-  return m.takeReply(HDReplyRead(line));
+  const HDReply reply = HDReplyRead(line);
+  return m.takeReply(reply, !(opening && reply.valid) || HDReplyAlone(line));
 }

@@ -152,6 +152,7 @@ private:
   void HDProgressShow(uint32_t now, bool force);
   void HDCsvSave();
   void HDReadFinish();
+  void HDMissingReport();
   // Viewer (HistoryPageView.cpp).
   void HD_SectionListFill(int entries);
   void HD_SectionDisp(int section);

@@ -19,7 +19,7 @@
 
 namespace {
 // Leading blanks and a sign allowed, digits up to the first other character, 0 without digits.
-int32_t leadingInt(const QString &text) {
+int64_t leadingInt(const QString &text) {
   int i = 0;
   const int n = text.size();
   while (i < n && text[i].isSpace())
@@ -29,8 +29,8 @@ int32_t leadingInt(const QString &text) {
     negative = text[i++] == QLatin1Char('-');
   int64_t v = 0;
   for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
-    v = qMin<int64_t>(v * 10 + (text[i].unicode() - '0'), INT32_MAX);
-  return static_cast<int32_t>(negative ? -v : v);
+    v = qMin<int64_t>(v * 10 + (text[i].unicode() - '0'), INT64_C(1) << 40);
+  return negative ? -v : v;
 }
 
 } // namespace
@@ -49,15 +49,9 @@ void HistoryPage::HD_ConsumeTimeDisp(uint32_t ms) {
   label->resize(qMax(10 * Codec().byteLength(text), label->width()), label->height());
 }
 
-// The entries read again go to their places first, so the file is in entry order.
 void HistoryPage::HDCsvSave() {
-  HDReadMachine &m = History.reader;
-  QString error;
-  if (!m.mergeRecovered(error))
-    host_.serviceReport(MsgPane::HDInfo,
-                        Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
-                        MsgKind::Red);
-  HDCsvFileSave(host_, m.lines, AddressOption(), RtdsTgtAdr, m.app);
+  const HDReadMachine &m = History.reader;
+  HDCsvFileSave(host_, History.reader.lines, AddressOption(), RtdsTgtAdr, m.app);
 }
 
 namespace {
@@ -73,9 +67,7 @@ QString HDRunsText(const std::vector<HDEntryRun> &runs) {
     parts << QStringLiteral("...");
   return parts.join(QStringLiteral(", "));
 }
-} // namespace
 
-namespace {
 // A read that is not whole never shows a full bar: the count over last - first fills it one entry
 // early.
 void HDProgressShort(QProgressBar *bar) {
@@ -84,19 +76,31 @@ void HDProgressShort(QProgressBar *bar) {
 }
 } // namespace
 
+// What the file lacks of the asked entries: named where their numbers are certain, else counted.
+void HistoryPage::HDMissingReport() {
+  const HDReadMachine &m = History.reader;
+  if (m.missingCount() <= 0 || m.certainCount() == 0)
+    return; // nothing held: the message before says so
+  const QString text =
+      m.missingPlacesKnown()
+          ? Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3", "Read historical data: %2 of %1 entries; missing %3")
+                .arg(m.askedCount())
+                .arg(m.recvEntryCnt)
+                .arg(HDRunsText(m.missing()))
+          : Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3 个条目, 位置未知!",
+               "Read historical data: %2 of %1 entries; %3 entries missing, their places are not known!")
+                .arg(m.askedCount())
+                .arg(m.recvEntryCnt)
+                .arg(m.missingCount());
+  host_.serviceReport(MsgPane::HDInfo, text, MsgKind::Red);
+}
+
 // A read ended by itself: its message, the buttons, the file.
 void HistoryPage::HDReadFinish() {
   HDReadMachine &m = History.reader;
   HD_RBEStopDisp();
   switch (m.end) {
-  case HDReadEnd::Complete: {
-    QString error;
-    const bool merged = m.mergeRecovered(error);
-    if (!merged)
-      host_.serviceReport(MsgPane::HDInfo,
-                          Tr("补读的条目未能并入: ", "The entries read again could not be merged: ") + error,
-                          MsgKind::Red);
-    const int64_t asked = m.askedCount(), received = m.recvEntryCnt;
+  case HDReadEnd::Complete:
     if (m.whole()) {
       PBar_HD_ERP->setValue(PBar_HD_ERP->maximum());
       host_.serviceReport(MsgPane::HDInfo, Tr("读取历史数据完成!", "Read historical data complete!"),
@@ -104,35 +108,31 @@ void HistoryPage::HDReadFinish() {
       HDCsvSave();
       return;
     }
+    break; // some blocks carried no entry: said below
+  case HDReadEnd::StoreEnded: {
+    // The store has no more entries in the range: every one it has is in the file, unless some of
+    // its blocks carried none. Which numbers they bear is not said: a store may count from 0 or 1.
+    const int64_t held = m.certainCount();
+    if (held == m.recvEntryCnt)
+      host_.serviceReport(MsgPane::HDInfo,
+                          Tr("读取历史数据: 存储只有所请求的 %2 个条目中的 %1 个; 这 %1 个都已在文件中",
+                             "Read historical data: the store holds %1 of the %2 asked entries; all %1 are "
+                             "in the file")
+                              .arg(held)
+                              .arg(m.askedCount()),
+                          MsgKind::Orange);
+    else
+      host_.serviceReport(MsgPane::HDInfo,
+                          Tr("读取历史数据: 存储只有所请求的 %2 个条目中的 %1 个; 其中 %3 个数据块没有条目!",
+                             "Read historical data: the store holds %1 of the %2 asked entries; %3 of its "
+                             "blocks carry no entry!")
+                              .arg(held)
+                              .arg(m.askedCount())
+                              .arg(held - m.recvEntryCnt),
+                          MsgKind::Red);
     HDProgressShort(PBar_HD_ERP);
-    if (received > asked) {
-      host_.serviceReport(MsgPane::HDInfo,
-                          Tr("读取历史数据: 请求 %1 个条目, 却收到 %2 个!",
-                             "Read historical data: %2 entries received where %1 were asked for!")
-                              .arg(asked)
-                              .arg(received),
-                          MsgKind::Red);
-    } else if (m.missingPlacesKnown()) {
-      // Said only now: the entries lost on the line were asked for again and these did not come.
-      host_.serviceReport(MsgPane::HDInfo,
-                          Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3",
-                             "Read historical data: %2 of %1 entries; missing %3")
-                              .arg(asked)
-                              .arg(received)
-                              .arg(HDRunsText(m.missing())),
-                          MsgKind::Red);
-    } else {
-      // Where they belong cannot be told for certain: the file holds what arrived, in order.
-      host_.serviceReport(MsgPane::HDInfo,
-                          Tr("读取历史数据: %1 个条目中收到 %2 个; 缺少 %3 个条目, 位置未知!",
-                             "Read historical data: %2 of %1 entries; %3 entries missing, their places "
-                             "are not known!")
-                              .arg(asked)
-                              .arg(received)
-                              .arg(m.missingCount()),
-                          MsgKind::Red);
-    }
-    HDCsvSave();
+    if (m.recvEntryCnt > 0)
+      HDCsvSave();
     return;
   }
   case HDReadEnd::Refused:
@@ -143,7 +143,8 @@ void HistoryPage::HDReadFinish() {
                             .arg(m.entryTo)
                             .arg(m.refusedCode),
                         MsgKind::Red);
-    break;
+    HDProgressShort(PBar_HD_ERP);
+    return;
   case HDReadEnd::Misfit:
     host_.serviceReport(MsgPane::HDInfo,
                         Tr("读取历史数据失败: 数据块与配置文件不符: 应为 %1 个数据字节, 收到 %2 个!",
@@ -153,7 +154,7 @@ void HistoryPage::HDReadFinish() {
                             .arg(m.misfitReceived),
                         MsgKind::Red);
     break;
-  case HDReadEnd::GaveUp:
+  case HDReadEnd::NoSelect:
     host_.serviceReport(
         MsgPane::HDInfo,
         Tr("读取历史数据失败: %1 次请求无应答，只完成接收 %2 个条目!",
@@ -161,6 +162,15 @@ void HistoryPage::HDReadFinish() {
             .arg(m.timings.tries)
             .arg(m.recvEntryCnt),
         MsgKind::Red);
+    break;
+  case HDReadEnd::NoProgress:
+    host_.serviceReport(MsgPane::HDInfo,
+                        Tr("读取历史数据失败: 连续 %1 次传输没有带来新条目，只完成接收 %2 个条目!",
+                           "Read historical data failed: %1 transfers in a row brought no new entry, only %2 "
+                           "entries are received!")
+                            .arg(m.timings.tries)
+                            .arg(m.recvEntryCnt),
+                        MsgKind::Red);
     break;
   case HDReadEnd::SendFailed:
     ServiceReportStatus(host_, MsgPane::HDInfo, ServiceStatus::SendFailed, MsgKind::Red);
@@ -173,10 +183,12 @@ void HistoryPage::HDReadFinish() {
   case HDReadEnd::None:
     return;
   }
+  HDMissingReport();
   HDProgressShort(PBar_HD_ERP);
-  if (m.lines.size() > 1)
-    HDCsvSave(); // what was collected is kept
+  if (m.recvEntryCnt > 0)
+    HDCsvSave(); // what is certain is kept
 }
+
 void HistoryPage::HDReadStopAndSave(HDStopReason reason) {
   HDReadMachine &m = History.reader;
   HD_RBEStopDisp();
@@ -186,6 +198,7 @@ void HistoryPage::HDReadStopAndSave(HDStopReason reason) {
                "Read stopped: a new configuration was opened, only %1 entries are received!")
           : Tr("手动停止，只完成接收 %1 个条目!", "Manual stop, only %1 entries are received!");
   host_.serviceReport(MsgPane::HDInfo, text.arg(m.recvEntryCnt), MsgKind::Red);
+  HDMissingReport();
   HDProgressShow(host_.serviceTick(), true);
   HDProgressShort(PBar_HD_ERP);
   m.endRead();
@@ -217,13 +230,26 @@ void HistoryPage::But_HD_RBEStartClick() {
                         MsgKind::Red);
     return;
   }
+  // Entry numbers travel as 24 bits: a number that does not fit would read another range.
+  for (QLineEdit *edit : {Edit_HD_EF, Edit_HD_TO}) {
+    if (HDEntryNumberFits(leadingInt(edit->text())))
+      continue;
+    host_.serviceReport(MsgPane::HDInfo,
+                        Tr("拒绝读取历史数据: 条目 %1 超出请求的 24 位 (0 到 %2)!",
+                           "Read historical data refused: entry %1 does not fit the 24 bits of a request "
+                           "(0 to %2)!")
+                            .arg(edit->text().trimmed())
+                            .arg(kHDMaxEntryNumber),
+                        MsgKind::Red);
+    return;
+  }
   CBox_TargetAdrH->setEnabled(false);
   CBox_HD_AppID->setEnabled(false);
   But_HD_RBEStart->setText(Tr("停止", "Stop"));
   HDCsvMemo->hide();
   HDCsvMemo->clear();
-  m.beginRead(History.cfg, static_cast<uint16_t>(app), leadingInt(Edit_HD_EF->text()),
-              leadingInt(Edit_HD_TO->text()), host_.serviceChinese(), host_.serviceTick(), History.csvFolder);
+  m.beginRead(History.cfg, static_cast<uint16_t>(app), static_cast<int32_t>(leadingInt(Edit_HD_EF->text())),
+              static_cast<int32_t>(leadingInt(Edit_HD_TO->text())), host_.serviceChinese(), host_.serviceTick(), History.csvFolder);
   PBar_HD_ERP->setValue(0);
   History.elapsedMs = 0;
   HDProgressShow(host_.serviceTick(), true);

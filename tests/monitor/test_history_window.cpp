@@ -358,58 +358,118 @@ TEST_F(HistoryWindowTest, LostAcknowledgementRepeatedAndSpoiledBlocksLoseAndDoub
   EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
 }
 
-// A block that reaches the line in two pieces fails its check, and its tail spoils the next one:
-// both entries are read again after the transfer and go to their places in the file.
-TEST_F(HistoryWindowTest, BlocksSplitByAPauseAreReadAgainAndTheFileIsCompleteInOrder) {
-  openWindow();
-  loadConfig();
-  store.splitBlock(5, 40);
-  store.splitBlock(20, 40);
-  startRead(0, 1, 30);
-  runRead();
-  expectPackLogFile(csvDir.path(), 1, 30);
-  EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
-  const std::vector<uint8_t> sub = store.subCommands();
-  EXPECT_EQ(std::count(sub.begin(), sub.end(), kHDStartTransfer), 3) << "the read and one per lost run";
-}
-
-// A store that numbers its entries from 0: a range from 0 is numbered as it was sent, so the
-// stretch read again is the one that was lost, and the file is whole whether a block in the middle
-// or the last one was lost.
-TEST_F(HistoryWindowTest, ARangeFromEntry0IsNumberedAsSentAndLostBlocksGoToTheirPlaces) {
-  store.numberEntriesFrom(0);
+// Whatever goes wrong on the line, the read goes back to the first entry whose place is not
+// certain, and the file is whole and in order: a block cut in two by a pause (its tail glued in
+// front of the next answer), lost after the store moved on, late (glued in front of the next
+// answer), sent again for ever, a store silent for a while, or one that sends past the asked last.
+TEST_F(HistoryWindowTest, WhateverTheLineDoesTheFileIsWholeAndInOrder) {
   openWindow();
   loadConfig();
   using Range = std::pair<uint32_t, uint32_t>;
   struct Case {
     const char *what;
-    int splitBlock;
-    Range again; // the range read again
+    std::function<void()> fault;
+    std::vector<Range> starts; // empty: not checked
   } cases[] = {
-      // From entry 8, held before the two lost, over them and the four held after them.
-      {"the block of entry 9 split", 9, {8, 14}},
-      {"the last block lost", 29, {28, 29}},
+      {"two blocks split", [&] { store.splitBlock(5, 40); store.splitBlock(20, 40); }, {}},
+      {"a block lost", [&] { store.loseBlock(7); }, {{1, 30}, {1, 1}, {8, 30}}},
+      {"a block late", [&] { store.lateBlock(12); }, {{1, 30}, {1, 1}, {1, 1}, {13, 30}}},
+      {"the same block for ever", [&] { store.repeatForeverAfter(27); }, {{1, 30}, {1, 1}, {29, 30}}},
+      {"silent for six requests", [&] { store.stallAfterBlock(9, 6); }, {}},
+      {"two past the last, one lost", [&] { store.sendPastLast(2); store.loseBlock(4); },
+       {{1, 30}, {1, 1}, {5, 30}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir folder;
     w->Page_History->History.csvFolder = folder.path();
     store.clearFaults();
-    store.splitBlock(c.splitBlock, 40);
+    c.fault();
     const size_t before = store.startRanges().size();
-    const uint32_t started = tickMs;
-    startRead(0, 0, 29);
+    startRead(0, 1, 30);
     runRead();
-    expectPackLogFile(folder.path(), 1, 30); // store entries 0 to 29
-    // The elapsed time is the whole read's, from its terminate request (the second tick).
-    EXPECT_EQ(w->Page_History->History.elapsedMs, tickMs - (started + 20));
-    EXPECT_EQ(w->Page_History->Label_HD_ConsumeTime->text(),
-              QStringLiteral("Time consuming: %1 s").arg((tickMs - (started + 20)) * 0.001, 0, 'f', 3));
+    expectPackLogFile(folder.path(), 1, 30);
     EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
     EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QStringLiteral("30"));
-    const std::vector<Range> starts = store.startRanges();
-    EXPECT_EQ(std::vector<Range>(starts.begin() + long(before), starts.end()),
-              (std::vector<Range>{{0, 29}, c.again}));
+    EXPECT_EQ(w->Page_History->PBar_HD_ERP->value(), 100);
+    const std::vector<Range> all = store.startRanges();
+    if (!c.starts.empty()) {
+      EXPECT_EQ(std::vector<Range>(all.begin() + long(before), all.end()), c.starts);
+    }
+  }
+  store.clearFaults();
+  store.sendPastLast(0);
+}
+
+// Entries are placed by how they arrived, never by their bytes: equal entries (a store that logs
+// the same state twice) with the blocks of two of them lost once each give exactly the entries
+// asked for. A store that numbers from 0 is read from 0, numbered as the range was sent.
+TEST_F(HistoryWindowTest, EqualEntriesWithLostBlocksGiveExactlyTheAskedEntries) {
+  store.numberEntriesFrom(0);
+  SimHistoryStore::App app = store.app(0);
+  for (int k : {2, 3, 4})
+    app.entries[size_t(k)] = app.entries[1]; // entries 1 to 4 equal
+  app.entries[6] = app.entries[5];           // and 5, 6
+  store.setApp(0, app);
+  openWindow();
+  loadConfig();
+  const uint32_t started = tickMs;
+  store.loseBlock(1); // entry 1, in the first transfer
+  store.loseBlock(6); // entry 7, in the transfer of entries 1 to 7
+  startRead(0, 0, 7);
+  runRead();
+  const QStringList files = csvFiles(csvDir.path());
+  ASSERT_EQ(files.size(), 1);
+  const QList<QStringList> records = readCsv(csvDir.path() + QLatin1Char('/') + files[0]);
+  ASSERT_EQ(records.size(), 9);
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(records[k + 1], expectedPackLog(k >= 1 && k <= 4 ? 1 : k == 6 ? 5 : k)) << "entry " << k;
+  EXPECT_EQ(log().mid(log().size() - 2).first(), QStringLiteral("Read historical data complete!"));
+  using Range = std::pair<uint32_t, uint32_t>;
+  EXPECT_EQ(store.startRanges(), (std::vector<Range>{{0, 7}, {0, 0}, {1, 7}, {7, 7}}));
+  // The elapsed time is the whole read's, from its terminate request (the second tick).
+  EXPECT_EQ(w->Page_History->History.elapsedMs, tickMs - (started + 20));
+  EXPECT_EQ(w->Page_History->Label_HD_ConsumeTime->text(),
+            QStringLiteral("Time consuming: %1 s").arg((tickMs - (started + 20)) * 0.001, 0, 'f', 3));
+}
+
+// A store that holds fewer entries than asked: every one it holds is in the file, and the log says
+// so with the two counts, naming no entry (a store may count from 0 or from 1). Asked from 0, a
+// store counting from 1 is asked once whether it holds entry 0 before the read goes back.
+TEST_F(HistoryWindowTest, AStoreThatHoldsFewerEntriesSaysSoAndEveryOneIsInTheFile) {
+  store.clipRanges(true);
+  openWindow();
+  loadConfig();
+  using Range = std::pair<uint32_t, uint32_t>;
+  struct Case {
+    const char *what;
+    int from, to, lost;
+    int held;
+    std::vector<Range> starts;
+  } cases[] = {
+      {"past the store's last", 401, 500, -1, 37, {{401, 500}}},
+      {"from 0 in a store counting from 1, a block lost", 0, 29, 5, 29, {{0, 29}, {0, 0}, {0, 29}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    w->Page_History->History.csvFolder = folder.path();
+    store.clearFaults();
+    if (c.lost >= 0)
+      store.loseBlock(c.lost);
+    const size_t before = store.startRanges().size();
+    startRead(0, c.from, c.to);
+    runRead();
+    expectPackLogFile(folder.path(), std::max(c.from, 1), c.held);
+    const QStringList l = log();
+    EXPECT_EQ(l[l.size() - 2], QStringLiteral("Read historical data: the store holds %1 of the %2 asked entries; "
+                                              "all %1 are in the file")
+                                   .arg(c.held)
+                                   .arg(c.to - c.from + 1));
+    EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QString::number(c.held));
+    EXPECT_LT(w->Page_History->PBar_HD_ERP->value(), 100);
+    const std::vector<Range> all = store.startRanges();
+    EXPECT_EQ(std::vector<Range>(all.begin() + long(before), all.end()), c.starts);
   }
 }
 
@@ -454,56 +514,77 @@ TEST_F(HistoryWindowTest, BlockIdsWrappingThrough0OrSkippingItGiveTheSameWholeFi
   }
 }
 
-// Entries that cannot be had again: where their places are certain (the end of the range) they
-// are named, otherwise they are counted; either way in red, and the file holds what arrived, in
-// order, without "complete".
-TEST_F(HistoryWindowTest, EntriesThatCannotBeHadAgainAreNamedOrCountedAndTheRestIsSaved) {
+// A store that cannot be read to the end: the read ends after the tries of new transfers without a
+// new entry, the file holds the certain entries in order, and the log names the missing ones where
+// their numbers are certain (the store was seen to hold the range's first entry) and counts them
+// otherwise; in red, never "complete".
+TEST_F(HistoryWindowTest, AReadThatCannotEndWholeKeepsTheCertainEntriesAndSaysWhatIsMissing) {
   struct Case {
     const char *what;
     bool chinese;
-    int splitBlock;
-    QString message;
-    QString complete;
+    std::function<void()> fault;
+    QString failed, missing, complete;
   } cases[] = {
-      {"lost in the middle", false, 10,
-       QStringLiteral(
-           "Read historical data: 28 of 30 entries; 2 entries missing, their places are not known!"),
+      {"silent for good after block 9", false, [&] { store.stallAfterBlock(9); },
+       QStringLiteral("Read historical data failed: 5 transfers in a row brought no new entry, only 10 entries are "
+                      "received!"),
+       QStringLiteral("Read historical data: 10 of 30 entries; 20 entries missing, their places are not known!"),
        QStringLiteral("Read historical data complete!")},
-      {"lost at the end", true, 29, QStringLiteral("读取历史数据: 30 个条目中收到 29 个; 缺少 30"),
-       QStringLiteral("读取历史数据完成!")},
+      {"no new transfer taken after the first entry is asked for", true,
+       [&] {
+         store.loseBlock(10);
+         store.refuseStartsAfter(int(store.startRanges().size()) + 2); // the read's own and the probe
+       },
+       QStringLiteral("读取历史数据失败: 连续 5 次传输没有带来新条目，只完成接收 10 个条目!"),
+       QStringLiteral("读取历史数据: 30 个条目中收到 10 个; 缺少 11-30"), QStringLiteral("读取历史数据完成!")},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir folder;
     store.clearFaults();
-    store.splitBlock(c.splitBlock, 40);
-    store.refuseStartsAfter(int(store.startRanges().size()) + 1); // the read's own start only
+    c.fault();
     openWindow(c.chinese);
     w->Page_History->History.csvFolder = folder.path();
     loadConfig();
     startRead(0, 1, 30);
     runRead();
     const QStringList l = log();
-    ASSERT_GE(l.size(), 2);
-    EXPECT_EQ(l[l.size() - 2], c.message);
+    ASSERT_GE(l.size(), 3);
+    EXPECT_EQ(l[l.size() - 3], c.failed);
+    EXPECT_EQ(l[l.size() - 2], c.missing);
     EXPECT_FALSE(l.contains(c.complete));
     EXPECT_TRUE(l.last().startsWith(c.chinese
                                         ? QStringLiteral("采集信息已经存到 ")
                                         : QStringLiteral("The collected information has been saved in ")));
     EXPECT_TRUE(w->Page_History->REdit_HD_Info->toHtml().contains(QStringLiteral("#ff0000"))) << "in red";
     EXPECT_LT(w->Page_History->PBar_HD_ERP->value(), 100) << "a full bar is a whole read's";
-    const QStringList files = csvFiles(folder.path());
-    ASSERT_EQ(files.size(), 1);
-    const QList<QStringList> records = readCsv(folder.path() + QLatin1Char('/') + files[0]);
-    const int lost = c.splitBlock == 29 ? 1 : 2;
-    ASSERT_EQ(records.size(), 31 - lost);
-    for (int k = 1, entry = 0; k < records.size(); ++k, ++entry) {
-      if (entry == c.splitBlock)
-        entry += lost;
-      EXPECT_EQ(records[k], expectedPackLog(entry)) << "line " << k;
-    }
+    EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QStringLiteral("10"));
+    EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), c.chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
+    expectPackLogFile(folder.path(), 1, 10);
     w.reset();
   }
+}
+
+// Numbers that do not fit the 24 bits of a request are refused at Start, and nothing is sent.
+TEST_F(HistoryWindowTest, ARangePast24BitsIsRefusedAtStart) {
+  openWindow();
+  loadConfig();
+  const size_t before = store.subCommands().size();
+  struct Case {
+    const char *from, *to, *shown;
+  } cases[] = {{"0", "16777245", "16777245"}, {"16777220", "10", "16777220"}, {"-1", "5", "-1"}};
+  for (const Case &c : cases) {
+    w->Page_History->CBox_HD_AppID->setCurrentIndex(0);
+    w->Page_History->Edit_HD_EF->setText(QString::fromLatin1(c.from));
+    w->Page_History->Edit_HD_TO->setText(QString::fromLatin1(c.to));
+    w->Page_History->But_HD_RBEStartClick();
+    EXPECT_FALSE(w->Page_History->History.reader.running());
+    EXPECT_EQ(log().last(), QStringLiteral("Read historical data refused: entry %1 does not fit the 24 bits of a "
+                                           "request (0 to 16777215)!")
+                                .arg(QString::fromLatin1(c.shown)));
+    EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), QStringLiteral("Start"));
+  }
+  EXPECT_EQ(store.subCommands().size(), before) << "nothing sent";
 }
 
 // A store that answers, but not with the entries, is not blamed on the line.
@@ -539,19 +620,6 @@ TEST_F(HistoryWindowTest, ARefusedRangeOrBlocksThatDoNotFitSayWhatHappened) {
                                          "configuration: 12 data bytes expected, 19 received!"));
 }
 
-TEST_F(HistoryWindowTest, AStalledStoreEndsTheReadWithAMessageAndASavedFile) {
-  openWindow(true);
-  loadConfig();
-  store.stallAfterBlock(9);
-  startRead(0, 101, 200);
-  runRead();
-  expectPackLogFile(csvDir.path(), 101, 10);
-  const QStringList l = log();
-  EXPECT_EQ(l[l.size() - 2], QStringLiteral("读取历史数据失败: 5 次请求无应答，只完成接收 10 个条目!"));
-  EXPECT_TRUE(l.last().startsWith(QStringLiteral("采集信息已经存到 ")));
-  EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), QStringLiteral("开始"));
-}
-
 TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   openWindow();
   loadConfig();
@@ -566,7 +634,11 @@ TEST_F(HistoryWindowTest, ManualStopAndAFileThatCannotBeWritten) {
   EXPECT_FALSE(w->Page_History->History.reader.running());
   EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QString::number(received)); // as the log says
   const QStringList l = log();
-  EXPECT_EQ(l[l.size() - 2], QStringLiteral("Manual stop, only %1 entries are received!").arg(received));
+  EXPECT_EQ(l[l.size() - 3], QStringLiteral("Manual stop, only %1 entries are received!").arg(received));
+  EXPECT_EQ(l[l.size() - 2], QStringLiteral("Read historical data: %1 of 30 entries; %2 entries missing, their "
+                                            "places are not known!")
+                                 .arg(received)
+                                 .arg(30 - received));
   EXPECT_TRUE(l.last().startsWith(QStringLiteral("The collected information could not be saved in ")));
   EXPECT_EQ(w->Page_History->History.reader.lines.size(), received + 1); // kept
 }

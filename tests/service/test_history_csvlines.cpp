@@ -207,35 +207,3 @@ TEST(HistoryCsvLines, AFolderGoneDuringTheReadIsReportedNotShownAsSaved) {
 }
 
 } // namespace
-
-namespace {
-// Lines inserted at byte places go in whole and in order, whether the lines are still in memory
-// or already in the spool file; the saved file holds them where they belong.
-TEST(HistoryCsvLines, LinesReadAgainGoInAtTheirPlaces) {
-  for (const int n : {10, 4000}) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QList<QByteArray> all = sampleLines(n);
-    const QList<int> holes{3, n / 2, n / 2 + 1, n}; // lines of `all` left out, then inserted
-    HDCsvLines store;
-    store.reset(dir.path());
-    QList<HDCsvLines::Insertion> insertions;
-    for (int i = 0; i < all.size(); ++i) {
-      if (!holes.contains(i)) {
-        store.append(all[i]);
-        continue;
-      }
-      if (insertions.isEmpty() || insertions.last().at != store.byteSize())
-        insertions.append({store.byteSize(), QByteArray()});
-      insertions.last().bytes += all[i] + "\r\n";
-    }
-    QString error;
-    ASSERT_TRUE(store.insert(insertions, holes.size(), error)) << error.toStdString();
-    EXPECT_EQ(store.size(), all.size());
-    EXPECT_EQ(store.bytes(), joined(all)) << n << " lines";
-    ASSERT_TRUE(store.saveAs(QStringLiteral("out.csv"), error)) << error.toStdString();
-    EXPECT_TRUE(holds(dir.filePath(QStringLiteral("out.csv")), joined(all)));
-    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("out.csv")}) << "no spool file left";
-  }
-}
-} // namespace

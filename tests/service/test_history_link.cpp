@@ -177,71 +177,126 @@ struct ReadRig {
   }
 };
 
-TEST(HistoryRead, CompleteReadWithARepeatedBlock) {
+// The data of every start request, in order.
+std::vector<Bytes> startsOf(const ScriptedComm &comm) {
+  std::vector<Bytes> s;
+  for (const Bytes &w : comm.writes)
+    if (w[6] == kHDStartTransfer)
+      s.emplace_back(w.begin() + 6, w.end() - 2);
+  return s;
+}
+Bytes startOf(uint32_t from, uint32_t to) {
+  return {2, 0, uint8_t(from >> 16), uint8_t(from >> 8), uint8_t(from), uint8_t(to >> 16), uint8_t(to >> 8),
+          uint8_t(to)};
+}
+QList<QByteArray> linesOf(std::initializer_list<int> values) {
+  QList<QByteArray> l{"Time,V,"};
+  for (int v : values)
+    l << "1970-01-01-00-00-00," + QByteArray::number(v) + ',';
+  return l;
+}
+
+TEST(HistoryRead, ACleanReadSendsNothingExtra) {
   ReadRig rig;
   rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}), // select
-                      ReadRig::block(1, 0, 100),
-                      ReadRig::block(2, 0, 200),
-                      ReadRig::block(2, 0, 200), // the same block again: acknowledged, no second line
-                      ReadRig::block(3, 0, 300),
+                      ReadRig::block(1, 0, 100), ReadRig::block(2, 0, 200), ReadRig::block(3, 0, 300),
                       reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF})};
   rig.m.beginRead(rig.cfg, 0, 1, 3, false, rig.now);
   rig.run();
   EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
+  EXPECT_TRUE(rig.m.whole());
   EXPECT_EQ(rig.m.recvEntryCnt, 3);
-  EXPECT_EQ(rig.m.lines, (QList<QByteArray>{"Time,V,", "1970-01-01-00-00-00,100,", "1970-01-01-00-00-00,200,",
-                                            "1970-01-01-00-00-00,300,"}));
-  // terminate (no receive), select, start (app 0, entries 1 to 3), then four acknowledgements.
-  ASSERT_EQ(rig.comm.writes.size(), 7u);
+  EXPECT_TRUE(rig.m.lines == linesOf({100, 200, 300}));
+  // terminate (no receive), select, start (app 0, entries 1 to 3), then three acknowledgements.
+  ASSERT_EQ(rig.comm.writes.size(), 6u);
   EXPECT_EQ(rig.comm.writes[0][6], kHDTerminate);
   EXPECT_EQ(rig.comm.writes[1][6], kHDSelectApp);
-  EXPECT_EQ(Bytes(rig.comm.writes[2].begin() + 6, rig.comm.writes[2].end() - 2),
-            (Bytes{2, 0, 0, 0, 1, 0, 0, 3}));
-  for (int i = 3; i < 7; ++i)
+  EXPECT_EQ(startsOf(rig.comm), std::vector<Bytes>{startOf(1, 3)});
+  for (int i = 3; i < 6; ++i)
     EXPECT_EQ(rig.comm.writes[i][6], kHDAcknowledge);
-  EXPECT_EQ(rig.comm.waits.size(), 6u); // one receive after each request but the terminate
+  EXPECT_EQ(rig.comm.waits.size(), 5u); // one receive after each request but the terminate
+  EXPECT_EQ(rig.m.goBacks(), 0);
 }
 
-// A block seen again may stand where the next one was lost (a late answer read in place of the
-// exchange's own): that place is read again too.
-TEST(HistoryRead, ABlockLostBehindARepeatedOneIsReadAgainIntoItsPlace) {
-  ReadRig rig;
+// At the first irregular exchange the transfer is given up and a new one starts from the first
+// entry whose place is not certain; entries are never placed by their bytes (equal ones here).
+// Before the first such start, a one-entry transfer asks whether the store holds the range's first
+// entry: if not (it counts from 1, asked from 0), the new transfer starts at the range's first
+// again and passes over the entries already held.
+TEST(HistoryRead, AnIrregularExchangeGoesBackToTheFirstEntryNotCertain) {
   const Bytes select = reply(0xA4, {1, 0, 0, 0, 4, 0, 6, 0xFF});
   const Bytes done = reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF});
-  rig.comm.replies = {select,
-                      ReadRig::block(1, 0, 100),
-                      ReadRig::block(2, 0, 200),
-                      ReadRig::block(2, 0, 200), // the block of entry 3 is lost behind it
-                      ReadRig::block(4, 0, 400),
-                      done,
-                      select, // entries 2 to 4 again
-                      ReadRig::block(1, 0, 200),
-                      ReadRig::block(2, 0, 300),
-                      ReadRig::block(3, 0, 400),
-                      done};
-  rig.m.beginRead(rig.cfg, 0, 1, 4, false, rig.now);
-  rig.run();
-  QString error;
-  ASSERT_TRUE(rig.m.mergeRecovered(error)) << error.toStdString();
-  EXPECT_TRUE(rig.m.whole());
-  EXPECT_TRUE(rig.m.lines ==
-              (QList<QByteArray>{"Time,V,", "1970-01-01-00-00-00,100,", "1970-01-01-00-00-00,200,",
-                                 "1970-01-01-00-00-00,300,", "1970-01-01-00-00-00,400,"}));
+  const Bytes noEntries = reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF});
+  auto b = ReadRig::block;
+  struct Case {
+    const char *what;
+    int32_t from, to;
+    std::vector<Bytes> replies;
+    HDReadEnd end;
+    bool whole;
+    QList<QByteArray> lines;
+    std::vector<Bytes> starts;
+  } cases[] = {
+      {"a block sent again: the store holds the range's first",
+       1, 4,
+       {select, b(1, 0, 100), b(2, 0, 200), b(2, 1, 200), // the same id: the store did not move on
+        b(1, 0, 100),                                      // the range's first is held
+        b(7, 0, 200), b(8, 0, 400), done},
+       HDReadEnd::Complete, true, linesOf({100, 200, 200, 400}),
+       {startOf(1, 4), startOf(1, 1), startOf(3, 4)}},
+      {"an answer lost: the store counts from 1, asked from 0",
+       0, 3,
+       {select, b(1, 0, 100), b(2, 0, 100), Bytes(), // lost
+        noEntries,                                    // entry 0 is not held
+        b(1, 0, 100), b(2, 0, 100), b(3, 0, 300), done},
+       HDReadEnd::StoreEnded, false, linesOf({100, 100, 300}),
+       {startOf(0, 3), startOf(0, 0), startOf(0, 3)}},
+      {"the end answer lost once every entry is in place",
+       1, 3, {select, b(1, 0, 1), b(2, 0, 2), b(3, 0, 3), Bytes()},
+       HDReadEnd::Complete, true, linesOf({1, 2, 3}), {startOf(1, 3)}},
+      {"a block past the asked last",
+       1, 2, {select, b(1, 0, 1), b(2, 0, 2), b(3, 0, 3)},
+       HDReadEnd::Complete, true, linesOf({1, 2}), {startOf(1, 2)}},
+      {"a start answered by two frames at once (one came late)",
+       1, 2,
+       {select, b(1, 0, 1), Bytes(), // lost: the answer arrives late, in front of the next start's
+        [&] { Bytes two = b(9, 0, 1); const Bytes own = b(1, 0, 1); two.insert(two.end(), own.begin(), own.end()); return two; }(),
+        b(1, 0, 1), // the probe
+        b(4, 0, 2), done},
+       HDReadEnd::Complete, true, linesOf({1, 2}), {startOf(1, 2), startOf(1, 1), startOf(1, 1), startOf(2, 2)}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadRig rig;
+    rig.comm.replies.assign(c.replies.begin(), c.replies.end());
+    rig.m.beginRead(rig.cfg, 0, c.from, c.to, false, rig.now);
+    rig.run();
+    EXPECT_EQ(rig.m.end, c.end);
+    EXPECT_EQ(rig.m.whole(), c.whole);
+    EXPECT_TRUE(rig.m.lines == c.lines) << rig.m.lines.bytes().toStdString();
+    EXPECT_EQ(rig.m.recvEntryCnt, c.lines.size() - 1);
+    EXPECT_EQ(startsOf(rig.comm), c.starts);
+    // A new transfer is a terminate, its quiet time and a start: no select again.
+    EXPECT_EQ(std::count_if(rig.comm.writes.begin(), rig.comm.writes.end(),
+                            [](const Bytes &w) { return w[6] == kHDSelectApp; }),
+              1);
+  }
 }
 
-// Only the entries asked for, each once, make a whole read: a store that sends one more is not.
-TEST(HistoryRead, MoreEntriesThanAskedForAreNoWholeRead) {
+// Transfers that bring no new entry end the read after the tries; what is certain stays, and only
+// the entries whose numbers are certain are named missing.
+TEST(HistoryRead, TransfersWithoutProgressEndTheRead) {
   ReadRig rig;
-  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}), ReadRig::block(1, 0, 100),
-                      ReadRig::block(2, 0, 200), ReadRig::block(3, 0, 300),
-                      reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF})};
-  rig.m.beginRead(rig.cfg, 0, 1, 2, false, rig.now);
-  rig.run();
-  EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
-  EXPECT_EQ(rig.m.recvEntryCnt, 3);
-  EXPECT_EQ(rig.m.askedCount(), 2);
-  EXPECT_FALSE(rig.m.whole());
-  EXPECT_EQ(rig.m.lines.size(), 4); // what arrived is kept
+  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 4, 0, 6, 0xFF}), ReadRig::block(1, 0, 5), Bytes(),
+                      ReadRig::block(1, 0, 5)}; // the probe: entry 1 is held; then silence
+  rig.m.beginRead(rig.cfg, 0, 1, 4, false, rig.now);
+  rig.run(500);
+  EXPECT_EQ(rig.m.end, HDReadEnd::NoProgress);
+  EXPECT_TRUE(rig.m.lines == linesOf({5}));
+  EXPECT_EQ(startsOf(rig.comm).size(), 6u); // the first transfer, then five without a new entry
+  EXPECT_TRUE(rig.m.missingPlacesKnown());
+  EXPECT_EQ(rig.m.missing(), (std::vector<HDEntryRun>{{2, 4}}));
+  EXPECT_EQ(rig.m.missingCount(), 3);
 }
 
 TEST(HistoryRead, TerminateWaitThenGiveUpAfterTheTries) {
@@ -257,7 +312,7 @@ TEST(HistoryRead, TerminateWaitThenGiveUpAfterTheTries) {
   EXPECT_EQ(rig.m.state, kHDStateSelect);
   EXPECT_EQ(rig.comm.writes.size(), afterTerminate);
   rig.run();
-  EXPECT_EQ(rig.m.end, HDReadEnd::GaveUp);
+  EXPECT_EQ(rig.m.end, HDReadEnd::NoSelect);
   EXPECT_EQ(rig.comm.writes.size(), afterTerminate + 5); // five select requests
 }
 
@@ -288,92 +343,29 @@ TEST(HistoryRead, TheTimerWaitsOnlyForTheQuietTimeAfterTheTerminate) {
   EXPECT_EQ(rig.m.nextTickMs(sent + 1001, 10), 10u); // idle: the page's own interval
 }
 
-TEST(HistoryRead, BlocksThatDoNotFitAreIgnoredAndAFailedSendEndsTheRead) {
+TEST(HistoryRead, BlocksThatDoNotFitStartTheTransferAgainAndAFailedSendEndsTheRead) {
+  const Bytes misfit = reply(0xA5, {1, 0, 10, 0xFC, 0, 0, 0, 0, 0, 0, 1, 2, 3}); // d = total + 8
   ReadRig rig;
-  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}),
-                      reply(0xA5, {1, 0, 10, 0xFC, 0, 0, 0, 0, 0, 0, 1, 2, 3}), // d = total + 8
-                      ReadRig::block(1, 0, 7)};
+  rig.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}), misfit, ReadRig::block(1, 0, 7)};
   rig.m.beginRead(rig.cfg, 0, 1, 3, false, rig.now);
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < 20 && rig.m.state != kHDStateAcknowledge; ++i)
     HDReadTick(rig.m, rig.line, rig.now += 10);
   EXPECT_EQ(rig.m.state, kHDStateAcknowledge);
+  EXPECT_EQ(startsOf(rig.comm), (std::vector<Bytes>{startOf(1, 3), startOf(1, 3)}));
   EXPECT_EQ(rig.m.lines.size(), 2);
   rig.comm.shortBy = 1;
   rig.run();
   EXPECT_EQ(rig.m.end, HDReadEnd::SendFailed);
   EXPECT_EQ(rig.m.lines.size(), 2); // kept for saving
-}
 
-// Ids are no numbers: a store whose ids run 1 ... 255, 1 ... gives a whole read with nothing read
-// again. A block is lost only where an acknowledgement brought nothing; that stretch is read
-// again from the entry before it and goes in only where the entries read again line up with
-// those held around it.
-TEST(HistoryRead, AStretchIsReadAgainFromTheEntryBeforeItAndGoesInOnlyWhereItLinesUp) {
-  const Bytes select = reply(0xA4, {1, 0, 0, 0x01, 0x2C, 0, 6, 0xFF});
-  const Bytes done = reply(0xA4, {3, 1, 0, 0, 0, 0, 0xFF, 0xFF});
-  auto skipZeroId = [](int k) { return uint8_t(k % 255 + 1); };
-  QList<QByteArray> all{"Time,V,"};
-  for (int k = 0; k < 300; ++k)
-    all << "1970-01-01-00-00-00," + QByteArray::number(k) + ',';
-  auto starts = [](const ReadRig &rig) {
-    std::vector<Bytes> s;
-    for (const Bytes &w : rig.comm.writes)
-      if (w[6] == kHDStartTransfer)
-        s.emplace_back(w.begin() + 6, w.end() - 2);
-    return s;
-  };
-  struct Case {
-    const char *what;
-    int lost;       // entry (from 0) whose block is lost, -1: none
-    int againFirst; // the entries the store sends when asked again: from this one on
-    bool whole;
-  } cases[] = {
-      {"a clean read", -1, 0, true},
-      {"a block lost where the ids wrap", 254, 253, true},
-      {"a stretch read again that does not line up", 254, 252, false},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    ReadRig rig;
-    rig.comm.replies.push_back(select);
-    for (int k = 0; k < 300; ++k)
-      rig.comm.replies.push_back(k == c.lost ? Bytes() : ReadRig::block(skipZeroId(k), 0, uint16_t(k)));
-    rig.comm.replies.push_back(done);
-    if (c.lost >= 0)
-      for (int round = 0; round < rig.m.timings.recoveryRounds; ++round) {
-        rig.comm.replies.push_back(select);
-        for (int k = c.againFirst; k < c.againFirst + 5; ++k)
-          rig.comm.replies.push_back(ReadRig::block(uint8_t(k - c.againFirst + 1), 0, uint16_t(k)));
-        rig.comm.replies.push_back(done);
-      }
-    rig.m.beginRead(rig.cfg, 0, 1, 300, false, rig.now);
-    rig.run(2000);
-    EXPECT_EQ(rig.m.end, HDReadEnd::Complete);
-    QString error;
-    ASSERT_TRUE(rig.m.mergeRecovered(error)) << error.toStdString();
-    EXPECT_EQ(rig.m.whole(), c.whole);
-    QList<QByteArray> expected = all;
-    if (!c.whole) {
-      expected.removeAt(c.lost + 1); // what arrived, in order
-      EXPECT_EQ(rig.m.missingCount(), 1);
-      EXPECT_FALSE(rig.m.missingPlacesKnown());
-    }
-    EXPECT_TRUE(rig.m.lines == expected);
-    EXPECT_EQ(rig.m.recvEntryCnt, expected.size() - 1);
-    // The elapsed time runs from the first terminate request (the second tick), reads again
-    // included.
-    EXPECT_EQ(rig.m.elapsedFromTick, 5020u);
-    const std::vector<Bytes> s = starts(rig);
-    ASSERT_FALSE(s.empty());
-    EXPECT_EQ(s[0], (Bytes{2, 0, 0, 0, 1, 0, 1, 0x2C}));
-    if (c.lost < 0) {
-      EXPECT_EQ(s.size(), 1u);
-      continue;
-    }
-    // Entry 254 (held before the lost one), the lost one and the three held after it.
-    ASSERT_EQ(s.size(), 2u) << "a stretch that does not line up is not asked for again";
-    EXPECT_EQ(s[1], (Bytes{2, 0, 0, 0, 254, 0, 1, 2}));
-  }
+  // Blocks that never fit: the read ends after the tries and says why.
+  ReadRig never;
+  never.comm.replies = {reply(0xA4, {1, 0, 0, 0, 3, 0, 6, 0xFF}), misfit, misfit, misfit, misfit, misfit};
+  never.m.beginRead(never.cfg, 0, 1, 3, false, never.now);
+  never.run(500);
+  EXPECT_EQ(never.m.end, HDReadEnd::Misfit);
+  EXPECT_EQ(never.m.misfitExpected, 12);
+  EXPECT_EQ(never.m.misfitReceived, 13);
 }
 
 } // namespace

@@ -82,9 +82,30 @@ void SimHistoryStore::spoilCrcOfBlock(int k) {
   std::lock_guard<std::mutex> lock(mutex_);
   spoil_.insert(k);
 }
-void SimHistoryStore::stallAfterBlock(int k) {
+void SimHistoryStore::stallAfterBlock(int k, int requests) {
   std::lock_guard<std::mutex> lock(mutex_);
   stallAfter_ = k;
+  stallRequests_ = requests;
+}
+void SimHistoryStore::loseBlock(int k) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lose_.insert(k);
+}
+void SimHistoryStore::lateBlock(int k) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  late_.insert(k);
+}
+void SimHistoryStore::repeatForeverAfter(int k) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  repeatEverAfter_ = k;
+}
+void SimHistoryStore::sendPastLast(int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pastLast_ = n;
+}
+void SimHistoryStore::clipRanges(bool clip) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  clip_ = clip;
 }
 void SimHistoryStore::splitBlock(int k, int pauseMs) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -112,7 +133,13 @@ void SimHistoryStore::clearFaults() {
   repeat_.clear();
   spoil_.clear();
   stallAfter_ = -1;
+  stallRequests_ = -1;
   stalled_ = false;
+  lose_.clear();
+  late_.clear();
+  repeatEverAfter_ = -1;
+  repeatingEver_ = false;
+  pastLast_ = 0;
 }
 
 std::vector<uint8_t> SimHistoryStore::subCommands() const {
@@ -160,8 +187,21 @@ std::vector<uint8_t> SimHistoryStore::sendBlock(std::optional<uint8_t> adr, size
   std::vector<uint8_t> f = frame(adr, kBlock, block(position));
   lastBlock_ = f;
   ++blocksSent_;
-  if (stallAfter_ == blockIndex_)
+  if (stallAfter_ == blockIndex_) {
     stalled_ = true;
+    stallAfter_ = -1; // once
+  }
+  if (repeatEverAfter_ == blockIndex_) {
+    repeatEverAfter_ = -1;
+    repeatingEver_ = true;
+  }
+  if (lose_.erase(blockIndex_))
+    return {};
+  if (late_.erase(blockIndex_)) {
+    tail_ = f;
+    tailDue_ = std::chrono::steady_clock::now();
+    return {};
+  }
   if (spoil_.erase(blockIndex_)) {
     pendingIntact_ = f;
     f[f.size() - 1] ^= 0x5A;
@@ -185,8 +225,10 @@ std::optional<std::vector<uint8_t>> SimHistoryStore::handle(const std::vector<ui
   std::optional<std::vector<uint8_t>> answer = answer_(c);
   if (tail.empty())
     return answer;
-  if (!answer) {
+  if (!answer || answer->empty()) {
+    // No answer to glue it to (another device's frame, a terminate, a lost answer): it waits.
     std::lock_guard<std::mutex> lock(mutex_);
+    tail.insert(tail.end(), tail_.begin(), tail_.end()); // a block that just went late comes after it
     tail_.swap(tail);
     return answer;
   }
@@ -219,8 +261,11 @@ std::optional<std::vector<uint8_t>> SimHistoryStore::answer_(const std::vector<u
 
   std::lock_guard<std::mutex> lock(mutex_);
   subCommands_.push_back(d[0]);
-  if (stalled_)
+  if (stalled_) {
+    if (stallRequests_ > 0 && --stallRequests_ == 0)
+      stalled_ = false; // answers again from the next request
     return std::vector<uint8_t>();
+  }
   const uint8_t appArg = d.size() > 1 ? d[1] : 0;
   switch (d[0]) {
   case 1:
@@ -236,15 +281,24 @@ std::optional<std::vector<uint8_t>> SimHistoryStore::answer_(const std::vector<u
     startRanges_.emplace_back(first, last);
     const bool refuseAll = refuseStartsAfter_ >= 0 && starts_ >= refuseStartsAfter_;
     ++starts_;
-    if (first < firstNumber_ || first > last || last - firstNumber_ >= count || refuseAll) {
+    const int64_t held0 = firstNumber_, held1 = int64_t(firstNumber_) + count - 1;
+    int64_t s0 = first, s1 = last;
+    if (clip_) {
+      s0 = std::max<int64_t>(s0, held0);
+      s1 = std::min<int64_t>(s1, held1);
+    }
+    if (s0 < held0 || first > last || s0 > s1 || s1 > held1 || refuseAll) {
       transferring_ = false;
       return frame(adr, kRequest, replyCode3());
     }
+    if (first >= held0)
+      s1 = std::min<int64_t>(s1 + pastLast_, held1);
     transferApp_ = appArg;
     transferring_ = true;
+    repeatingEver_ = false;
     blockIndex_ = -1;
-    next_ = first - firstNumber_;
-    end_ = last - firstNumber_ + 1;
+    next_ = size_t(s0 - held0);
+    end_ = size_t(s1 - held0) + 1;
     return sendBlock(adr, next_++);
   }
   case 4: {
@@ -258,6 +312,10 @@ std::optional<std::vector<uint8_t>> SimHistoryStore::answer_(const std::vector<u
     }
     if (dropAck_.erase(blockIndex_))
       return std::vector<uint8_t>();
+    if (repeatingEver_) {
+      ++blocksSent_;
+      return lastBlock_;
+    }
     if (repeat_.erase(blockIndex_)) {
       ++blocksSent_;
       return lastBlock_;

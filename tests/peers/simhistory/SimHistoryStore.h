@@ -16,12 +16,15 @@
 // after block k is dropped (no answer), block k is sent again in place of block k + 1, block k
 // goes out with a spoiled CRC (and again intact on the next request), block k goes out in two
 // pieces with a pause between them (as an adapter's latency splits it: the tail reaches the line
-// only in front of the store's next answer, at least the pause after the first piece), or the
-// store falls silent after block k. A store may also refuse every start of a transfer after the
-// first n.
+// only in front of the store's next answer, at least the pause after the first piece), block k is
+// lost on the line after the store moved on, block k comes late (whole, glued in front of the
+// store's next answer), every acknowledgement after block k is answered with block k again, or
+// the store falls silent after block k (for good, or for a number of requests). A store may also
+// refuse every start of a transfer after the first n, and send entries past the asked last.
 //
-// A transfer whose range is empty (first > last), starts before the first entry or ends past the
-// app's last entry is refused with reply code 3.
+// A transfer whose range is empty (first > last) is refused with reply code 3; one that starts
+// before the first entry or ends past the app's last entry is refused too, or clipped to the
+// entries held when the store clips.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -54,7 +57,15 @@ public:
   void dropAckAfterBlock(int k);
   void repeatBlockAfter(int k);
   void spoilCrcOfBlock(int k);
-  void stallAfterBlock(int k);
+  // Silent after block k: for good (requests < 0), or for that many requests.
+  void stallAfterBlock(int k, int requests = -1);
+  void loseBlock(int k);
+  void lateBlock(int k);
+  void repeatForeverAfter(int k);
+  // Sends this many entries past the asked last (as far as it holds them).
+  void sendPastLast(int n);
+  // Clips a range that reaches past the entries held instead of refusing it.
+  void clipRanges(bool clip);
   void splitBlock(int k, int pauseMs);
   void refuseStartsAfter(int n);
   void clearFaults();
@@ -104,6 +115,12 @@ private:
   bool skipIdZero_ = false;
   int starts_ = 0;
   int stallAfter_ = -1;
+  int stallRequests_ = -1; // requests still unanswered in a stall (< 0: for good)
+  std::set<int> lose_, late_;
+  int repeatEverAfter_ = -1;
+  bool repeatingEver_ = false;
+  int pastLast_ = 0;
+  bool clip_ = false;
   std::vector<uint8_t> subCommands_;
   std::vector<std::pair<uint32_t, uint32_t>> startRanges_;
   int blocksSent_ = 0;
