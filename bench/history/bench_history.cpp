@@ -2,7 +2,9 @@
 // 115200 baud, or at the rate given as the first argument), in rounds on the same line: each round
 // first with a plain stop-and-wait reader of the same protocol written here (each reply read by
 // its length field), then through Orvane's window, the real Comm library and the page's own
-// timers. Usage: bench_history [baud [entries [rounds]]].
+// timers. Then, at 115200 baud, Orvane reads 600 entries clean and again with one reply in 100
+// lost on the line (it arrives spoiled): the figure is what a loss adds. Usage:
+// bench_history [baud [entries [rounds [lossEvery]]]] (with lossEvery: only that read with losses).
 //
 // The floor of a read is the time the bytes that crossed the line need at baud/10 bytes a second,
 // the read's own wait (the quiet second after the terminate request) and the time the far side
@@ -58,6 +60,7 @@
 namespace {
 
 constexpr double kAimPlainRatio = 0.97;
+constexpr double kAimSecondsPerLoss = 1.5; // a terminate, its quiet second and a start
 constexpr int kTerminateWaitMs = 1000;
 constexpr int kReplyWaitMs = 1000;
 
@@ -357,7 +360,7 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-int runAt(int baud, int entries, int rounds, bool shown) {
+int runAt(int baud, int entries, int rounds, bool shown, int lossEvery = 0) {
   PtyPair orvaneSide, storeSide;
   PacedLine line(orvaneSide.masterFd(), storeSide.masterFd(), baud);
   line.recordBursts(true);
@@ -420,8 +423,49 @@ int runAt(int baud, int entries, int rounds, bool shown) {
   w.Page_History->Edit_HD_EF->setText(QStringLiteral("1"));
   w.Page_History->Edit_HD_TO->setText(QString::number(entries));
 
-  std::vector<double> lineRatios, waitRatios, floorRatios, plainFloorRatios, peerSeconds, plainRatios;
+  // One read through the window, from the click on Start to its last log line: seconds, or -1.
+  auto orvaneRead = [&]() {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop reading;
+    qint64 endNs = -1;
+    const QMetaObject::Connection ended =
+        QObject::connect(w.Page_History->REdit_HD_Info, &QTextEdit::textChanged, [&] {
+          if (!w.Page_History->History.reader.running()) {
+            endNs = clock.nsecsElapsed();
+            QTimer::singleShot(0, &reading, &QEventLoop::quit);
+          }
+        });
+    QTimer::singleShot(900000, &reading, &QEventLoop::quit);
+    w.Page_History->But_HD_RBEStartClick();
+    reading.exec();
+    QObject::disconnect(ended);
+    return endNs >= 0 ? endNs / 1e9 : -1.0;
+  };
+  std::vector<double> lineRatios, waitRatios, floorRatios, plainFloorRatios, peerSeconds, plainRatios, lossCosts;
   for (int round = 0; round < rounds; ++round) {
+    // Orvane alone: a clean read, then one with one reply in `lossEvery` lost on the line (it
+    // arrives spoiled); each loss costs a new transfer.
+    if (lossEvery > 0) {
+      const double clean = orvaneRead();
+      store.spoilEveryNthBlock(lossEvery);
+      const int sentBefore = store.blocksSent();
+      const double lossy = orvaneRead();
+      const int losses = store.spoiledBlocks();
+      store.clearFaults();
+      const HDReadMachine &m = w.Page_History->History.reader;
+      if (clean < 0 || lossy < 0 || !m.whole() || losses == 0) {
+        std::fprintf(stderr, "bench_history: the read with losses did not end whole (%d losses)\n%s\n", losses,
+                     qPrintable(w.Page_History->REdit_HD_Info->toPlainText()));
+        return finish(1);
+      }
+      std::printf("round %d: %d entries at %d baud: clean %.3f s; with %d replies lost of %d blocks sent %.3f s "
+                  "(%d new transfers), %.3f s a loss\n",
+                  round + 1, entries, baud, clean, losses, store.blocksSent() - sentBefore, lossy, m.goBacks(),
+                  (lossy - clean) / losses);
+      lossCosts.push_back((lossy - clean) / losses);
+      continue;
+    }
     // The plain reader takes the line while Orvane has let go of the port.
     w.Context->CommDll->CloseComm();
     w.Context->Link.portConnected = false;
@@ -495,6 +539,13 @@ int runAt(int baud, int entries, int rounds, bool shown) {
     peerSeconds.push_back(orvaneParts.peer() / 1e9);
     plainRatios.push_back(plainSeconds / seconds);
   }
+  if (lossEvery > 0) {
+    printFigure("Orvane history read of " + std::to_string(entries) + " entries at " + std::to_string(baud) +
+                    " baud, window " + (shown ? "shown" : "OFFSCREEN") + ", one reply in " +
+                    std::to_string(lossEvery) + " lost: seconds a loss adds to the clean read",
+                lossCosts, FigureAim::AtMost, kAimSecondsPerLoss, "%.2f", " s");
+    return finish(0);
+  }
   std::printf(
       "medians over %d rounds at %d baud: Orvane / (line + waits) %.3f, far side's time beyond the line "
       "%.3f s, plain reader / its floor %.3f\n",
@@ -524,7 +575,12 @@ int main(int argc, char **argv) {
       argc > 1 ? std::vector<int>{std::atoi(argv[1])} : std::vector<int>{9600, 115200};
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   int status = 0;
+  if (argc > 4) // one read with losses only
+    return runAt(rates[0], argc > 2 ? std::atoi(argv[2]) : 600, rounds, shown, std::max(1, std::atoi(argv[4])));
   for (const int baud : rates)
     status |= runAt(baud, argc > 2 ? std::atoi(argv[2]) : (baud < 19200 ? 400 : 4000), rounds, shown);
+  // What lost replies cost: 600 entries at 115200 baud, one reply in 100 lost.
+  if (argc <= 1)
+    status |= runAt(115200, 600, rounds, shown, 100);
   return status;
 }

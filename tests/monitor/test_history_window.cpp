@@ -561,6 +561,12 @@ TEST_F(HistoryWindowTest, AReadThatCannotEndWholeKeepsTheCertainEntriesAndSaysWh
     EXPECT_EQ(w->Page_History->Edit_HD_NOECR->text(), QStringLiteral("10"));
     EXPECT_EQ(w->Page_History->But_HD_RBEStart->text(), c.chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
     expectPackLogFile(folder.path(), 1, 10);
+    const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!out.isEmpty()) {
+      w->resize(1280, 860);
+      w->Page_History->REdit_HD_Info->resize(900, w->Page_History->REdit_HD_Info->height());
+      w->grab().save(out + QStringLiteral("/history_missing_") + (c.chinese ? "zh" : "en") + QStringLiteral(".png"));
+    }
     w.reset();
   }
 }

@@ -103,6 +103,15 @@ void SimHistoryStore::sendPastLast(int n) {
   std::lock_guard<std::mutex> lock(mutex_);
   pastLast_ = n;
 }
+void SimHistoryStore::spoilEveryNthBlock(int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  spoilEvery_ = n;
+  spoiled_ = 0;
+}
+int SimHistoryStore::spoiledBlocks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return spoiled_;
+}
 void SimHistoryStore::clipRanges(bool clip) {
   std::lock_guard<std::mutex> lock(mutex_);
   clip_ = clip;
@@ -140,6 +149,7 @@ void SimHistoryStore::clearFaults() {
   repeatEverAfter_ = -1;
   repeatingEver_ = false;
   pastLast_ = 0;
+  spoilEvery_ = 0;
 }
 
 std::vector<uint8_t> SimHistoryStore::subCommands() const {
@@ -202,7 +212,9 @@ std::vector<uint8_t> SimHistoryStore::sendBlock(std::optional<uint8_t> adr, size
     tailDue_ = std::chrono::steady_clock::now();
     return {};
   }
-  if (spoil_.erase(blockIndex_)) {
+  if (spoil_.erase(blockIndex_) || (spoilEvery_ > 0 && blocksSent_ % spoilEvery_ == 0)) {
+    if (spoilEvery_ > 0)
+      ++spoiled_;
     pendingIntact_ = f;
     f[f.size() - 1] ^= 0x5A;
   } else if (split_.erase(blockIndex_)) {

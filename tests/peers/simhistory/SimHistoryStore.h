@@ -64,6 +64,9 @@ public:
   void repeatForeverAfter(int k);
   // Sends this many entries past the asked last (as far as it holds them).
   void sendPastLast(int n);
+  // Every n-th block sent goes out spoiled (and again intact on the next request).
+  void spoilEveryNthBlock(int n);
+  int spoiledBlocks() const;
   // Clips a range that reaches past the entries held instead of refusing it.
   void clipRanges(bool clip);
   void splitBlock(int k, int pauseMs);
@@ -121,6 +124,8 @@ private:
   bool repeatingEver_ = false;
   int pastLast_ = 0;
   bool clip_ = false;
+  int spoilEvery_ = 0;
+  int spoiled_ = 0;
   std::vector<uint8_t> subCommands_;
   std::vector<std::pair<uint32_t, uint32_t>> startRanges_;
   int blocksSent_ = 0;
