@@ -21,10 +21,11 @@ extern "C" {
 // byteIntervalMs 2..1000: the quiet gap that ends a reply. Any baud rate above 0 (non-standard
 // ones such as 14400 through the arbitrary-rate interface). A setting the line cannot take
 // fails the open, and so does a port another program holds (advisory lock on the device);
-// a port open before is closed first.
+// a port open before is closed first, as by CloseComm.
 COMM_EXPORT bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
                                 uint8_t stopBitsIdx, int32_t byteIntervalMs);
-// Closes the port (a receive pending on another thread gives up first). Always true.
+// Closes the port. A receive pending on another thread gives up first; one called once the
+// close has begun returns 0 at once, as on a closed port. Always true.
 COMM_EXPORT bool CloseComm(void);
 // Drops stale input, then writes the bytes; returns the number written (0 when not open).
 COMM_EXPORT int32_t CommOutputByte(const uint8_t *bytes, int32_t count);

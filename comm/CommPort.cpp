@@ -37,6 +37,10 @@ struct Port {
   Clock::time_point txDoneAt{}; // estimated end of the last write's transmission
   bool receiving = false;
   bool forceExit = false;
+  // Closes under way (CloseComm, or an open closing the port before it): while any is, a
+  // receive returns 0 at once instead of starting, so a thread that loops on receives cannot
+  // start a new wait on the descriptor the close is waiting to take away.
+  int closing = 0;
 };
 
 Port &port() {
@@ -57,18 +61,26 @@ void drainWake(int wakeFd) {
   }
 }
 
-// Closes the port; the caller holds the lock. A receive on another thread is woken, told to
-// give up and waited for until it has left: the descriptor is never closed (and its number
-// never handed to the next open) while the receive may still poll or read it. The receive
-// sees the wake at its next poll and never blocks anywhere else, so the wait is short.
-void closeLocked(std::unique_lock<std::mutex> &lock) {
-  Port &p = port();
+// Starts a close: from here on no receive starts, and the one pending (if any) is woken and
+// told to give up.
+void beginClose(Port &p) {
+  std::lock_guard<std::mutex> lock(p.mutex);
+  ++p.closing;
   if (p.receiving) {
     p.forceExit = true;
     uint64_t one = 1;
     (void)!::write(p.wakeFd, &one, sizeof one);
-    p.idle.wait(lock, [&] { return !p.receiving; });
   }
+}
+
+// Closes the port after beginClose(); the caller holds the lock. The receive woken there is
+// waited for until it has left: the descriptor is never closed (and its number never handed to
+// the next open) while the receive may still poll or read it. The receive sees the wake at its
+// next poll and never blocks anywhere else, and no other receive starts meanwhile, so the wait
+// is short.
+void closeLocked(std::unique_lock<std::mutex> &lock) {
+  Port &p = port();
+  p.idle.wait(lock, [&] { return !p.receiving; });
   if (p.fd >= 0)
     ::close(p.fd);
   p.fd = -1;
@@ -93,16 +105,10 @@ void flushInput(int fd) {
   for (int i = 0; i < 128 && ::read(fd, junk, sizeof junk) > 0; ++i) {
   }
 }
-} // namespace
 
-extern "C" {
-
-bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
-                    uint8_t stopBitsIdx, int32_t byteIntervalMs) {
-  Port &p = port();
-  std::unique_lock<std::mutex> writeLock = stopWriter(p);
-  std::unique_lock<std::mutex> lock(p.mutex);
-  closeLocked(lock);
+// Opens and sets up the port once the old one is closed; the caller holds the lock.
+bool openLocked(Port &p, uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                uint8_t stopBitsIdx, int32_t byteIntervalMs) {
   if (p.wakeFd < 0)
     p.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (p.wakeFd < 0)
@@ -132,12 +138,29 @@ bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t
   p.txDoneAt = Clock::now();
   return true;
 }
+} // namespace
 
-bool CloseComm(void) {
+extern "C" {
+
+bool OpenAndSetComm(uint8_t portIdx, uint32_t baud, uint8_t dataBitsIdx, uint8_t parityIdx,
+                    uint8_t stopBitsIdx, int32_t byteIntervalMs) {
   Port &p = port();
+  beginClose(p);
   std::unique_lock<std::mutex> writeLock = stopWriter(p);
   std::unique_lock<std::mutex> lock(p.mutex);
   closeLocked(lock);
+  const bool opened = openLocked(p, portIdx, baud, dataBitsIdx, parityIdx, stopBitsIdx, byteIntervalMs);
+  --p.closing; // still under the lock: a receive waiting for it finds the new port
+  return opened;
+}
+
+bool CloseComm(void) {
+  Port &p = port();
+  beginClose(p);
+  std::unique_lock<std::mutex> writeLock = stopWriter(p);
+  std::unique_lock<std::mutex> lock(p.mutex);
+  closeLocked(lock);
+  --p.closing;
   return true;
 }
 
@@ -209,7 +232,7 @@ int32_t CommInputByte(uint8_t *buffer, int32_t waitMs) {
   std::chrono::microseconds restLineTime{0};
   {
     std::lock_guard<std::mutex> lock(p.mutex);
-    if (p.fd < 0 || !buffer || p.receiving)
+    if (p.fd < 0 || !buffer || p.receiving || p.closing > 0)
       return 0;
     p.receiving = true;
     p.forceExit = false;

@@ -1,12 +1,16 @@
 // The serial library used from several threads at once: a close or reopen never pulls the
-// descriptor from under a write in progress, and receive, forced exit, write, close and
-// reopen running side by side neither hang nor crash (ThreadSanitizer watches this one).
+// descriptor from under a write in progress nor waits behind a thread that loops on receives,
+// and receive, forced exit, write, close and reopen running side by side neither hang nor crash
+// (ThreadSanitizer watches this one).
 #include "support_commline.h"
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <future>
 #include <pthread.h>
+#include <set>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +28,48 @@ void holdUntilReleased(int) {
   while (::read(gateFds[0], &c, 1) < 0 && errno == EINTR) {
   }
 }
+
+// The descriptors of this process open on `path`.
+std::set<int> descriptorsOn(const std::string &path) {
+  std::set<int> fds;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path)
+      fds.insert(std::stoi(entry.path().filename().string()));
+  }
+  return fds;
+}
+
+// A thread that loops on receives with long waits, as a poll loop does, counting them and those
+// that brought bytes. Ended by closing the port, which it leaves closed.
+class ReceiveLoop {
+public:
+  ReceiveLoop(TDllLoad &dll, int32_t waitMs) : dll_(dll), thread_([this, waitMs] { run(waitMs); }) {
+    while (threadId == 0)
+      std::this_thread::yield();
+  }
+  ~ReceiveLoop() {
+    stop_ = true;
+    dll_.CloseComm();
+    thread_.join();
+  }
+  std::atomic<pid_t> threadId{0};
+  std::atomic<int> receives{0}, nonEmpty{0};
+
+private:
+  void run(int32_t waitMs) {
+    threadId = currentThreadId();
+    uint8_t buffer[4096];
+    while (!stop_) {
+      if (dll_.CommInputByte(buffer, waitMs) != 0)
+        ++nonEmpty;
+      ++receives;
+    }
+  }
+  TDllLoad &dll_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_; // last: starts once the rest is there
+};
 
 class CommThreads : public CommLineTest {
 protected:
@@ -178,5 +224,71 @@ TEST_F(CommThreads, ReceiveForcedExitWriteCloseAndReopenSideBySide) {
   const std::vector<uint8_t> frame{9, 8, 7};
   EXPECT_EQ(dll.CommOutputByte(frame.data(), 3), 3);
   EXPECT_EQ(pty.readExactly(3, 1000), frame);
+}
+// A close while another thread loops on receives: the loop takes the lock back before the close
+// most of the time, yet the close is not held up by the loop's next receive, every receive from
+// then on returns at once as on a closed port, and none reads the descriptor number the close
+// freed, which the test hands to a pipe holding bytes right after the close. Several rounds, as
+// the loop wins that race only most of the time.
+TEST_F(CommThreads, ACloseIsNotHeldUpByAThreadLoopingOnReceives) {
+  constexpr int kReceiveWaitMs = 2000;
+  ReceiveLoop loop(dll, kReceiveWaitMs);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::set<int> portFds = descriptorsOn(pty.slavePath());
+    const size_t before = portFds.size();
+    ASSERT_TRUE(open(115200));
+    for (int fd : descriptorsOn(pty.slavePath()))
+      portFds.insert(fd);
+    ASSERT_EQ(portFds.size(), before + 1);
+    const int portFd = *std::prev(portFds.end()); // the library's: the one added by the open
+    ASSERT_TRUE(waitUntilPolling(loop.threadId)) << "the loop never started a receive";
+
+    const auto closeStart = std::chrono::steady_clock::now();
+    dll.CloseComm();
+    const long long closeMs = msSince(closeStart);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ASSERT_NE(pipeFds[1], portFd);
+    if (pipeFds[0] != portFd) {
+      ASSERT_EQ(::dup2(pipeFds[0], portFd), portFd);
+      ::close(pipeFds[0]);
+    }
+    ASSERT_EQ(::write(pipeFds[1], "stale", 5), 5);
+    // Bounded by one receive wait: this checks that no receive waits, it sets no speed.
+    EXPECT_LT(closeMs, kReceiveWaitMs) << "the close waited behind a receive started after it";
+
+    const int receivesAtClose = loop.receives;
+    const auto waitStart = std::chrono::steady_clock::now();
+    while (loop.receives < receivesAtClose + 3 && msSince(waitStart) < kReceiveWaitMs)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(loop.receives.load(), receivesAtClose + 3) << "a receive after the close waited";
+    int unread = 0;
+    EXPECT_EQ(::ioctl(portFd, FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 5) << "a receive read the file that took the closed port's descriptor";
+    EXPECT_EQ(loop.nonEmpty.load(), 0);
+    ::close(portFd);
+    ::close(pipeFds[1]);
+  }
+}
+
+// An open that closes the port first is not held up by such a loop either, and the loop's next
+// receive hears the new port.
+TEST_F(CommThreads, AReopenIsNotHeldUpByAThreadLoopingOnReceives) {
+  constexpr int kReceiveWaitMs = 2000;
+  ASSERT_TRUE(open(115200));
+  ReceiveLoop loop(dll, kReceiveWaitMs);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(waitUntilPolling(loop.threadId)) << "the loop never started a receive";
+    const auto reopenStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(round % 2 ? open(115200) : openOther());
+    EXPECT_LT(msSince(reopenStart), kReceiveWaitMs) << "the open waited behind a receive started after it";
+  }
+  ASSERT_TRUE(other.write(std::vector<uint8_t>{1, 2, 3})); // the last round opened the other port
+  const auto waitStart = std::chrono::steady_clock::now();
+  while (loop.nonEmpty == 0 && msSince(waitStart) < 10000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(loop.nonEmpty.load(), 1);
 }
 } // namespace
