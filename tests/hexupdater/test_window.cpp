@@ -397,6 +397,8 @@ TEST_F(WindowTest, SettingsThatPermissionsKeepFromBeingWrittenAreNamed) {
     GTEST_SKIP() << "root writes whatever the permissions say";
   const QString good = writeHex("good.hex", 300);
   const QString denied = systemError(EACCES);
+  const QFile::Permissions none, r = QFile::ReadOwner, rw = r | QFile::WriteOwner, rx = r | QFile::ExeOwner,
+                                 rwx = rw | QFile::ExeOwner;
   const struct {
     const char *name;
     bool older; // a settings file is there already
@@ -404,22 +406,10 @@ TEST_F(WindowTest, SettingsThatPermissionsKeepFromBeingWrittenAreNamed) {
     QString reason;
     bool olderRead; // its path opens the dialog
   } cases[] = {
-      {"folder read-only, no file yet",
-       false,
-       QFile::ReadOwner | QFile::ExeOwner,
-       {},
-       "Folder not writable (" + denied + ")",
-       false},
-      {"folder read-only, file writable", true, QFile::ReadOwner | QFile::ExeOwner,
-       QFile::ReadOwner | QFile::WriteOwner, "Folder not writable (" + denied + ")", true},
-      {"file read-only", true, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, QFile::ReadOwner,
-       "Cannot write file (" + denied + ")", true},
-      {"file neither readable nor writable",
-       true,
-       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner,
-       {},
-       "Cannot write file (" + denied + ")",
-       false},
+      {"folder read-only, no file yet", false, rx, none, "Folder not writable (" + denied + ")", false},
+      {"folder read-only, file writable", true, rx, rw, "Folder not writable (" + denied + ")", true},
+      {"file read-only", true, rwx, r, "Cannot write file (" + denied + ")", true},
+      {"file neither readable nor writable", true, rwx, none, "Cannot write file (" + denied + ")", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -442,9 +432,9 @@ TEST_F(WindowTest, SettingsThatPermissionsKeepFromBeingWrittenAreNamed) {
       EXPECT_EQ(*local.warnings, QStringList{notSaved(c.reason, f.settings)});
       EXPECT_EQ(KeltroForm(win).label_4->toolTip(), good);
     }
-    // Also once the window is gone (the settings object writes again as it goes): nothing changed.
-    QFile::setPermissions(f.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(f.settings, QFile::ReadOwner | QFile::WriteOwner);
+    // Once the window is gone: no lock or temporary file is left, and an older file is unchanged.
+    QFile::setPermissions(f.folder, rwx);
+    QFile::setPermissions(f.settings, rw);
     EXPECT_EQ(QDir(f.folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
               c.older ? QStringList{"Setting.ini"} : QStringList());
     if (c.older) {
