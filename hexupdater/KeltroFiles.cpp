@@ -1,6 +1,7 @@
 #include "KeltroFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,11 +90,30 @@ ReadResult readRegularFile(const QString &path, qint64 maxBytes) {
   return result;
 }
 
-TargetStatus targetStatus(const QString &path) {
+TargetStatus targetStatus(const QString &path, int *errorCode) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-    return errno == ENOENT ? TargetStatus::Absent : TargetStatus::Unreachable;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (errno == ENOENT)
+      return TargetStatus::Absent;
+    if (errorCode)
+      *errorCode = errno;
+    return TargetStatus::Unreachable;
+  }
   return S_ISREG(st.st_mode) ? TargetStatus::RegularFile : TargetStatus::NotRegular;
+}
+
+WriteProblem writeProblem(const QString &path, int *errorCode) {
+  // A new file is made beside the old one (and a lock file with it), then takes its name.
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  if (::access(folder.constData(), W_OK | X_OK) != 0) {
+    *errorCode = errno;
+    return WriteProblem::Folder;
+  }
+  if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno != ENOENT) {
+    *errorCode = errno;
+    return WriteProblem::File;
+  }
+  return WriteProblem::Unknown;
 }
 
 } // namespace keltrofiles

@@ -22,11 +22,20 @@ ReadResult readRegularFile(const QString &path, qint64 maxBytes);
 
 enum class TargetStatus { Absent, RegularFile, NotRegular, Unreachable };
 
-// What lies at the path once links are followed; never opens it.
-TargetStatus targetStatus(const QString &path);
+// What lies at the path once links are followed; never opens it. For Unreachable, *errorCode
+// (when given) is the system's error number.
+TargetStatus targetStatus(const QString &path, int *errorCode = nullptr);
 // A file may be written there: it is a regular file or does not exist yet.
 inline bool writableTarget(TargetStatus s) {
   return s == TargetStatus::Absent || s == TargetStatus::RegularFile;
 }
+
+enum class WriteProblem { Folder, File, Unknown };
+
+// Why a file that is rewritten in place (read, then replaced) could not be written at path,
+// looked at after the write failed, without opening anything: the folder that holds it takes
+// no new file (Folder), or the file there cannot be read and written (File), *errorCode being
+// the system's error number; Unknown when both look fit, so the write itself failed.
+WriteProblem writeProblem(const QString &path, int *errorCode);
 
 } // namespace keltrofiles

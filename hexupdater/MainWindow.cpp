@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTextCursor>
 #include <QTextStream>
+#include <cstring>
 
 namespace {
 const char *const kInstructions = "Instructions:\n"
@@ -89,9 +90,14 @@ void MainWindow::file_load() {
   // sensible size: QSettings would block on a FIFO and read a device without end.
   const QString settingsPath = env_.settingsPath;
   constexpr qint64 kMaxSettingsBytes = 64 * 1024;
-  const keltrofiles::TargetStatus settingsTarget = keltrofiles::targetStatus(settingsPath);
+  const auto systemError = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+  int settingsError = 0;
+  const keltrofiles::TargetStatus settingsTarget = keltrofiles::targetStatus(settingsPath, &settingsError);
   QString settingsRefusal;
-  if (!keltrofiles::writableTarget(settingsTarget))
+  if (settingsTarget == keltrofiles::TargetStatus::Unreachable)
+    settingsRefusal = tr("Cannot write file (%1), the path is not saved:\n%2")
+                          .arg(systemError(settingsError), settingsPath);
+  else if (!keltrofiles::writableTarget(settingsTarget))
     settingsRefusal = tr("Not a regular file, the path is not saved:\n%1").arg(settingsPath);
   else if (settingsTarget == keltrofiles::TargetStatus::RegularFile &&
            QFileInfo(settingsPath).size() > kMaxSettingsBytes)
@@ -107,10 +113,30 @@ void MainWindow::file_load() {
       env_.warn(this, tr("Path"), tr("You did not select any file."));
     return;
   }
-  if (settings)
+  if (settings) {
+    // Written now rather than when the settings object goes, so that a failure can be told.
     settings->setValue(QStringLiteral("LastFilePath"), fileName);
-  else if (env_.warn)
+    settings->sync();
+    if (settings->status() != QSettings::NoError && env_.warn) {
+      QString failure;
+      switch (keltrofiles::writeProblem(settingsPath, &settingsError)) {
+      case keltrofiles::WriteProblem::Folder:
+        failure = tr("Folder not writable (%1), the path is not saved:\n%2")
+                      .arg(systemError(settingsError), settingsPath);
+        break;
+      case keltrofiles::WriteProblem::File:
+        failure = tr("Cannot write file (%1), the path is not saved:\n%2")
+                      .arg(systemError(settingsError), settingsPath);
+        break;
+      case keltrofiles::WriteProblem::Unknown:
+        failure = tr("Cannot write file, the path is not saved:\n%1").arg(settingsPath);
+        break;
+      }
+      env_.warn(this, tr("Setting"), failure);
+    }
+  } else if (env_.warn) {
     env_.warn(this, tr("Setting"), settingsRefusal);
+  }
 
   const keltrofiles::ReadResult read = keltrofiles::readRegularFile(fileName, HexImage::kMaxFileBytes);
   QString refusal;

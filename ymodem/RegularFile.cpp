@@ -23,6 +23,15 @@ int openRetrying(const QByteArray &native, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// Read-only and without blocking: a FIFO swapped in after the look does not wait for a writer.
+int openForReading(OpenCall open, const QByteArray &native) {
+  int fd;
+  do
+    fd = open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // Hands the descriptor of a regular file to file in blocking mode; the descriptor is the
 // file's from then on, closed with it.
 bool adopt(QFile *file, int fd, QIODevice::OpenMode mode, const QString &path, QString *error) {
@@ -38,21 +47,37 @@ bool adopt(QFile *file, int fd, QIODevice::OpenMode mode, const QString &path, Q
 }
 } // namespace
 
+int systemOpen(const char *path, int flags) {
+  return ::open(path, flags);
+}
+
 RegularFileCheck checkRegularFileForReading(const QString &path, qint64 maxBytes, qint64 *size,
-                                            int *errorCode) {
+                                            int *errorCode, OpenCall open) {
+  const QByteArray native = QFile::encodeName(path);
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+  if (::stat(native.constData(), &st) != 0) {
     *errorCode = errno;
     return RegularFileCheck::Unreachable;
   }
   *size = st.st_size;
   if (!S_ISREG(st.st_mode))
     return RegularFileCheck::NotRegular;
-  return st.st_size > maxBytes ? RegularFileCheck::TooLarge : RegularFileCheck::Ok;
+  if (st.st_size > maxBytes)
+    return RegularFileCheck::TooLarge;
+  // The type and size say nothing of the permission to read (nor of what else may refuse the
+  // open): only the open itself does.
+  const int fd = openForReading(open, native);
+  if (fd < 0) {
+    *errorCode = errno;
+    return RegularFileCheck::Unreachable;
+  }
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? RegularFileCheck::Ok : RegularFileCheck::NotRegular;
 }
 
 bool openRegularFileForReading(QFile *file, const QString &path, qint64 maxBytes, qint64 *size,
-                               QString *error) {
+                               QString *error, OpenCall open) {
   const QByteArray native = QFile::encodeName(path);
   struct stat st {};
   if (::stat(native.constData(), &st) != 0) {
@@ -63,7 +88,7 @@ bool openRegularFileForReading(QFile *file, const QString &path, qint64 maxBytes
     *error = notRegular(path);
     return false;
   }
-  const int fd = openRetrying(native, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = openForReading(open, native);
   if (fd < 0) {
     *error = systemError(path, errno);
     return false;

@@ -8,15 +8,23 @@
 
 enum class RegularFileCheck { Ok, Unreachable, NotRegular, TooLarge };
 
-// Looks at path without opening it: a regular file (a link is followed) of at most maxBytes,
-// whose size goes to *size. For Unreachable, *errorCode is the system's error number.
+// Opens a path as open(2) does: a descriptor, or -1 with errno set. The readers below take the
+// system's call unless given another (a test's, to make an open fail where permissions cannot,
+// as for root).
+using OpenCall = int (*)(const char *path, int flags);
+int systemOpen(const char *path, int flags);
+
+// Whether path can be read, reading nothing: a regular file (a link is followed) of at most
+// maxBytes that opens for reading; its size goes to *size. The type and size are looked at
+// before the open, and the open descriptor is closed at once. For Unreachable, *errorCode is the
+// system's error number (from the look or the open).
 RegularFileCheck checkRegularFileForReading(const QString &path, qint64 maxBytes, qint64 *size,
-                                            int *errorCode);
+                                            int *errorCode, OpenCall open = systemOpen);
 
 // Opens path read-only into file: a regular file (a link is followed) of at most maxBytes,
 // whose size goes to *size. False, with *error naming the path, for anything else.
 bool openRegularFileForReading(QFile *file, const QString &path, qint64 maxBytes, qint64 *size,
-                               QString *error);
+                               QString *error, OpenCall open = systemOpen);
 
 // Opens path write-only into file, creating it or emptying it: it must be a regular file or
 // not exist yet, and is never a symbolic link (a link is not followed). Nothing is written

@@ -1,5 +1,4 @@
 #include "YmodemFileTransmit.h"
-#include "RegularFile.h"
 
 #include <QFileInfo>
 
@@ -20,7 +19,7 @@ bool YmodemFileTransmit::headerHolds(const QByteArray &name, qint64 size) {
 
 YmodemFileTransmit::FileRefusal YmodemFileTransmit::checkFile(int *errorCode) const {
   qint64 size = 0;
-  switch (checkRegularFileForReading(filePath, MaxFileBytes, &size, errorCode)) {
+  switch (checkRegularFileForReading(filePath, MaxFileBytes, &size, errorCode, openCall)) {
   case RegularFileCheck::Unreachable:
     return FileRefusal::Unreachable;
   case RegularFileCheck::NotRegular:
@@ -47,7 +46,7 @@ void YmodemFileTransmit::stopTransmit() {
 // file within the size bound is sent.
 uint32_t YmodemFileTransmit::establish(uint8_t *buffer, uint32_t *length) {
   file->close();
-  if (!openRegularFileForReading(file, filePath, MaxFileBytes, &fileSize, &fileErrorText))
+  if (!openRegularFileForReading(file, filePath, MaxFileBytes, &fileSize, &fileErrorText, openCall))
     return endWith(StatusError, CodeCan);
   fileCount = 0;
   const QByteArray name = QFileInfo(filePath).fileName().toLocal8Bit();

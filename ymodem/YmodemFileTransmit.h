@@ -1,6 +1,7 @@
 #pragma once
 // Sends one file with the YMODEM engine: reads it, announces its name and size in the
 // header block and reports the share sent as progress.
+#include "RegularFile.h"
 #include "YmodemSerialAdapter.h"
 
 class YmodemFileTransmit : public YmodemSerialAdapter {
@@ -15,12 +16,16 @@ public:
   // line's speed already hours of sending.
   static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
-  // Why the file named by setFileName cannot be sent, judged from its path alone (nothing is
-  // opened) by the rules the header block applies when the receiver asks: a regular file
-  // within MaxFileBytes whose name and size fit the header.
+  // Why the file named by setFileName cannot be sent, judged by the rules the header block
+  // applies when the receiver asks: a regular file within MaxFileBytes that opens for reading
+  // (it is opened and closed again, nothing read) and whose name and size fit the header.
   enum class FileRefusal { None, Unreachable, NotRegular, TooLarge, NameTooLong };
   // For Unreachable, *errorCode is the system's error number.
   FileRefusal checkFile(int *errorCode) const;
+
+  // The call that opens the file, for the check and for the transfer: the system's open(2)
+  // unless a test stands in one that fails.
+  void setOpenCall(OpenCall call) { openCall = call; }
 
   bool startTransmit();
   void stopTransmit();
@@ -40,6 +45,7 @@ private:
   static bool headerHolds(const QByteArray &name, qint64 size);
 
   QString filePath; // the file to send, as named by setFileName
+  OpenCall openCall = systemOpen;
   qint64 fileSize = 0;
   qint64 fileCount = 0;
 };

@@ -9,10 +9,14 @@
 #include <QFontMetrics>
 #include <QSettings>
 #include <QTest>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 class WindowTest : public ::testing::Test {
@@ -357,6 +361,139 @@ TEST_F(WindowTest, SettingsOnlyInARegularFile) {
     }
   }
   EXPECT_EQ(QDir(other.filePath("target")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A "./Setting.ini" that cannot be written is named, with the reason, once the image has been
+// chosen; the image itself is taken and a settings file already there keeps its content.
+namespace {
+// Files are read and written as bytes here: QSettings keeps what it read or was given in a
+// cache of its own, which would answer for the file.
+struct SettingsFolder {
+  QTemporaryDir dir;
+  QString folder = dir.filePath("app");
+  QString settings = folder + "/Setting.ini";
+  QString older = "/older/image.hex";
+  QByteArray olderBytes = "[General]\r\nLastFilePath=" + older.toUtf8() + "\r\n";
+  bool ok() { return dir.isValid() && QDir().mkdir(folder); }
+  bool writeOlder() { return writeFile(settings, olderBytes); }
+  QByteArray bytes() const {
+    QFile f(settings);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+  }
+};
+
+QString notSaved(const QString &reason, const QString &path) {
+  return "Setting|" + reason + ", the path is not saved:\n" + path;
+}
+QString systemError(int code) {
+  return QString::fromLocal8Bit(std::strerror(code));
+}
+} // namespace
+
+// Permissions that refuse the write: root writes whatever they say, so there the test has nothing
+// to show.
+TEST_F(WindowTest, SettingsThatPermissionsKeepFromBeingWrittenAreNamed) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root writes whatever the permissions say";
+  const QString good = writeHex("good.hex", 300);
+  const QString denied = systemError(EACCES);
+  const QFile::Permissions none, r = QFile::ReadOwner, rw = r | QFile::WriteOwner, rx = r | QFile::ExeOwner,
+                                 rwx = rw | QFile::ExeOwner;
+  const struct {
+    const char *name;
+    bool older; // a settings file is there already
+    QFile::Permissions folderMode, fileMode;
+    QString reason;
+    bool olderRead; // its path opens the dialog
+  } cases[] = {
+      {"folder read-only, no file yet", false, rx, none, "Folder not writable (" + denied + ")", false},
+      {"folder read-only, file writable", true, rx, rw, "Folder not writable (" + denied + ")", true},
+      {"file read-only", true, rwx, r, "Cannot write file (" + denied + ")", true},
+      {"file neither readable nor writable", true, rwx, none, "Cannot write file (" + denied + ")", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFolder f;
+    ASSERT_TRUE(f.ok());
+    if (c.older) {
+      ASSERT_TRUE(f.writeOlder());
+      ASSERT_TRUE(QFile::setPermissions(f.settings, c.fileMode));
+    }
+    ASSERT_TRUE(QFile::setPermissions(f.folder, c.folderMode));
+    TestEnv local;
+    local.ports = env.ports;
+    KeltroEnv made = local.make();
+    made.settingsPath = f.settings;
+    {
+      MainWindow win(nullptr, made);
+      local.dialogAnswers->append(good);
+      KeltroForm(win).importButton->click();
+      EXPECT_EQ(local.dialogStartDirs->value(0), c.olderRead ? f.older : "");
+      EXPECT_EQ(*local.warnings, QStringList{notSaved(c.reason, f.settings)});
+      EXPECT_EQ(KeltroForm(win).label_4->toolTip(), good);
+    }
+    // Once the window is gone: no lock or temporary file is left, and an older file is unchanged.
+    QFile::setPermissions(f.folder, rwx);
+    QFile::setPermissions(f.settings, rw);
+    EXPECT_EQ(QDir(f.folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              c.older ? QStringList{"Setting.ini"} : QStringList());
+    if (c.older) {
+      EXPECT_EQ(f.bytes(), f.olderBytes);
+    }
+  }
+}
+
+// The same for anyone, root included: a path through a file where a folder should be, and a
+// write that fails (a file size limit, as on a full disk). The next choice, once the write can
+// succeed, is saved without a word.
+TEST_F(WindowTest, SettingsThatCannotBeWrittenAreNamed) {
+  const QString good = writeHex("good.hex", 300);
+  {
+    SCOPED_TRACE("a file where the folder should be");
+    SettingsFolder f;
+    ASSERT_TRUE(f.ok());
+    const QString settings = f.dir.filePath("plain/Setting.ini");
+    ASSERT_TRUE(writeFile(f.dir.filePath("plain"), "not a folder"));
+    TestEnv local;
+    local.ports = env.ports;
+    KeltroEnv made = local.make();
+    made.settingsPath = settings;
+    MainWindow win(nullptr, made);
+    local.dialogAnswers->append(good);
+    KeltroForm(win).importButton->click();
+    EXPECT_EQ(*local.warnings,
+              QStringList{notSaved("Cannot write file (" + systemError(ENOTDIR) + ")", settings)});
+    EXPECT_EQ(KeltroForm(win).label_4->toolTip(), good);
+  }
+  SCOPED_TRACE("the write fails");
+  SettingsFolder f;
+  ASSERT_TRUE(f.ok() && f.writeOlder());
+  TestEnv local;
+  local.ports = env.ports;
+  KeltroEnv made = local.make();
+  made.settingsPath = f.settings;
+  MainWindow win(nullptr, made);
+  // No file may grow past 1 byte while the image is chosen; a write past it fails (EFBIG)
+  // instead of raising SIGXFSZ.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t savedHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  local.dialogAnswers->append(good);
+  KeltroForm(win).importButton->click();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, savedHandler);
+  EXPECT_EQ(local.dialogStartDirs->value(0), f.older);
+  EXPECT_EQ(*local.warnings, QStringList{notSaved("Cannot write file", f.settings)});
+  EXPECT_EQ(KeltroForm(win).label_4->toolTip(), good);
+  EXPECT_EQ(f.bytes(), f.olderBytes);
+
+  local.dialogAnswers->append(good);
+  KeltroForm(win).importButton->click();
+  EXPECT_EQ(local.warnings->size(), 1);
+  EXPECT_EQ(f.bytes(), "[General]\nLastFilePath=" + good.toUtf8() + "\n");
 }
 
 // A settings file far larger than any settings file is neither read nor rewritten.

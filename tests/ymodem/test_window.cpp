@@ -7,10 +7,12 @@
 #include "support_window.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -51,6 +53,28 @@ protected:
     ASSERT_EQ(ui->comButton->text(), "关闭串口");
     bms("C");
     ASSERT_TRUE(waitUntil([&] { return ui->transmitBrowse->isEnabled(); }, 5000));
+  }
+  // Chooses path and clicks send in each language: the warning names the file and the reason,
+  // no failure is counted and the window is ready for another file.
+  void expectRefused(const QString &path, const QString &chinese, const QString &english) {
+    for (int language : {0, 1}) {
+      SCOPED_TRACE(language ? "in English" : "in Chinese");
+      ui->language->setCurrentIndex(language);
+      chosen = path;
+      ui->transmitBrowse->click();
+      ASSERT_TRUE(ui->transmitButton->isEnabled());
+      warnings.clear();
+      ui->transmitButton->click();
+      const QStringList shown = language ? QStringList{"File cannot be sent", english, "close"}
+                                         : QStringList{"文件无法发送", chinese, "关闭"};
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0], shown);
+      EXPECT_FALSE(window->failurePrompt()->isVisible());
+      EXPECT_EQ(ui->failures->text(), "0");
+      EXPECT_EQ(ui->transmitButton->text(), language ? "send" : "发送");
+      EXPECT_TRUE(ui->comButton->isEnabled());
+      EXPECT_TRUE(ui->transmitBrowse->isEnabled());
+    }
   }
   // Opens the port and starts sending the chosen file; returns once the header is on its way,
   // with what the window sent so far read away.
@@ -288,49 +312,51 @@ TEST_F(WindowTest, QtOwnTextsFollowTheLanguage) {
   EXPECT_EQ(yesText(), QString::fromUtf8("是(&Y)|取消"));
 }
 
+// An open(2) that refuses every file named "locked…" as a file without read permission is
+// refused, whoever runs the test (root opens a file of mode 000).
+int openRefusingLocked(const char *path, int flags) {
+  if (std::strstr(path, "/locked") != nullptr) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::open(path, flags);
+}
+
+QString cannotRead(const QString &path, int code, bool chinese) {
+  const QString reason = QString::fromLocal8Bit(std::strerror(code));
+  return chinese ? "无法读取文件“" + path + "”：" + reason : "Cannot read \"" + path + "\": " + reason;
+}
+
 // A file that cannot be sent is refused before anything goes to the board: the window names
 // the file and the reason in its language, counts no failure and keeps its own port, so the
 // next file chosen goes out as usual.
 TEST_F(WindowTest, FileThatCannotBeSentIsRefusedBeforeSending) {
   const QString fifo = dir.filePath("fifo.bin"), folder = dir.filePath("folder.bin"),
                 huge = dir.filePath("huge.bin"), missing = dir.filePath("missing.bin"),
+                locked = dir.filePath("locked.bin"),
                 longName = dir.filePath(QString(121, 'n') + ".bin"); // 125 + 4 size digits + 2 > 128
   ASSERT_TRUE(makeFifo(fifo));
   ASSERT_TRUE(QDir().mkdir(folder));
   ASSERT_TRUE(makeSparse(huge, qint64(5) << 30));
   ASSERT_TRUE(writeFile(longName, patternBytes(3000)));
-  const QString noSuchFile = QString::fromLocal8Bit(std::strerror(ENOENT));
+  ASSERT_TRUE(writeFile(locked, patternBytes(3000)));
+  window->transmitter()->setOpenCall(openRefusingLocked);
   const struct {
     QString path, chinese, english;
   } cases[] = {
       {fifo, "“" + fifo + "”不是普通文件", "\"" + fifo + "\" is not a regular file"},
       {folder, "“" + folder + "”不是普通文件", "\"" + folder + "\" is not a regular file"},
       {huge, "“" + huge + "”大于 67108864 字节", "\"" + huge + "\" is larger than 67108864 bytes"},
-      {missing, "无法读取文件“" + missing + "”：" + noSuchFile,
-       "Cannot read \"" + missing + "\": " + noSuchFile},
+      {missing, cannotRead(missing, ENOENT, true), cannotRead(missing, ENOENT, false)},
+      // A regular file within the bound whose open is refused.
+      {locked, cannotRead(locked, EACCES, true), cannotRead(locked, EACCES, false)},
       {longName, "“" + longName + "”的文件名太长，文件头放不下",
        "The name of \"" + longName + "\" does not fit the file header"},
   };
   ASSERT_NO_FATAL_FAILURE(openPortAndAsk());
   for (const auto &c : cases) {
-    for (int language : {0, 1}) {
-      SCOPED_TRACE(c.path.toStdString() + (language ? " in English" : " in Chinese"));
-      ui->language->setCurrentIndex(language);
-      chosen = c.path;
-      ui->transmitBrowse->click();
-      ASSERT_TRUE(ui->transmitButton->isEnabled());
-      warnings.clear();
-      ui->transmitButton->click();
-      const QStringList shown = language ? QStringList{"File cannot be sent", c.english, "close"}
-                                         : QStringList{"文件无法发送", c.chinese, "关闭"};
-      ASSERT_EQ(warnings.size(), 1u);
-      EXPECT_EQ(warnings[0], shown);
-      EXPECT_FALSE(window->failurePrompt()->isVisible());
-      EXPECT_EQ(ui->failures->text(), "0");
-      EXPECT_EQ(ui->transmitButton->text(), language ? "send" : "发送");
-      EXPECT_TRUE(ui->comButton->isEnabled());
-      EXPECT_TRUE(ui->transmitBrowse->isEnabled());
-    }
+    SCOPED_TRACE(c.path.toStdString());
+    ASSERT_NO_FATAL_FAILURE(expectRefused(c.path, c.chinese, c.english));
   }
   bms("C"); // the board asks again: no refused file answers it
   EXPECT_TRUE(lineOutput(300).empty()) << "bytes reached the board";
@@ -346,6 +372,22 @@ TEST_F(WindowTest, FileThatCannotBeSentIsRefusedBeforeSending) {
   EXPECT_EQ(ui->transmitButton->text(), "取消");
   ui->transmitButton->click(); // cancel
   ASSERT_TRUE(waitUntil([&] { return ui->failures->text() == "1"; }, 5000));
+}
+
+// The same through the file's own permissions, with the system's open: a file of mode 000 is
+// refused. Root reads such a file, so there the test has nothing to show.
+TEST_F(WindowTest, FileWithoutReadPermissionIsRefusedBeforeSending) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads a file of mode 000";
+  const QString unreadable = dir.filePath("unreadable.bin");
+  ASSERT_TRUE(writeFile(unreadable, patternBytes(3000)));
+  ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
+  ASSERT_NO_FATAL_FAILURE(openPortAndAsk());
+  ASSERT_NO_FATAL_FAILURE(
+      expectRefused(unreadable, cannotRead(unreadable, EACCES, true), cannotRead(unreadable, EACCES, false)));
+  bms("C");
+  EXPECT_TRUE(lineOutput(300).empty()) << "bytes reached the board";
+  EXPECT_EQ(ui->failures->text(), "0");
 }
 
 TEST_F(WindowTest, TransmitterPortThatCannotOpenCountsAFailure) {
