@@ -229,3 +229,35 @@ void AppContext::pagePaneSet(MsgPane pane, QTextEdit *edit) {
 void AppContext::pageConnectionChanged() {
   emit connectionChanged();
 }
+
+const SavedConfig &AppContext::pageSavedConfig() const {
+  return Saved;
+}
+
+void AppContext::pageLanguageSet(bool chinese) {
+  LanguageSet(chinese);
+}
+
+QStringList AppContext::pagePortNames() const {
+  QStringList names;
+  for (const PortMap::Entry &e : PortMap::entries())
+    names << QString::fromStdString(PortMap::comName(e.comNumber));
+  return names;
+}
+
+bool AppContext::pagePortOpen(const QString &portName, const SerialSettings &chosen) {
+  return PortOpen(portName, chosen);
+}
+
+void AppContext::pagePortClose(const QString &portName, const SerialSettings &chosen) {
+  PortClose(portName, chosen);
+}
+
+void AppContext::pageStatusWithStartupNotice(const QString &text, MsgKind kind) {
+  StatusReportWithNotice(text, kind);
+  StartupNotice.clear();
+}
+
+void AppContext::pageConnectionWatch(QObject *receiver, std::function<void()> changed) {
+  connect(this, &AppContext::connectionChanged, receiver, std::move(changed));
+}

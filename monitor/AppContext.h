@@ -56,22 +56,6 @@ struct TFormMainEnv {
   bool deferHiddenPages = false;
 };
 
-// Values of "Config.zvini" as read at start (the exit compares against the file again).
-struct SavedConfig {
-  bool Language = false;
-  QString PortNum;
-  int AppBaudrate = 2, BootBaudrate = 7, DataBits = 3, Parity = 0, StopBits = 0, ByteInterval = 58;
-  int BatteryType = 0;
-  int RtdsWithAdrFlg = 0;
-};
-
-// What the exit writes back to "Config.zvini": the lists' item indexes as they stand.
-struct ConfigChoices {
-  int AppBaudrate = 0, BootBaudrate = 0, DataBits = 0, Parity = 0, StopBits = 0, ByteInterval = 0;
-  int BatteryType = 0;
-  bool RtdsWithAdrFlg = false;
-};
-
 // What the window does for the context.
 struct AppContextHooks {
   // A line of the status line.
@@ -168,6 +152,13 @@ public:
   live::LiveMonitor &pageMonitor() override;
   void pagePaneSet(MsgPane pane, QTextEdit *edit) override;
   void pageConnectionChanged() override;
+  const SavedConfig &pageSavedConfig() const override;
+  void pageLanguageSet(bool chinese) override;
+  QStringList pagePortNames() const override;
+  bool pagePortOpen(const QString &portName, const SerialSettings &chosen) override;
+  void pagePortClose(const QString &portName, const SerialSettings &chosen) override;
+  void pageStatusWithStartupNotice(const QString &text, MsgKind kind) override;
+  void pageConnectionWatch(QObject *receiver, std::function<void()> changed) override;
 
 signals:
   void languageChanged();   // LanguageSet: every text is to be shown in the new language

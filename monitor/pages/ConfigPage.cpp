@@ -5,6 +5,8 @@
 
 #include "AnsiCodec.h"
 #include "Captions.h"
+#include "CommLink.h"
+#include "LiveMonitor.h"
 #include "PageLayout.h"
 
 #include <QCheckBox>
@@ -14,7 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 
-ConfigPage::ConfigPage(AppContext &context, QWidget *parent) : QWidget(parent), context_(context) {
+ConfigPage::ConfigPage(PageHost &host, QWidget *parent) : QWidget(parent), host_(host) {
   BuildControls();
   Timer_Start = new QTimer(this);
   Timer_Start->setObjectName(QStringLiteral("Timer_Start"));
@@ -22,7 +24,7 @@ ConfigPage::ConfigPage(AppContext &context, QWidget *parent) : QWidget(parent), 
   Timer_Start->setSingleShot(true);
   SignalsConnect();
   // The button's text follows every open and close of the port, wherever it happens.
-  connect(&context_, &AppContext::connectionChanged, this, [this] { But_ConnectStateDisp(); });
+  host_.pageConnectionWatch(this, [this] { But_ConnectStateDisp(); });
 }
 
 void ConfigPage::SignalsConnect() {
@@ -33,7 +35,7 @@ void ConfigPage::SignalsConnect() {
   connect(CBox_BatType, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_BatTypeChange(); });
   connect(CBox_NumOfRF, QOverload<int>::of(&QComboBox::activated), this, [this] { CBox_NumOfRFChange(); });
   connect(ChBox_AutoSaveEn, &QCheckBox::toggled, this,
-          [this](bool on) { context_.Monitor->setRecording(on); });
+          [this](bool on) { host_.pageMonitor().setRecording(on); });
   connect(Timer_Start, &QTimer::timeout, this, [this] { Timer_StartTimer(); });
 }
 
@@ -53,17 +55,17 @@ void ConfigPage::SettingsApply() {
   CBox_BootBaud->setCurrentIndex(7);
   But_RefreshClick();
 
-  const SavedConfig &saved = context_.Saved;
+  const SavedConfig &saved = host_.pageSavedConfig();
   BatTypeIdx = saved.BatteryType;
 
   // Language: the saved one, English on an English system.
   {
     const QSignalBlocker block(CBox_Language);
-    if (context_.EnglishOSFlg) {
+    if (host_.pageEnglishOs()) {
       CBox_Language->setCurrentIndex(0);
       CBox_Language->setEnabled(false);
     } else {
-      CBox_Language->setCurrentIndex(context_.LanguageFlg ? 1 : 0);
+      CBox_Language->setCurrentIndex(host_.serviceChinese() ? 1 : 0);
     }
   }
 
@@ -104,7 +106,7 @@ void ConfigPage::LanguageChange() {
 }
 
 void ConfigPage::CtrlPosAdj() {
-  PlaceInputsAfterLabels(this, context_.Codec());
+  PlaceInputsAfterLabels(this, host_.pageCodec());
 }
 
 ConfigChoices ConfigPage::Choices() const {
@@ -120,17 +122,17 @@ ConfigChoices ConfigPage::Choices() const {
 }
 
 void ConfigPage::CBox_LanguageChange() {
-  context_.LanguageSet(CBox_Language->currentIndex() != 0);
+  host_.pageLanguageSet(CBox_Language->currentIndex() != 0);
 }
 
 void ConfigPage::CBox_BatTypeChange() {
-  context_.Link.ttCid1 = TtCid1ForBatType(CBox_BatType->currentIndex());
+  host_.serviceLink().ttCid1 = TtCid1ForBatType(CBox_BatType->currentIndex());
 }
 
 void ConfigPage::CBox_ShowCommFrameClick() {
   const bool on = CBox_ShowCommFrame->isChecked();
   CBox_ShowCommFrame->setText(on ? Tr("显示", "Show") : Tr("隐藏", "Hide"));
-  context_.Link.frameLogOn = on;
+  host_.serviceLink().frameLogOn = on;
   emit frameLogShown(on);
 }
 
@@ -142,9 +144,9 @@ void ConfigPage::RecordFilesInit() {
       CBox_NumOfRF->addItem(QString::number(n));
     CBox_NumOfRF->setCurrentIndex(live::kRecordsPerFileStartIndex);
   }
-  context_.Monitor->recordsInit();
+  host_.pageMonitor().recordsInit();
 }
 
 void ConfigPage::CBox_NumOfRFChange() {
-  context_.Monitor->setRecordsPerFileItem(CBox_NumOfRF->currentIndex());
+  host_.pageMonitor().setRecordsPerFileItem(CBox_NumOfRF->currentIndex());
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The configuration page: language, the frame log switch, the serial settings with the port list
 // and Connect, the record-file settings and the battery type. The page is the tab's own widget and
-// is built with the window. It reaches the line, the settings and the language through the
-// program's context, and tells the window what only the window shows through its signals.
-#include "AppContext.h"
+// is built with the window. It reaches the line, the settings read at start, the language and the
+// port list through its page host, and tells the window what only the window shows through its
+// signals.
+#include "PageHost.h"
 
 #include <QWidget>
 
@@ -17,12 +18,12 @@ class QTimer;
 class ConfigPage : public QWidget {
   Q_OBJECT
 public:
-  explicit ConfigPage(AppContext &context, QWidget *parent = nullptr);
+  explicit ConfigPage(PageHost &host, QWidget *parent = nullptr);
 
   // FormCreate's settings: the serial lists, the port list, the saved language and, when the
   // saved port is present, the saved serial settings and the automatic connect 100 ms later.
   void SettingsApply();
-  // Captions, the state-dependent texts, the battery types and the placement in the context's
+  // Captions, the state-dependent texts, the battery types and the placement in the host's
   // language; the battery type in use stays selected.
   void LanguageChange();
   void CtrlPosAdj(); // inputs after their labels
@@ -62,17 +63,17 @@ signals:
   void frameLogShown(bool on); // the frame log is to show or hide
 
 private:
-  QString Tr(const char *zh, const char *en) const { return context_.Tr(zh, en); }
+  QString Tr(const char *zh, const char *en) const { return ServiceText(host_, zh, en); }
   void Hint(const QString &text, MsgKind kind) {
     if (withStartupNotice_)
-      context_.StatusReportWithNotice(text, kind);
+      host_.pageStatusWithStartupNotice(text, kind);
     else
-      context_.serviceReport(MsgPane::Status, text, kind);
+      host_.serviceReport(MsgPane::Status, text, kind);
   }
   bool withStartupNotice_ = false; // the automatic connect's message carries the start-up notice
   void BuildControls();            // ConfigPageBuild.cpp
   void SignalsConnect();
   void CaptionsApply();
 
-  AppContext &context_;
+  PageHost &host_;
 };

@@ -31,7 +31,7 @@ const CaptionRow kConfigPageCaptions[] = {
 
 void ConfigPage::CaptionsApply() {
   CaptionsApplyTo(this, kConfigPageCaptions, static_cast<int>(std::size(kConfigPageCaptions)),
-                  context_.LanguageFlg);
+                  host_.serviceChinese());
 }
 
 void ConfigPage::BuildControls() {

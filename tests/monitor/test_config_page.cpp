@@ -1,9 +1,11 @@
-// The configuration page on its own: the program's context and the page, with no main window. The
-// page connects and disconnects through the context, its Connect button follows every open and
-// close the context reports, and the command gate stops the poll through the context's hook.
+// The configuration page on its own, with no main window: with the program's context as its host,
+// the page connects and disconnects through the context, its Connect button follows every open
+// and close the context reports, and the command gate stops the poll through the context's hook;
+// with the fake page host, what the page hands its host.
 #include "window_fixture.h" // FakeComm and the port map's test settings
 
 #include "ConfigPage.h"
+#include "fake_page_host.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -110,4 +112,56 @@ TEST(ConfigPage, WithoutTheLibraryNothingOpensAndTheButtonStays) {
   EXPECT_EQ(lone.reports[0].second, "\"Comm.dll\" doesn't exist or has problems!");
   EXPECT_FALSE(lone.context->serviceReopen(9600));
   EXPECT_EQ(lone.page->But_Connect->text(), "Connect");
+}
+
+// What the window tests see only as far as the line's open: every chosen setting (the boot rate
+// and the stop bits too) and the port's name go to the host, and only the automatic connect asks
+// for the start-up notice. The fake's line has no library: the page never calls one itself.
+TEST(ConfigPage, HandsTheHostTheChosenSettingsAndAsksForTheNoticeOnlyOnTheAutomaticConnect) {
+  FakePageHost host;
+  host.link.commApiOk = true;
+  host.portNames = QStringList{"COM2", "COM5", "COM9"};
+  SavedConfig &saved = host.saved;
+  saved.PortNum = "COM5";
+  saved.AppBaudrate = 6;
+  saved.BootBaudrate = 3;
+  saved.DataBits = 2;
+  saved.Parity = 1;
+  saved.StopBits = 2;
+  saved.ByteInterval = 998;
+  QWidget parent;
+  auto *page = new ConfigPage(host, &parent);
+  page->SettingsApply();
+  ASSERT_EQ(page->CBox_Port->count(), 3);
+  EXPECT_EQ(page->CBox_Port->itemText(0), "COM2");
+  EXPECT_EQ(page->CBox_Port->currentText(), "COM5");
+  ASSERT_TRUE(page->Timer_Start->isActive());
+
+  page->Timer_StartTimer();
+  EXPECT_EQ(host.gates, 1);
+  ASSERT_EQ(host.portCalls.size(), 1u);
+  EXPECT_TRUE(host.portCalls[0].open);
+  EXPECT_EQ(host.portCalls[0].portName, "COM5");
+  const SerialSettings &chosen = host.portCalls[0].chosen;
+  EXPECT_EQ(chosen.appBaudRate, 57600u);
+  EXPECT_EQ(chosen.bootBaudRate, 14400u);
+  EXPECT_EQ(chosen.dataBitsIndex, 2);
+  EXPECT_EQ(chosen.parityIndex, 1);
+  EXPECT_EQ(chosen.stopBitsIndex, 2);
+  EXPECT_EQ(chosen.byteGapMs, 1000);
+  EXPECT_EQ(host.noticeReports, QStringList{"Port opened successfully!"});
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(page->But_Connect->text(), "Disconnect") << "the button follows the host's word";
+
+  page->But_Connect->click();
+  EXPECT_EQ(host.gates, 2);
+  ASSERT_EQ(host.portCalls.size(), 2u);
+  EXPECT_FALSE(host.portCalls[1].open);
+  EXPECT_EQ(host.portCalls[1].portName, "COM5");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].pane, MsgPane::Status);
+  EXPECT_EQ(host.messages[0].text, "Port disconnected!");
+  EXPECT_EQ(host.messages[0].kind, MsgKind::Red);
+  EXPECT_EQ(host.noticeReports.size(), 1) << "a click's message carries no notice";
+  EXPECT_EQ(page->But_Connect->text(), "Connect");
 }
