@@ -3,7 +3,6 @@
 #include "ProfileIni.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTextCodec>
 
 namespace live {
@@ -328,7 +327,7 @@ bool loadTelemetryCustom(const QString &folder, const AnsiCodec &codec, Telemetr
   out = TelemetryCustom{};
   const QString path = QDir(folder).filePath(QStringLiteral("TelemetryCustom.ini"));
   const ProfileIni ini(path, codec);
-  const bool present = QFileInfo::exists(path);
+  const bool present = SafeFileLookUp(path) != SafeFileStatus::NotFound;
   const QStringList sections = ini.readSections();
   if (status)
     *status = present ? ini.status() : SafeFileStatus::NotFound;

@@ -98,17 +98,22 @@ void AppContext::CommLibraryReport() {
 void AppContext::StartupFileNote(SafeFileStatus status, const QString &fileName, qint64 maxBytes) {
   if (status == SafeFileStatus::Ok || status == SafeFileStatus::NotFound)
     return;
-  if (!StartupNotice.isEmpty())
-    StartupNotice += QStringLiteral("  ");
-  StartupNotice += SafeFileStatusText(status, fileName, LanguageFlg, maxBytes);
+  StartupNotice.names << fileName;
+  StartupNotice.texts << SafeFileStatusText(status, fileName, LanguageFlg, maxBytes);
 }
 
 void AppContext::StatusReportWithNotice(const QString &text, MsgKind kind) {
-  if (StartupNotice.isEmpty())
+  if (StartupNotice.isEmpty()) {
     serviceReport(MsgPane::Status, text, kind);
-  else
-    serviceReport(MsgPane::Status, text + QStringLiteral("  ") + StartupNotice,
-                  kind == MsgKind::Red ? MsgKind::Red : MsgKind::Orange);
+    return;
+  }
+  const QString gap = QStringLiteral("  ");
+  QString line = text + gap + StartupNotice.texts.join(gap);
+  if (Hooks.statusFits && !Hooks.statusFits(line))
+    line = text + gap + Tr("未读取: ", "Not read: ") + StartupNotice.names.join(QStringLiteral(", "));
+  serviceReport(MsgPane::Status, line, kind == MsgKind::Red ? MsgKind::Red : MsgKind::Orange);
+  if (Hooks.statusTip)
+    Hooks.statusTip(StartupNotice.texts.join(QLatin1Char('\n')));
 }
 
 void AppContext::CommRelease() {

@@ -32,6 +32,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,21 @@ struct TFormMainEnv {
 struct AppContextHooks {
   // A line of the status line.
   std::function<void(const QString &text, MsgKind kind)> status;
+  // Whether the status line shows the text whole (absent: it does).
+  std::function<bool(const QString &text)> statusFits;
+  // The tooltip of the status line's present message (a new message clears it).
+  std::function<void(const QString &tip)> statusTip;
+};
+
+// The start-up files that exist but were not read: each file's name and the text that names it
+// with the reason.
+struct StartupRefusals {
+  QStringList names, texts;
+  bool isEmpty() const { return names.isEmpty(); }
+  void clear() {
+    names.clear();
+    texts.clear();
+  }
 };
 
 class AppContext : public QObject, public PageHost {
@@ -112,12 +128,13 @@ public:
   // "ProtectAndAlarmPar.ini", "Unlock.zvini") that exist but were not read, each named with the
   // reason; empty when every one was read or is absent. Shown with the library's message, and
   // carried by the automatic connect's message, which replaces that one 100 ms later.
-  QString StartupNotice;
+  StartupRefusals StartupNotice;
   // Adds a file of the program's folder, by name, to the notice when its read status is a
-  // refusal (Ok and NotFound say nothing). The name alone keeps several on one status line.
+  // refusal (Ok and NotFound say nothing). The name alone (not the path) keeps the texts short.
   void StartupFileNote(SafeFileStatus status, const QString &fileName, qint64 maxBytes);
-  // A status-line message followed by the start-up notice; with a notice, a kind other than red
-  // becomes orange.
+  // A status-line message followed by the start-up notice: every refused file with its reason
+  // where the status line shows that whole, else the files' names alone; the tooltip holds each
+  // file with its reason. With a notice, a kind other than red becomes orange.
   void StatusReportWithNotice(const QString &text, MsgKind kind);
   // Closes an open port and releases the library (FormDestroy).
   void CommRelease();

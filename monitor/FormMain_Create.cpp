@@ -106,6 +106,9 @@ void TForm_Main::FormCreate() {
   Context->StartupFileNote(UnlockPassword::fileStatus(ProgramDir()), UnlockPassword::fileName(),
                            kProfileIniMaxBytes);
   Context->CommLibraryReport();
+  // The frame log keeps each refused file with its reason after the status line has moved on.
+  for (const QString &text : Context->StartupNotice.texts)
+    REditCommFrameDisp(text, MsgKind::Orange);
 
   // First pages.
   PageCtrl_Config->setCurrentWidget(TabSheet_Config);

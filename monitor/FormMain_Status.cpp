@@ -8,18 +8,50 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace {
+QString hintStamp(const QDateTime &t) {
+  return QString::asprintf(" [%d-%02d-%02d %02d:%02d:%02d]", t.date().year(), t.date().month(),
+                           t.date().day(), t.time().hour(), t.time().minute(), t.time().second());
+}
+} // namespace
+
+// The status box spans the window; before the window first shows, its layout has not sized the
+// box yet, and the window's width stands in.
+int TForm_Main::HintRoomPx() const {
+  const int boxWidth = SBox_Status->isVisible() ? SBox_Status->width() : width();
+  return boxWidth - (Label_Hint ? Label_Hint->x() : 0);
+}
+
+bool TForm_Main::HintFits(const QString &text) const {
+  if (!Label_Hint)
+    return true;
+  const QString shown = Tr("状态: ", "Status: ") + text + hintStamp(Now());
+  return Label_Hint->fontMetrics().horizontalAdvance(shown) <= HintRoomPx();
+}
+
+void TForm_Main::HintTipSet(const QString &tip) {
+  if (Label_Hint)
+    Label_Hint->setToolTip(tip);
+}
+
+// 10 px per byte, or wider where the font needs it, so the text is never cut; no wider than the
+// status box where the text fits in it.
+void TForm_Main::HintLabelSize() {
+  const int needed = Label_Hint->sizeHint().width();
+  int labelWidth = qMax(10 * Codec().byteLength(Label_Hint->text()), needed);
+  if (needed <= HintRoomPx())
+    labelWidth = qMin(labelWidth, HintRoomPx());
+  Label_Hint->resize(labelWidth, Label_Hint->height());
+}
+
 void TForm_Main::HintInfoDisp(const QString &text, MsgKind kind) {
-  const QDateTime t = Now();
-  const QString stamp =
-      QString::asprintf(" [%d-%02d-%02d %02d:%02d:%02d]", t.date().year(), t.date().month(), t.date().day(),
-                        t.time().hour(), t.time().minute(), t.time().second());
+  const QString stamp = hintStamp(Now());
   if (!Label_Hint)
     return;
   SetLabelTextColor(Label_Hint, MsgKindColor(kind));
+  Label_Hint->setToolTip(QString()); // a tooltip belongs to the message it came with
   Label_Hint->setText(Tr("状态: ", "Status: ") + text + stamp);
-  // 10 px per byte, or wider where the font needs it, so the text is never cut.
-  Label_Hint->resize(qMax(10 * Codec().byteLength(Label_Hint->text()), Label_Hint->sizeHint().width()),
-                     Label_Hint->height());
+  HintLabelSize();
   HintText = Label_Hint->text();
   HintBlinkCnt = 0;
   Timer_Hint->start();
@@ -40,8 +72,7 @@ void TForm_Main::HintLanguageSwitch() {
   if (!shown.startsWith(from))
     return; // blank in a blink, or already in this language
   Label_Hint->setText(to + shown.mid(from.size()));
-  Label_Hint->resize(qMax(10 * Codec().byteLength(Label_Hint->text()), Label_Hint->sizeHint().width()),
-                     Label_Hint->height());
+  HintLabelSize();
 }
 
 // The text is blank on odd counts: five 500 ms gaps from 1 s after the message, steady from 5.5 s.
@@ -63,6 +94,7 @@ void TForm_Main::Timer_HintStampTimer() {
   Timer_HintStamp->stop();
   HintTime = now;
   SetLabelTextColor(Label_Hint, MsgKindColor(MsgKind::Black));
+  Label_Hint->setToolTip(QString());
   Label_Hint->setText(Tr("状态: ", "Status: "));
 }
 

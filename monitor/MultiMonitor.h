@@ -61,6 +61,10 @@ public:
 
   // ---- status line, panes, frame log, clock ----
   void HintInfoDisp(const QString &text, MsgKind kind);
+  // Whether the status line shows the message text whole (its prefix and time stamp included).
+  bool HintFits(const QString &text) const;
+  // The present message's tooltip, until the next message or its expiry.
+  void HintTipSet(const QString &tip);
   void REditCommFrameDisp(const QString &text, MsgKind kind);
   // Puts the status line's "Status:" prefix into the current language, keeping the message.
   void HintLanguageSwitch();
@@ -125,6 +129,8 @@ private:
   QWidget *HistoryPageCreate(); // the history page, empty until ServicePagesEnsure()
   void ConnectSignals();
   void ContextHooksSet(); // what the window does for the context (FormMain_ContextHooks.cpp)
+  int HintRoomPx() const; // the status box's width right of the status text's start
+  void HintLabelSize();   // the status label sized to its text
   bool destroyed_ = false;
   bool servicePagesBuilt_ = false;
   // The late pages are built in steps (FormMain_LatePages.cpp): how many of each group are done.

@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -116,7 +115,7 @@ bool UnlockPassword::isSet(const QString &programFolder) {
 
 SafeFileStatus UnlockPassword::fileStatus(const QString &programFolder) {
   const QString path = filePath(programFolder);
-  if (!QFileInfo::exists(path))
+  if (SafeFileLookUp(path) == SafeFileStatus::NotFound)
     return SafeFileStatus::NotFound;
   const ProfileIni ini(path, AnsiCodec(true));
   ini.readSections();

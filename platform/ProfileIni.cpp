@@ -100,9 +100,9 @@ bool ProfileIni::load() const {
   // Deferred writes live in memory until commit(): the file is read once, at the first call.
   if (m_deferred && m_loaded)
     return true;
-  // A folder, device or FIFO of that name is not absent: load() fails on it below.
-  struct stat st;
-  if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
+  // A folder, device or FIFO of that name is not absent, nor is a link that loops: load() fails
+  // on them below.
+  if (SafeFileLookUp(m_path) == SafeFileStatus::NotFound) {
     m_status = SafeFileStatus::Ok;
     m_lines.clear();
     rebuildIndex();

@@ -23,9 +23,10 @@ SafeFileStatus openRegular(const QString &path, int flags, int *fd, struct stat 
   const QByteArray name = nativePath(path);
   if (name.isEmpty())
     return SafeFileStatus::NotFound;
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
   struct stat before;
   if (::stat(name.constData(), &before) == 0 && !S_ISREG(before.st_mode))
-    return (flags & O_ACCMODE) == O_RDONLY ? SafeFileStatus::NotRegular : SafeFileStatus::TargetNotRegular;
+    return reading ? SafeFileStatus::NotRegular : SafeFileStatus::TargetNotRegular;
   int handle;
   do {
     handle = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -33,9 +34,11 @@ SafeFileStatus openRegular(const QString &path, int flags, int *fd, struct stat 
   if (handle < 0) {
     if (errno == ENOENT)
       return SafeFileStatus::NotFound;
+    if (errno == ELOOP)
+      return reading ? SafeFileStatus::LinkLoop : SafeFileStatus::TargetNotRegular;
     // A FIFO swapped in after the check and opened for writing without a reader.
     if (errno == ENXIO)
-      return (flags & O_ACCMODE) == O_RDONLY ? SafeFileStatus::NotRegular : SafeFileStatus::TargetNotRegular;
+      return reading ? SafeFileStatus::NotRegular : SafeFileStatus::TargetNotRegular;
     return SafeFileStatus::CannotOpen;
   }
   if (::fstat(handle, st) != 0) {
@@ -44,7 +47,7 @@ SafeFileStatus openRegular(const QString &path, int flags, int *fd, struct stat 
   }
   if (!S_ISREG(st->st_mode)) {
     ::close(handle);
-    return (flags & O_ACCMODE) == O_RDONLY ? SafeFileStatus::NotRegular : SafeFileStatus::TargetNotRegular;
+    return reading ? SafeFileStatus::NotRegular : SafeFileStatus::TargetNotRegular;
   }
   // A regular file: blocking I/O from here on.
   const int fl = ::fcntl(handle, F_GETFL);
@@ -85,6 +88,16 @@ SafeFileStatus SafeFileReadAll(const QString &path, qint64 maxBytes, QByteArray 
   return SafeFileStatus::Ok;
 }
 
+SafeFileStatus SafeFileLookUp(const QString &path) {
+  const QByteArray name = nativePath(path);
+  struct stat st;
+  if (name.isEmpty())
+    return SafeFileStatus::NotFound;
+  if (::stat(name.constData(), &st) == 0)
+    return SafeFileStatus::Ok;
+  return errno == ELOOP ? SafeFileStatus::LinkLoop : SafeFileStatus::NotFound;
+}
+
 SafeFileStatus SafeFileCheckTarget(const QString &path) {
   const QByteArray name = nativePath(path);
   if (name.isEmpty())
@@ -92,7 +105,11 @@ SafeFileStatus SafeFileCheckTarget(const QString &path) {
   struct stat st;
   if (::stat(name.constData(), &st) == 0)
     return S_ISREG(st.st_mode) ? SafeFileStatus::Ok : SafeFileStatus::TargetNotRegular;
-  // Absent (also a link that points nowhere yet): the write creates a regular file.
+  // A link that leads nowhere or loops: a write would create a file where it points, or (through
+  // a temporary file renamed over the name) replace the link itself.
+  if (::lstat(name.constData(), &st) == 0)
+    return SafeFileStatus::TargetNotRegular;
+  // Nothing of that name: the write creates a regular file.
   return SafeFileStatus::Ok;
 }
 
@@ -113,6 +130,10 @@ SafeFileStatus SafeFileWriteAtomic(const QString &path, const QByteArray &bytes)
 }
 
 SafeFileStatus SafeFileAppend(const QString &path, const QByteArray &bytes) {
+  // O_CREAT would follow a link that leads nowhere and create the file it names.
+  const SafeFileStatus target = SafeFileCheckTarget(path);
+  if (target != SafeFileStatus::Ok)
+    return target;
   int fd;
   struct stat st;
   const SafeFileStatus opened = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, &fd, &st);
@@ -164,6 +185,9 @@ QString SafeFileStatusText(SafeFileStatus status, const QString &path, bool chin
   case SafeFileStatus::FolderNotMade:
     return chinese ? QStringLiteral("文件夹 %1 无法创建!").arg(name)
                    : QStringLiteral("The folder %1 cannot be made!").arg(name);
+  case SafeFileStatus::LinkLoop:
+    return chinese ? QStringLiteral("%1 是循环的链接, 不予读取!").arg(name)
+                   : QStringLiteral("%1 is a link that loops and is not read!").arg(name);
   case SafeFileStatus::Ok:
     break;
   }

@@ -3,7 +3,6 @@
 #include "AnsiCodec.h"
 #include "ProfileIni.h"
 
-#include <QFileInfo>
 #include <cctype>
 #include <cstdint>
 
@@ -255,7 +254,7 @@ bool EscapeSeqFileRead(const QString &folder, const AnsiCodec &codec, HDConfig &
   const QString path = folder + QStringLiteral("EscapeSeq.ini");
   SafeFileStatus read = SafeFileStatus::NotFound;
   ProfileIni ini(path, codec);
-  if (QFileInfo::exists(path)) {
+  if (SafeFileLookUp(path) != SafeFileStatus::NotFound) {
     ini.readSections();
     read = ini.status();
   }

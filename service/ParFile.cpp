@@ -3,8 +3,6 @@
 #include "AnsiCodec.h"
 #include "ProfileIni.h"
 
-#include <QFileInfo>
-
 const char kParStartupFileName[] = "ProtectAndAlarmPar.ini";
 
 namespace {
@@ -35,7 +33,7 @@ bool ParFileRead(const QString &path, const AnsiCodec &codec, QStringList &proVa
                  QStringList &alarmValues, SafeFileStatus *status) {
   const ProfileIni ini(path, codec);
   // Read once up front: an absent file or one that is no regular file changes nothing.
-  const bool present = QFileInfo::exists(path);
+  const bool present = SafeFileLookUp(path) != SafeFileStatus::NotFound;
   ini.readSections();
   if (status)
     *status = present ? ini.status() : SafeFileStatus::NotFound;
@@ -71,9 +69,10 @@ bool ParFileWrite(const QString &path, const AnsiCodec &codec, const ParFileValu
           // The file could not be read first (a FIFO or device is no file to update), or the value
           // cannot be stored.
           const SafeFileStatus read = ini.status();
-          *status = read == SafeFileStatus::Ok           ? SafeFileStatus::WriteFailed
-                    : read == SafeFileStatus::NotRegular ? SafeFileStatus::TargetNotRegular
-                                                         : read;
+          *status = read == SafeFileStatus::Ok ? SafeFileStatus::WriteFailed
+                    : read == SafeFileStatus::NotRegular || read == SafeFileStatus::LinkLoop
+                        ? SafeFileStatus::TargetNotRegular
+                        : read;
         }
         return false;
       }

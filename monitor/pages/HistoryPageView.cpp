@@ -43,14 +43,20 @@ void HistoryPage::HD_SectionListFill(int entries) {
 }
 
 void HistoryPage::HD_SectionDisp(int section) {
-  SGrid_HistoricalData->clearContents();
+  QTableWidget *g = SGrid_HistoricalData;
+  g->clearContents();
+  // Nothing to show (an empty file, one without entries, a section refused): no rows, no columns,
+  // rather than an earlier file's grid with its cells emptied.
+  auto showNothing = [g] {
+    g->setRowCount(0);
+    g->setColumnCount(0);
+  };
   const QList<QByteArray> &lines = History.viewerLines;
   if (lines.size() < 2)
-    return;
+    return showNothing();
   const int entries = lines.size() - 1;
   if (section < 0 || section >= HDSectionCount(entries))
-    return;
-  QTableWidget *g = SGrid_HistoricalData;
+    return showNothing();
   QFont cellFont(QString::fromUtf8("宋体")); // the font the cells are drawn in
   cellFont.setPointSize(10);
   const QFontMetrics metrics(cellFont);
@@ -84,7 +90,7 @@ void HistoryPage::HD_SectionDisp(int section) {
             .arg(last - first + 1)
             .arg(kHDMaxSectionCells),
         MsgKind::Red);
-    return;
+    return showNothing();
   }
   g->setRowCount(fieldCount + 1);
   g->setColumnCount(last - first + 2);

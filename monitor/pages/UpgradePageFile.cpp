@@ -62,10 +62,9 @@ void UpgradePage::But_SaveFileErrPrClick() {
     return;
   }
   if (read == SafeFileStatus::NotFound || read == SafeFileStatus::CannotOpen) {
-    // A BIN source that cannot be opened ends silently; a HEX source shows the system's error.
-    if (hexInput)
-      host_.pageMessageBox(QMessageBox::Critical, QStringLiteral("ZV-Orvane"),
-                           SafeFileStatusText(read, source, zh));
+    // A source that cannot be opened, BIN or HEX, is named in a message box.
+    host_.pageMessageBox(QMessageBox::Critical, QStringLiteral("ZV-Orvane"),
+                         SafeFileStatusText(read, source, zh));
     return;
   }
   if (read != SafeFileStatus::Ok) {

@@ -8,13 +8,17 @@
 #include "HostileFiles.h"
 #include "PtyPair.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <iterator>
 
 TEST(ConfigFile, FirstStartUsesDefaultsAndWritesSerialKeysAtExit) {
   WindowEnv env;
@@ -211,51 +215,69 @@ TEST(ConfigFile, SettingsFilesThatAreNoRegularFileAreNeitherReadNorWritten) {
   EXPECT_EQ(QDir(env.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 4);
 }
 
-// A start-up file that exists but is refused is named once on the status line with the reason,
-// after the library's message; the window starts with what it would have without the file.
-TEST(ConfigFile, RefusedStartupFilesAreNamedOnceWithTheReason) {
-  const QStringList files = {"Config.zvini", "ComPorts.ini", "TelemetryCustom.ini", "ProtectAndAlarmPar.ini",
-                             "Unlock.zvini"};
-  const struct {
-    const char *kind;
-    std::function<bool(const QString &)> make;
-    QString reason; // what follows the path
-  } cases[] = {
-      {"FIFO", hostile::makeFifo, " is not a regular file and is not read!"},
-      {"folder", [](const QString &p) { return QDir().mkdir(p); }, " is not a regular file and is not read!"},
-      {"2 GiB sparse file", [](const QString &p) { return hostile::makeSparse(p, qint64(2) << 30); },
-       " bytes and is not read!"},
-      {"unreadable file",
-       [](const QString &p) {
-         QFile f(p);
-         return f.open(QIODevice::WriteOnly) && f.write("[Unlock]\r\nHash=00\r\n") > 0 &&
-                f.setPermissions(QFileDevice::Permissions());
-       },
-       " cannot be opened!"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.kind);
-    if (QString(c.kind) == "unreadable file" && ::geteuid() == 0)
-      continue; // root reads a file of mode 000
+namespace {
+
+const QStringList kStartupFiles = {"Config.zvini", "ComPorts.ini", "TelemetryCustom.ini",
+                                   "ProtectAndAlarmPar.ini", "Unlock.zvini"};
+
+// The ways a start-up file is refused, and the text that names it: before + name + ... + after.
+struct Refusal {
+  const char *kind;
+  std::function<bool(const QString &)> make;
+  QString before, after;
+};
+
+const Refusal kRefusals[] = {
+    {"FIFO", hostile::makeFifo, "", " is not a regular file and is not read!"},
+    {"folder", [](const QString &p) { return QDir().mkdir(p); }, "",
+     " is not a regular file and is not read!"},
+    {"link loop", hostile::makeLinkLoop, "", " is a link that loops and is not read!"},
+    {"2 GiB sparse file", [](const QString &p) { return hostile::makeSparse(p, qint64(2) << 30); },
+     "The file ", " bytes and is not read!"},
+    {"unreadable file",
+     [](const QString &p) { return hostile::makeUnreadable(p, "[Unlock]\r\nHash=00\r\n"); }, "The file ",
+     " cannot be opened!"},
+};
+
+// Whether text is before + name + (anything without a '!') + after.
+bool namesWithReason(const QString &text, const Refusal &r, const QString &name) {
+  return text.startsWith(r.before + name + QLatin1Char(' ')) && text.endsWith(r.after) &&
+         text.count(QLatin1Char('!')) == 1;
+}
+
+// Every entry of a folder with what it is: a link with its target, else its size.
+QStringList folderEntries(const QString &dir) {
+  QStringList list;
+  for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    list << fi.fileName() + QLatin1Char(' ') +
+                (fi.isSymLink() ? "-> " + fi.symLinkTarget() : QString::number(fi.size()));
+  return list;
+}
+
+} // namespace
+
+// One refused start-up file is named on the status line with the reason, after the library's
+// message, as long as that fits; the tooltip and the frame log hold the same text. The window
+// starts with what it would have without the file.
+TEST(ConfigFile, ARefusedStartupFileIsNamedOnceWithTheReason) {
+  for (int k = 0; k < int(std::size(kRefusals)); ++k) {
+    const Refusal &r = kRefusals[k];
+    const QString name = kStartupFiles[k % kStartupFiles.size()];
+    SCOPED_TRACE(std::string(r.kind) + " " + name.toStdString());
     WindowEnv env;
-    QStringList fifos;
-    for (const QString &name : files) {
-      ASSERT_TRUE(c.make(env.path(name))) << qPrintable(name);
-      if (hostile::isFifo(env.path(name)))
-        fifos << env.path(name);
-    }
+    ASSERT_TRUE(r.make(env.path(name)));
+    const QStringList fifos = hostile::isFifo(env.path(name)) ? QStringList{env.path(name)} : QStringList();
+    hostile::PermissionBitsHold bits; // as for any user, root included
+    ASSERT_FALSE(QString(r.kind) == "unreadable file" && hostile::canOpen(env.path(name)));
     hostile::FifoWatchdog watchdog(fifos, 10000);
     auto w = env.window();
     EXPECT_FALSE(watchdog.fired()) << "a start-up file was opened as a FIFO";
     const QString hint = hintWithoutStamp(*w);
-    EXPECT_TRUE(hint.startsWith("Status: \"Comm.dll\" Loaded successfully  ")) << qPrintable(hint);
-    for (const QString &name : files) {
-      const QString path = (c.reason.endsWith("opened!") ? "The file " : "") + name;
-      EXPECT_EQ(hint.count(path), 1) << qPrintable(hint);
-      const int at = hint.indexOf(path);
-      const int end = hint.indexOf(QLatin1Char('!'), at);
-      EXPECT_TRUE(hint.mid(at, end + 1 - at).endsWith(c.reason)) << qPrintable(hint);
-    }
+    const QString head = "Status: \"Comm.dll\" Loaded successfully  ";
+    ASSERT_TRUE(hint.startsWith(head)) << qPrintable(hint);
+    EXPECT_TRUE(namesWithReason(hint.mid(head.size()), r, name)) << qPrintable(hint);
+    EXPECT_EQ(w->Label_Hint->toolTip(), hint.mid(head.size()));
+    EXPECT_EQ(w->REdit_CommFrame->toPlainText().count(hint.mid(head.size())), 1);
     EXPECT_FALSE(hint.contains("Hash")) << "nothing of the password file is shown";
     EXPECT_EQ(labelColor(w->Label_Hint), QColor(218, 128, 0));
     EXPECT_EQ(w->Page_Config->CBox_Baud->currentText(), "9600");
@@ -268,6 +290,102 @@ TEST(ConfigFile, RefusedStartupFilesAreNamedOnceWithTheReason) {
   auto w = env.window();
   EXPECT_EQ(hintWithoutStamp(*w),
             QString::fromUtf8("状态: \"Comm.dll\" 加载成功  TelemetryCustom.ini 不是普通文件, 不予读取!"));
+}
+
+// All five refused at once: the whole text would be some 3400 px wide in a window of 1280. The
+// status line names the files alone and fits; its tooltip and the frame log hold each file with
+// its reason, and the frame log keeps them after the line has cleared.
+TEST(ConfigFile, SeveralRefusedStartupFilesAreNamedOnALineThatFitsWithTheReasonsBesideIt) {
+  const QString out = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+  for (const Refusal &r : kRefusals) {
+    SCOPED_TRACE(r.kind);
+    WindowEnv env;
+    QStringList fifos;
+    for (const QString &name : kStartupFiles) {
+      ASSERT_TRUE(r.make(env.path(name))) << qPrintable(name);
+      if (hostile::isFifo(env.path(name)))
+        fifos << env.path(name);
+    }
+    hostile::PermissionBitsHold bits;
+    hostile::FifoWatchdog watchdog(fifos, 10000);
+    auto w = env.window();
+    EXPECT_FALSE(watchdog.fired()) << "a start-up file was opened as a FIFO";
+    EXPECT_EQ(hintWithoutStamp(*w),
+              "Status: \"Comm.dll\" Loaded successfully  Not read: Config.zvini, "
+              "ComPorts.ini, TelemetryCustom.ini, ProtectAndAlarmPar.ini, Unlock.zvini");
+    EXPECT_EQ(labelColor(w->Label_Hint), QColor(218, 128, 0));
+    const QStringList tip = w->Label_Hint->toolTip().split(QLatin1Char('\n'));
+    ASSERT_EQ(tip.size(), kStartupFiles.size()) << qPrintable(w->Label_Hint->toolTip());
+    for (int i = 0; i < tip.size(); ++i) {
+      EXPECT_TRUE(namesWithReason(tip[i], r, kStartupFiles[i])) << qPrintable(tip[i]);
+      EXPECT_EQ(w->REdit_CommFrame->toPlainText().count(tip[i]), 1) << qPrintable(tip[i]);
+    }
+    EXPECT_FALSE(w->Label_Hint->toolTip().contains("Hash")) << "nothing of the password file is shown";
+    EXPECT_EQ(w->width(), 1280);
+    auto textFits = [&](int boxWidth) {
+      const int textRight =
+          w->Label_Hint->x() + w->Label_Hint->fontMetrics().horizontalAdvance(w->Label_Hint->text());
+      EXPECT_LE(textRight, boxWidth) << qPrintable(w->Label_Hint->text());
+      EXPECT_LE(w->Label_Hint->geometry().right(), boxWidth) << "the label reaches beyond the status box";
+    };
+    textFits(w->width());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    textFits(w->SBox_Status->width());
+    if (!out.isEmpty() && QString(r.kind) == "link loop") {
+      w->grab().save(out + QStringLiteral("/startup_five_refused.png"));
+      w->FrameLogShow(true);
+      QApplication::processEvents();
+      w->grab().save(out + QStringLiteral("/startup_five_refused_framelog.png"));
+      w->FrameLogShow(false);
+    }
+
+    // The automatic connect's message would carry the same; after 20 s the line clears with its
+    // tooltip, the frame log keeps the reasons.
+    env.clock = env.clock.addSecs(20);
+    w->Timer_HintStampTimer();
+    EXPECT_EQ(w->Label_Hint->text(), "Status: ");
+    EXPECT_TRUE(w->Label_Hint->toolTip().isEmpty());
+    for (const QString &line : tip)
+      EXPECT_TRUE(w->REdit_CommFrame->toPlainText().contains(line));
+  }
+}
+
+// Start-up files that are links which loop, or lead nowhere: a loop is named, and at exit (with a
+// setting changed) nothing is written in place of either, and nothing where they lead.
+TEST(ConfigFile, LinksThatLoopOrLeadNowhereAreLeftAsTheyAreAtExit) {
+  WindowEnv env;
+  ASSERT_TRUE(hostile::makeLink(env.path("Config.zvini"), env.path("Config.zvini")));
+  ASSERT_TRUE(hostile::makeLinkLoop(env.path("TelemetryCustom.ini")));
+  ASSERT_TRUE(hostile::makeLink(env.path("ComPorts.ini"), env.path("ProtectAndAlarmPar.ini")));
+  ASSERT_TRUE(hostile::makeLink(env.path("ProtectAndAlarmPar.ini"), env.path("ComPorts.ini")));
+  ASSERT_TRUE(hostile::makeLink(env.path("gone/Unlock.zvini"), env.path("Unlock.zvini")));
+  const QStringList before = folderEntries(env.dir.path());
+  {
+    auto w = env.window();
+    EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully  Not read: Config.zvini, "
+                                    "ComPorts.ini, TelemetryCustom.ini, ProtectAndAlarmPar.ini")
+        << "a link to nothing is an absent file";
+    EXPECT_EQ(w->Label_Hint->toolTip(), "Config.zvini is a link that loops and is not read!\n"
+                                        "ComPorts.ini is a link that loops and is not read!\n"
+                                        "TelemetryCustom.ini is a link that loops and is not read!\n"
+                                        "ProtectAndAlarmPar.ini is a link that loops and is not read!");
+    w->Page_Config->CBox_Baud->setCurrentIndex(4);
+  }
+  EXPECT_EQ(folderEntries(env.dir.path()), before);
+
+  // A link that leads nowhere, alone: the window starts as without the file and says nothing;
+  // the exit creates no file where it leads and keeps the link.
+  WindowEnv dangling;
+  ASSERT_TRUE(hostile::makeLink(dangling.path("elsewhere.zvini"), dangling.path("Config.zvini")));
+  {
+    auto w = dangling.window();
+    EXPECT_EQ(hintWithoutStamp(*w), "Status: \"Comm.dll\" Loaded successfully");
+    EXPECT_TRUE(w->Label_Hint->toolTip().isEmpty());
+    w->Page_Config->CBox_Baud->setCurrentIndex(4);
+  }
+  EXPECT_EQ(folderEntries(dangling.dir.path()),
+            QStringList{"Config.zvini -> " + dangling.path("elsewhere.zvini")});
 }
 
 // The automatic connect replaces the start-up message 100 ms later: its own message carries the

@@ -758,6 +758,34 @@ TEST_F(HistoryWindowTest, ViewerReadsHandEditedFilesAndNamesAMalformedLine) {
 
 // Rows are sized once each, by the tallest cell of the section; a file of 1.5 million fields is
 // refused with its bound instead of freezing the window for minutes.
+// A file with nothing to show after one with entries: no rows, no columns and no sections are
+// left of the earlier file, whether the file is empty, holds only its heading line, or cannot be
+// opened.
+TEST_F(HistoryWindowTest, ViewerKeepsNothingOfTheEarlierFileWhenTheNextShowsNothing) {
+  openWindow();
+  env.writeFile(QStringLiteral("full.csv"), "Time,A,B,\r\n1,a,b,\r\n2,c,d,\r\n");
+  env.writeFile(QStringLiteral("empty.csv"), "");
+  env.writeFile(QStringLiteral("heading.csv"), "Time,A,B,\r\n");
+  w->Page_History->RBut_FromFile->setChecked(true);
+  w->Page_History->RBut_FromFileClick();
+  QTableWidget *g = w->Page_History->SGrid_HistoricalData;
+  for (const char *next : {"empty.csv", "heading.csv", "missing.csv"}) {
+    SCOPED_TRACE(next);
+    dialogAnswer = env.path(QStringLiteral("full.csv"));
+    w->Page_History->But_HD_OpenHDFileClick();
+    ASSERT_EQ(g->rowCount(), 4);
+    ASSERT_EQ(g->columnCount(), 3);
+    ASSERT_EQ(w->Page_History->CBox_DispSeciton->count(), 1);
+    dialogAnswer = env.path(QString::fromLatin1(next));
+    w->Page_History->But_HD_OpenHDFileClick();
+    EXPECT_EQ(g->rowCount(), 0);
+    EXPECT_EQ(g->columnCount(), 0);
+    EXPECT_EQ(w->Page_History->CBox_DispSeciton->count(), 0);
+  }
+  EXPECT_TRUE(hintWithoutStamp(*w).endsWith("Failed to open the file: " + env.path("missing.csv")))
+      << qPrintable(w->Label_Hint->text());
+}
+
 TEST_F(HistoryWindowTest, WideFilesAreSizedOnceOrRefusedPastTheirBound) {
   openWindow();
   auto wideFile = [](int fields) {
@@ -787,7 +815,8 @@ TEST_F(HistoryWindowTest, WideFilesAreSizedOnceOrRefusedPastTheirBound) {
   EXPECT_TRUE(w->Label_Hint->text().contains(QStringLiteral(
       "The section is too large to show: 1500000 fields x 1 columns, at most 1000000 cells are shown")))
       << w->Label_Hint->text().toStdString();
-  EXPECT_EQ(gridCellText(g, 1, 1), QString());
+  EXPECT_EQ(g->rowCount(), 0) << "nothing of the file before";
+  EXPECT_EQ(g->columnCount(), 0);
 }
 
 TEST_F(HistoryWindowTest, FramesAreDumpedOnlyWithTheLogShownAndThePassword) {

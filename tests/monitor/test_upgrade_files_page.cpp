@@ -259,6 +259,43 @@ TEST(UpgradeFilesPage, HostileSourcesAndTargetsAreRefusedByName) {
   EXPECT_FALSE(watchdog.fired()) << "a reader blocked on the FIFO";
 }
 
+// A source that cannot be opened (mode 000, or absent) ends in a message box that names it, for a
+// BIN file as for a HEX file, in either language; nothing is logged or made.
+TEST(UpgradeFilesPage, ASourceThatCannotBeOpenedIsNamedInAMessageBoxForBinAsForHex) {
+  UpgradeRig rig(SimBoot::Settings(), false);
+  UpgradePage &page = rig.page();
+  ASSERT_TRUE(hostile::makeUnreadable(rig.env.path("locked.bin"), "firmware"));
+  ASSERT_TRUE(hostile::makeUnreadable(rig.env.path("locked.hex"), ":0400000001020304F2\r\n:00000001FF\r\n"));
+  hostile::PermissionBitsHold bits; // mode 000 keeps root out too
+  ASSERT_FALSE(hostile::canOpen(rig.env.path("locked.bin")));
+  const struct {
+    const char *file;
+    bool hex, chinese;
+    const char *text; // %1: the path
+  } cases[] = {
+      {"locked.bin", false, false, "The file %1 cannot be opened!"},
+      {"missing.bin", false, false, "The file %1 does not exist!"},
+      {"locked.hex", true, false, "The file %1 cannot be opened!"},
+      {"locked.bin", false, true, "文件 %1 无法打开!"},
+      {"locked.hex", true, true, "文件 %1 无法打开!"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.chinese ? " zh" : " en"));
+    if (c.chinese && !rig.w->Context->LanguageFlg)
+      chooseChinese(*rig.w);
+    if (page.CBox_Type->isChecked() != c.hex)
+      page.CBox_Type->click();
+    const QString path = rig.env.path(c.file);
+    rig.env.questions.clear();
+    rig.dialogAnswer = path;
+    page.But_SaveFileErrPr->click();
+    EXPECT_EQ(rig.env.questions, QStringList{"ZV-Orvane|" + QString::fromUtf8(c.text).arg(path)});
+    EXPECT_TRUE(page.REdit_ProUpgrade->toPlainText().isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(rig.env.path("locked.binc")));
+  EXPECT_FALSE(QFileInfo::exists(rig.env.path("missing.binc")));
+}
+
 // 32-byte records (srec_cat's and many compilers' default) are refused with the line and the
 // reason, in both languages, and the file box no longer names an earlier file.
 TEST(UpgradeFilesPage, HexWithLongerRecordsIsRefusedSayingWhyAndWhere) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -260,7 +261,10 @@ TEST_F(ProfileIniTest, AFifoLinkedDeviceOrFolderIsNeitherReadNorWritten) {
   ASSERT_TRUE(hostile::makeSocket(path("sock")));
   ASSERT_TRUE(hostile::makeLink(path("sock"), path("Setting.ini")));
   QDir(m_dir.path()).mkdir("Folder.ini");
-  for (const char *name : {"fifo", "Config.zvini", "Setting.ini", "Folder.ini"}) {
+  // Links that loop or lead nowhere: no file to update, none to create in the link's place.
+  ASSERT_TRUE(hostile::makeLink(path("Loop.ini"), path("Loop.ini")));
+  ASSERT_TRUE(hostile::makeLink(path("nowhere.ini"), path("Dangling.ini")));
+  for (const char *name : {"fifo", "Config.zvini", "Setting.ini", "Folder.ini", "Loop.ini", "Dangling.ini"}) {
     int value = 0;
     bool written = true;
     SafeFileStatus status = SafeFileStatus::Ok;
@@ -276,7 +280,12 @@ TEST_F(ProfileIniTest, AFifoLinkedDeviceOrFolderIsNeitherReadNorWritten) {
     EXPECT_NE(status, SafeFileStatus::Ok) << name;
   }
   EXPECT_TRUE(hostile::isFifo(path("fifo")));
-  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 5);
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 7);
+  EXPECT_TRUE(QFileInfo(path("Loop.ini")).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(path("nowhere.ini")));
+  const ProfileIni loop(path("Loop.ini"), gbk);
+  EXPECT_EQ(loop.readInteger("SystemPar", "AppBaudrate", 2), 2);
+  EXPECT_EQ(loop.status(), SafeFileStatus::LinkLoop) << "a loop is not read as an absent file";
 }
 
 TEST_F(ProfileIniTest, AFileLargerThanTheBoundReadsAsDefaultsAndIsNotRewritten) {

@@ -76,6 +76,25 @@ TEST_F(SafeFileTest, ReadersRefuseFifosDevicesSocketsAndFoldersWithoutBlocking) 
   }
 }
 
+// A link that loops is no absent file: readers name it. A link that leads nowhere reads as absent.
+TEST_F(SafeFileTest, ALinkThatLoopsIsNamedAndOneThatLeadsNowhereIsAbsent) {
+  ASSERT_TRUE(hostile::makeLink(path("self.ini"), path("self.ini")));
+  ASSERT_TRUE(hostile::makeLinkLoop(path("pair.ini")));
+  ASSERT_TRUE(hostile::makeLink(path("nowhere.ini"), path("dangling.ini")));
+  QByteArray bytes;
+  for (const char *name : {"self.ini", "pair.ini", "pair.ini.loop"}) {
+    EXPECT_EQ(SafeFileLookUp(path(name)), SafeFileStatus::LinkLoop) << name;
+    EXPECT_EQ(SafeFileReadAll(path(name), 100, bytes), SafeFileStatus::LinkLoop) << name;
+  }
+  EXPECT_EQ(SafeFileLookUp(path("dangling.ini")), SafeFileStatus::NotFound);
+  EXPECT_EQ(SafeFileReadAll(path("dangling.ini"), 100, bytes), SafeFileStatus::NotFound);
+  EXPECT_EQ(SafeFileLookUp(path("absent.ini")), SafeFileStatus::NotFound);
+  writeFile("real.ini", "x");
+  EXPECT_EQ(SafeFileLookUp(path("real.ini")), SafeFileStatus::Ok);
+  EXPECT_EQ(SafeFileStatusText(SafeFileStatus::LinkLoop, "Config.zvini", false),
+            QString("Config.zvini is a link that loops and is not read!"));
+}
+
 TEST_F(SafeFileTest, WritersRefuseTargetsThatAreNoRegularFileAndWriteNothing) {
   ASSERT_TRUE(hostile::makeFifo(path("fifo")));
   ASSERT_TRUE(hostile::makeSocket(path("sock")));
@@ -83,8 +102,14 @@ TEST_F(SafeFileTest, WritersRefuseTargetsThatAreNoRegularFileAndWriteNothing) {
   // Never a real device node: a regression would replace it. A link to a socket stands in.
   ASSERT_TRUE(hostile::makeLink(path("sock"), path("sock.csv")));
   QDir(dir.path()).mkdir("folder");
+  // Links that loop or lead nowhere: neither a regular file nor a missing name. A write would
+  // replace the link, or create the file it names.
+  ASSERT_TRUE(hostile::makeLink(path("Config.zvini"), path("Config.zvini")));
+  ASSERT_TRUE(hostile::makeLinkLoop(path("Pack.csv")));
+  ASSERT_TRUE(hostile::makeLink(path("nowhere.ini"), path("dangling.ini")));
   const QStringList before = entries();
-  for (const QString &p : {path("zero.binc"), path("sock.csv"), path("fifo"), path("sock"), path("folder")}) {
+  for (const QString &p : {path("zero.binc"), path("sock.csv"), path("fifo"), path("sock"), path("folder"),
+                           path("Config.zvini"), path("Pack.csv"), path("dangling.ini")}) {
     SafeFileStatus atomic = SafeFileStatus::Ok, append = SafeFileStatus::Ok;
     const bool inTime = hostile::finishesWithin(5000, {path("fifo")}, [&] {
       atomic = SafeFileWriteAtomic(p, "data");
@@ -132,7 +157,7 @@ TEST(SafeFileText, EveryFailureNamesThePathInBothLanguages) {
   for (SafeFileStatus s :
        {SafeFileStatus::NotFound, SafeFileStatus::NotRegular, SafeFileStatus::CannotOpen,
         SafeFileStatus::TooLarge, SafeFileStatus::ReadFailed, SafeFileStatus::TargetNotRegular,
-        SafeFileStatus::WriteFailed, SafeFileStatus::FolderNotMade}) {
+        SafeFileStatus::WriteFailed, SafeFileStatus::FolderNotMade, SafeFileStatus::LinkLoop}) {
     for (bool zh : {false, true}) {
       const QString text = SafeFileStatusText(s, "/tmp/dir/zero.binc", zh, 8388466);
       EXPECT_TRUE(text.contains("/tmp/dir/zero.binc")) << qPrintable(text);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -166,8 +167,9 @@ TEST_F(ParFileTest, AFailedExportLeavesTheOldFileWhole) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"set.ini"});
 }
 
-// Import from a FIFO (or a link to one) and export over one: refused at once, nothing written.
-TEST_F(ParFileTest, FifosAreNeitherImportedNorExportedTo) {
+// Import from a FIFO (or a link to one, or a link that loops) and export over one: refused at once,
+// nothing written.
+TEST_F(ParFileTest, FifosAndLinkLoopsAreNeitherImportedNorExportedTo) {
   const QString fifo = path("fifo.ini");
   ASSERT_TRUE(hostile::makeFifo(fifo));
   ASSERT_TRUE(hostile::makeLink(fifo, path("set.ini")));
@@ -188,6 +190,15 @@ TEST_F(ParFileTest, FifosAreNeitherImportedNorExportedTo) {
   SafeFileStatus absent = SafeFileStatus::Ok;
   EXPECT_FALSE(ParFileRead(path("absent.ini"), gbk, pro, alarm, &absent));
   EXPECT_EQ(absent, SafeFileStatus::NotFound);
+
+  // A link that loops is named, not taken as absent; the export keeps the link.
+  ASSERT_TRUE(hostile::makeLinkLoop(path("loop.ini")));
+  EXPECT_FALSE(ParFileRead(path("loop.ini"), gbk, pro, alarm, &readStatus));
+  EXPECT_EQ(readStatus, SafeFileStatus::LinkLoop);
+  EXPECT_FALSE(ParFileWrite(
+      path("loop.ini"), gbk, [](ParTable, int) { return QStringLiteral("1"); }, &writeStatus));
+  EXPECT_EQ(writeStatus, SafeFileStatus::TargetNotRegular);
+  EXPECT_EQ(QFileInfo(path("loop.ini")).symLinkTarget(), path("loop.ini.loop"));
 }
 
 TEST(ParFileExportPath, AppendsIniOnlyWhenMissing) {

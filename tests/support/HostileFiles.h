@@ -13,8 +13,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -58,6 +60,54 @@ inline bool makeSparse(const QString &path, qint64 size, const QByteArray &head 
   ok = ok && ::ftruncate(fd, off_t(size)) == 0;
   ::close(fd);
   return ok;
+}
+
+// A link that leads back to itself through a second link beside it (path -> path.loop -> path).
+inline bool makeLinkLoop(const QString &path) {
+  return makeLink(path + ".loop", path) && makeLink(path, path + ".loop");
+}
+
+// While it lives, the calling thread opens files as their permission bits say, root included
+// (root's capabilities that override the bits leave the thread's effective set): a file of mode
+// 000 then cannot be opened, as for any other user. Nothing changes where the thread does not
+// hold them.
+class PermissionBitsHold {
+public:
+  PermissionBitsHold() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    header_.pid = 0;
+    if (::syscall(SYS_capget, &header_, saved_) != 0)
+      return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~PermissionBitsHold() {
+    if (lowered_)
+      ::syscall(SYS_capset, &header_, saved_);
+  }
+  PermissionBitsHold(const PermissionBitsHold &) = delete;
+  PermissionBitsHold &operator=(const PermissionBitsHold &) = delete;
+
+private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
+};
+
+// A file of mode 000 holding bytes; with a PermissionBitsHold alive no one can open it.
+inline bool makeUnreadable(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() &&
+         f.setPermissions(QFileDevice::Permissions());
+}
+
+// Whether the calling thread can open the file for reading.
+inline bool canOpen(const QString &path) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0)
+    ::close(fd);
+  return fd >= 0;
 }
 
 inline bool isFifo(const QString &path) {
