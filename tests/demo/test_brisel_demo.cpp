@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 // The board's line as Brisel's own port sees it.
 class Port {
 public:
-  explicit Port(const QString &path) : fd_(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+  explicit Port(const QString &path)
+      : fd_(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
   ~Port() {
     if (fd_ >= 0)
       ::close(fd_);
@@ -42,7 +43,9 @@ public:
       waitMs = quietMs;
     }
   }
-  bool write(const QByteArray &bytes) { return ::write(fd_, bytes.constData(), bytes.size()) == bytes.size(); }
+  bool write(const QByteArray &bytes) {
+    return ::write(fd_, bytes.constData(), bytes.size()) == bytes.size();
+  }
 
 private:
   int fd_;

@@ -62,7 +62,9 @@ TEST(KeltroDemo, UpdateLeavesTheImageInThePicsMemoryFile) {
     return startAt; // the user takes the file the dialog starts on
   };
   QStringList warnings;
-  env.warn = [&warnings](QWidget *, const QString &title, const QString &text) { warnings << title + ": " + text; };
+  env.warn = [&warnings](QWidget *, const QString &title, const QString &text) {
+    warnings << title + ": " + text;
+  };
   env.timings.breakSecondMs = 1; // the 20 "seconds" of DelayTime
   MainWindow window(nullptr, env);
   auto *portBox = window.findChild<QComboBox *>("PortBox");
@@ -86,14 +88,15 @@ TEST(KeltroDemo, UpdateLeavesTheImageInThePicsMemoryFile) {
   ASSERT_TRUE(waitForFile(dir.filePath("pic-flash.hex"), 10000)) << pic.told();
   EXPECT_TRUE(pic.waitToTell("told to run the application", 10000)) << pic.told();
   QString output;
-  const QStringList expected = {"pic-flash.hex", "-intel", "(", "sample.hex", "-intel", "-crop", "4", "0xFC00",
-                                "-generate", "0", "4", "-repeat-data", "0x01", "0xEF", "0x7E", "0xF0",
-                                "sample.hex", "-intel", "-crop", "0", "4", "-offset", "0xFBFC", ")",
-                                "-fill", "0xFF", "0", "0xFC00"};
+  const QStringList expected = {
+      "pic-flash.hex", "-intel",    "(",          "sample.hex", "-intel",       "-crop", "4",
+      "0xFC00",        "-generate", "0",          "4",          "-repeat-data", "0x01",  "0xEF",
+      "0x7E",          "0xF0",      "sample.hex", "-intel",     "-crop",        "0",     "4",
+      "-offset",       "0xFBFC",    ")",          "-fill",      "0xFF",         "0",     "0xFC00"};
   EXPECT_EQ(srecCmp(dir.path(), expected, &output), 0) << output;
   // Compared with the image alone, exactly the moved four bytes and their new place differ.
-  EXPECT_EQ(srecCmp(dir.path(), {"pic-flash.hex", "-intel", "sample.hex", "-intel", "-fill", "0xFF", "0", "0xFC00",
-                                 "-v"},
+  EXPECT_EQ(srecCmp(dir.path(),
+                    {"pic-flash.hex", "-intel", "sample.hex", "-intel", "-fill", "0xFF", "0", "0xFC00", "-v"},
                     &output),
             2);
   EXPECT_TRUE(output.contains("Different:      (0, 0x2, 0xfbfc - 0xfbff)")) << output;
@@ -119,7 +122,8 @@ TEST(KeltroDemo, PicStartsBlankAndLeavesItsMemoryWhenItEnds) {
   EXPECT_FALSE(QFileInfo::exists(flash));
   EXPECT_TRUE(pic.stop()) << pic.told();
   QString output;
-  EXPECT_EQ(srecCmp(dir.path(), {"pic-flash.hex", "-intel", "-generate", "0", "0xFC00", "-constant", "0xFF"}, &output),
+  EXPECT_EQ(srecCmp(dir.path(), {"pic-flash.hex", "-intel", "-generate", "0", "0xFC00", "-constant", "0xFF"},
+                    &output),
             0)
       << output;
 }

@@ -73,7 +73,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "picboot_demo: no pseudo-terminal\n");
     return 1;
   }
-  std::mutex writing; // the device's thread and the end of main both write the file
+  std::mutex writing;                        // the device's thread and the end of main both write the file
   std::atomic<PicBootSim *> device{nullptr}; // set before the path is printed, so before any frame
   auto save = [&](const char *why) {
     std::lock_guard<std::mutex> lock(writing);

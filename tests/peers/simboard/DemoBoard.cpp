@@ -92,9 +92,7 @@ public:
 private:
   enum class State { Application, AwaitAnswer, Receiving };
 
-  void say(const std::string &text) {
-    std::fprintf(stderr, "Board %d: %s\n", board_, text.c_str());
-  }
+  void say(const std::string &text) { std::fprintf(stderr, "Board %d: %s\n", board_, text.c_str()); }
 
   void reset() {
     if (state_ == State::Receiving && !rbEnded_)
@@ -155,7 +153,8 @@ private:
   void step() {
     const auto now = Clock::now();
     if (state_ == State::AwaitAnswer && now >= answerBy_) {
-      say("no answer within 3 s (is Brisel's port open?); the application runs. Press Enter to reset it again.");
+      say("no answer within 3 s (is Brisel's port open?); the application runs. Press Enter to reset it "
+          "again.");
       state_ = State::Application;
       return;
     }
@@ -192,7 +191,8 @@ private:
         size += static_cast<char>(header_[i]);
     }
     if (rb_.exitCode() == 0)
-      say("received " + name + " (" + size + " bytes) in " + receivedDir_ + "/. Press Enter to reset it again.");
+      say("received " + name + " (" + size + " bytes) in " + receivedDir_ +
+          "/. Press Enter to reset it again.");
     else
       say("the transfer failed (rb's exit code " + std::to_string(rb_.exitCode()) + ", see " + receivedDir_ +
           "/lrzsz.log). Press Enter to reset it again.");
