@@ -100,8 +100,10 @@ TEST_F(BriselDemo, EachResetBoardReceivesTheSample) {
     LrzszProcess sb;
     ASSERT_TRUE(sb.start("sb", {"--ymodem", sample.toStdString()}, board->tty().toStdString(),
                          sbDir.path().toStdString()));
-    ASSERT_TRUE(sb.waitFinished(60000)) << sb.log();
-    EXPECT_EQ(sb.exitCode(), 0) << sb.log();
+    const bool sbFinished = sb.waitFinished(60000);
+    const QString rbLog = QString::fromLocal8Bit(fileBytes(dir.filePath("received/lrzsz.log")));
+    ASSERT_TRUE(sbFinished) << sb.log() << "\nboard:\n" << board->told() << "\nrb:\n" << rbLog;
+    EXPECT_EQ(sb.exitCode(), 0) << sb.log() << "\nboard:\n" << board->told() << "\nrb:\n" << rbLog;
     const QString told = QString("Board %1: received sample.bin (23600 bytes) in ").arg(n);
     ASSERT_TRUE(board->waitToTell(told, 10000)) << board->told();
     EXPECT_EQ(fileBytes(dir.filePath("received/sample.bin")), sent);

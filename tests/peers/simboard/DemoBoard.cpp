@@ -11,8 +11,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -60,8 +62,14 @@ std::vector<uint8_t> readSome(int fd) {
 
 class Board {
 public:
-  explicit Board(std::string receivedDir) : receivedDir_(std::move(receivedDir)) {}
-  bool ok() const { return line_.ok() && rbLine_.ok(); }
+  explicit Board(std::string receivedDir)
+      : receivedDir_(std::move(receivedDir)),
+        lineInput_(::open(line_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~Board() {
+    if (lineInput_ >= 0)
+      ::close(lineInput_);
+  }
+  bool ok() const { return line_.ok() && rbLine_.ok() && lineInput_ >= 0; }
   const std::string &path() const { return line_.slavePath(); }
 
   void run() {
@@ -174,8 +182,14 @@ private:
       return;
     }
     if (!senderSpoke_ && now >= nextRequest_) {
-      const uint8_t c = 'C';
-      writeAll(line_.masterFd(), &c, 1);
+      // A request nobody has read yet is not repeated: a closed serial port drops what arrives,
+      // but a pseudo-terminal keeps it for the next reader, and a sender that found a pile of
+      // requests would send its header once for each.
+      int unread = 0;
+      if (::ioctl(lineInput_, FIONREAD, &unread) == 0 && unread == 0) {
+        const uint8_t c = 'C';
+        writeAll(line_.masterFd(), &c, 1);
+      }
       nextRequest_ = now + kRequestEvery;
     }
   }
@@ -201,6 +215,7 @@ private:
   std::string receivedDir_;
   PtyPair line_;   // Brisel's port is its slave
   PtyPair rbLine_; // rb's terminal is its slave
+  int lineInput_;  // the slave once more, never read: tells what waits there unread
   LrzszProcess rb_;
   State state_ = State::Application;
   int board_ = 0;
