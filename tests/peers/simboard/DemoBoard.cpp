@@ -2,10 +2,10 @@
 // line of stdout; each line read from stdin (Enter in the terminal) resets the board, a new board
 // each time. After a reset it prints its boot prompt on the line and waits up to 3 s for the
 // answer "1" (without one its application runs, and it waits for the next reset). Answered, its
-// boot loader asks for the file with 'C' every 300 ms until the sender starts, and lrzsz's rb
-// receives it by YMODEM into <folder>/received/ (a file of the same name is replaced; rb's
-// messages go to received/lrzsz.log). What happens is told on stderr. It runs until a signal
-// ends it or its parent goes away.
+// boot loader asks for the file with 'C' every 300 ms (unless the last one is still unread) until
+// the sender starts, and lrzsz's rb receives it by YMODEM into <folder>/received/ (a file of the
+// same name is replaced; rb's messages go to received/lrzsz.log). What happens is told on stderr.
+// It runs until a signal ends it or its parent goes away.
 //   simboard_demo <folder>
 #include <cerrno>
 #include <chrono>
