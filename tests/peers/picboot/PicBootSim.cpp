@@ -151,6 +151,9 @@ void PicBootSim::handle(const std::vector<uint8_t> &payload) {
         return;
       }
       erases_.push_back({address(), payload[5]});
+      for (uint32_t a = address() / kPageBytes * kPageBytes, end = a + payload[5] * kPageBytes;
+           a < end && a < kFlashBytes; ++a)
+        flash_[a] = 0xFF;
       answer = {0x03};
       break;
     case 0x04: {
@@ -160,6 +163,8 @@ void PicBootSim::handle(const std::vector<uint8_t> &payload) {
         return;
       }
       writes_.push_back({address(), blocks, std::vector<uint8_t>(payload.begin() + 6, payload.end())});
+      for (size_t i = 6; i < payload.size() && address() + (i - 6) < kFlashBytes; ++i)
+        flash_[address() + (i - 6)] = payload[i];
       answer = {0x04};
       break;
     }
@@ -175,6 +180,8 @@ void PicBootSim::handle(const std::vector<uint8_t> &payload) {
   }
   if (answered)
     reply(cmd, answer);
+  else if (cmd == 0x08 && behaviour_.onRun)
+    behaviour_.onRun();
 }
 
 void PicBootSim::reply(uint8_t command, const std::vector<uint8_t> &payload) {
@@ -216,6 +223,10 @@ std::vector<PicBootSim::Write> PicBootSim::writes() const {
 int PicBootSim::runCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return runCount_;
+}
+std::vector<uint8_t> PicBootSim::flash() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return flash_;
 }
 int PicBootSim::badFrames() const {
   std::lock_guard<std::mutex> lock(mutex_);

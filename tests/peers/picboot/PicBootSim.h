@@ -1,14 +1,15 @@
 #pragma once
 // A PIC serial boot loader on the master side of a PtyPair, written from the frame layout:
 // STX STX (0F 0F), payload and CRC-16 (low byte first) with DLE (05) before every 04/05/0F,
-// ETX (04). It answers read-flash, erase and write, records what it was asked to do, and can
-// be made slow, forgetful, chatty or silent.
+// ETX (04). It answers read-flash, erase and write, records what it was asked to do, keeps the
+// program memory those leave behind, and can be made slow, forgetful, chatty or silent.
 #include "PtyPair.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -34,7 +35,10 @@ public:
     std::map<uint8_t, int> splitPauseMs;   // command -> reply sent in two halves this far apart
     std::vector<uint8_t> junkPrefix;       // written before every reply
     bool leadingStx = true;                // replies start with 0F 0F
+    std::function<void()> onRun;           // on the device's thread, after each run command
   };
+  static constexpr uint32_t kFlashBytes = 0x10000; // program memory, 0x0000 to 0xFFFF
+  static constexpr uint32_t kPageBytes = 64;       // what one erase page clears
 
   explicit PicBootSim(PtyPair &pty);
   PicBootSim(PtyPair &pty, Behaviour behaviour);
@@ -48,6 +52,10 @@ public:
   std::vector<Write> writes() const;
   int runCount() const;
   int badFrames() const; // CRC or layout errors
+  // Program memory as the erases and writes left it, blank (0xFF) at the start. An erase
+  // clears its pages from the page holding its address upward; a write puts its bytes at its
+  // address. Both stop at the end of the memory.
+  std::vector<uint8_t> flash() const;
   // Waits until `count` good frames arrived; false after timeoutMs.
   bool waitForFrames(size_t count, int timeoutMs) const;
   // Bytes read from the line and dealt with: every frame among them answered (a reply split by
@@ -85,6 +93,7 @@ private:
   std::vector<Write> writes_;
   int runCount_ = 0;
   int badFrames_ = 0;
+  std::vector<uint8_t> flash_ = std::vector<uint8_t>(kFlashBytes, 0xFF);
   uint64_t settled_ = 0;
   mutable std::condition_variable settledChanged_;
 };
