@@ -21,6 +21,7 @@
 #include "HDConfig.h"
 #include "HDEntryDecode.h"
 #include "HDReader.h"
+#include "../tests/support/HDOneItemConfig.h"
 
 #include <QByteArray>
 #include <QList>
@@ -251,24 +252,6 @@ private:
   int stall_ = 0;
 };
 
-inline HDConfig oneItemConfig() {
-  HDConfig cfg;
-  HDItemInfo v;
-  v.name = "V";
-  v.type = kHDTypeUint16;
-  v.byteCount = 2;
-  v.scale = 1;
-  cfg.items = {v};
-  HDAppInfo a;
-  a.name = "A";
-  a.firstItem = 0;
-  a.lastItem = 0;
-  a.totalBytes = 2;
-  cfg.apps = {a};
-  cfg.escapes.resize(1);
-  return cfg;
-}
-
 // Runs one read; an empty text when the oracle holds, else what went wrong.
 inline std::string run(const uint8_t *data, size_t size) {
   Input in(data, size);
@@ -316,7 +299,7 @@ inline std::string run(const uint8_t *data, size_t size) {
   to = std::max<int64_t>(0, to);
   line.faultRate = in.below(3) == 0 ? 0 : in.below(48);
 
-  const HDConfig cfg = oneItemConfig();
+  const HDConfig cfg = hdOneItemConfig();
   HDReadMachine m;
   m.timings.terminateWaitMs = 0;
   CommLink link;
