@@ -242,7 +242,8 @@ public:
     if (!CommCountOfWait(wait, count, waitMs))
       count = 0;
     const size_t take = std::min(count > 0 ? size_t(count) : size_t(kCommRxBufferSize), pending_.size());
-    std::memcpy(buffer, pending_.data(), take);
+    if (take > 0)
+      std::memcpy(buffer, pending_.data(), take);
     pending_.erase(pending_.begin(), pending_.begin() + long(take));
     return int32_t(take);
   }
