@@ -15,6 +15,9 @@ uint32_t FrameLineMs(const SerialSettings &s, uint32_t baud, size_t bytes) {
   return static_cast<uint32_t>((bytes * bitsPerChar * 1000 + rate - 1) / rate);
 }
 
+// How much later than the last one a reply may come and still count as expected.
+constexpr uint32_t kReplySlackMs = 5;
+
 // What the steps of a run changed, drawn by the pace: each step's log lines are reported at once
 // and draw everything with them (a line marks a start, an end or a failure); other changes are
 // drawn at most every interval and at most an interval after they were made, also while the run
@@ -38,13 +41,26 @@ public:
       pace_.changed(host_.serviceTick());
   }
   // Draws what is due at this point of the run; the thread's next chance to draw comes at
-  // nextChanceTick (the end of a frame's way over the line, when a wait for its reply follows).
+  // nextChanceTick.
   void show(bool force, uint32_t nextChanceTick) {
     const uint32_t now = host_.serviceTick();
     if (force || forced_ || pace_.drawDue(now, nextChanceTick))
       draw(now);
   }
   void show(bool force) { show(force, host_.serviceTick()); }
+  // After a frame was written, with the wait for its reply to follow: the next chance to draw is
+  // when the reply comes, as long after the frame has crossed the line as the last one came, give
+  // or take a few milliseconds. A drawing that would be late by then is made now, while the frame
+  // crosses the line, rather than by breaking the wait just as the reply arrives (the exchange
+  // would then wait for the drawing).
+  void showBeforeReply(bool force, uint32_t lineFreeTick) {
+    show(force, lineFreeTick + replyAfterMs_ + kReplySlackMs);
+  }
+  // A reply came: how long after the frame had crossed the line.
+  void replied(uint32_t lineFreeTick) {
+    const int32_t after = static_cast<int32_t>(host_.serviceTick() - lineFreeTick);
+    replyAfterMs_ = after > 0 ? static_cast<uint32_t>(after) : 0;
+  }
 
   // Breaks in a wait for a reply: at the latest moment the pending changes may be drawn (they
   // are due by then), not before the frame has crossed the line.
@@ -80,7 +96,8 @@ private:
   const UpgradePlan &plan_;
   DisplayPace &pace_;
   bool planLabels_ = false, bootInfo_ = false, progress_ = false, timeConsume_ = false;
-  bool forced_ = false; // a message came: drawn at the next point
+  bool forced_ = false;       // a message came: drawn at the next point
+  uint32_t replyAfterMs_ = 0; // the last reply's time after its frame had crossed the line
 };
 } // namespace
 
@@ -124,7 +141,7 @@ bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, Boo
     // What the steps before changed is drawn while the frame crosses the line, not between a
     // reply and the next frame (drawing waits for the display server); or, when it is not due
     // yet, during the wait for the reply if that lasts.
-    display.show(first, lineFreeTick);
+    display.showBeforeReply(first, lineFreeTick);
     first = false;
     if (!sent) {
       step = run.sendFailed();
@@ -133,6 +150,8 @@ bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, Boo
     }
     int lengthPos = 0;
     const int count = UpgradeReplyRead(line, step.command, reply, lengthPos, breaks);
+    if (count > 0)
+      display.replied(lineFreeTick);
     step = run.replied(reply, count, lengthPos);
     display.take();
   }

@@ -7,10 +7,10 @@
 // A run that notes its changes (changed) also has each of them drawn at most intervalMs after it
 // was made, so what changed just before a long wait for a reply is drawn during the wait, not
 // after it. drawDue() says yes once the interval since the last drawing is over; sooner only when
-// the thread's next chance to draw would come too late for a change (a long frame still crossing
-// the line, before which a wait for its reply cannot end). Otherwise msUntilLate() tells a wait
-// when to break for the drawing. A step that changed nothing draws nothing and leaves the
-// interval where it was.
+// the thread's next chance to draw would come too late for a change (a reply not expected before
+// then, or a frame still crossing the line, before which a wait for its reply cannot end).
+// Otherwise msUntilLate() tells a wait when to break for the drawing. A step that changed nothing
+// draws nothing and leaves the interval where it was.
 #include <cstdint>
 
 struct DisplayPace {
@@ -34,8 +34,7 @@ struct DisplayPace {
     pending = true;
   }
   // True when the pending changes are to be drawn at `now`, the thread's next chance to draw
-  // coming at nextChanceTick (now, or later: the end of a frame's way over the line, before which
-  // a wait for its reply cannot end).
+  // coming at nextChanceTick (now, or later: when a reply is expected).
   bool drawDue(uint32_t now, uint32_t nextChanceTick) const {
     if (!pending)
       return false;

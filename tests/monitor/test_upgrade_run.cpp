@@ -210,69 +210,80 @@ TEST(UpgradeRun, DrawnAtItsRateAndTheSameAtTheEndAndAfterAFailure) {
   SetTickClock({});
 }
 
-// The boot loader falls silent after packet 21 of 40 (256 bytes each): while the run waits for
-// the reply to packet 22, the page shows packet 21 and its 52 %, at most 50 ms after its reply.
+// The boot loader falls silent after packet 21 (or 22) of 40, 256 bytes each: while the run waits
+// for the reply to the next packet, the page shows the last acknowledged packet and its percentage,
+// at most 50 ms after its reply. On this clock the change after packet 21 is drawn as packet 22
+// goes out, the one after packet 22 by breaking the wait for packet 23's reply.
 TEST(UpgradeRun, DuringAWaitThePageShowsTheLastAcknowledgedPacket) {
-  uint32_t tick = 5000;
-  TickClockScope clock(tick);
-  SimBoot::Settings settings;
-  settings.packetSize = 256;
-  UpgradeRig rig(settings);
-  ASSERT_TRUE(rig.connected);
-  TForm_Main &w = *rig.w;
-  UpgradePage &page = rig.page();
-  w.resize(1100, 760);
-  w.show();
-  w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
-  rig.writeBinc("fw.binc", 40 * 256 - 14);
-  rig.load("fw.binc");
-
-  LineTimeClock line(*w.Context->Link.commApi, rig, tick);
-  int lastPacket = 0, sends22 = 0;
-  uint32_t acked21 = 0;
-  struct Seen {
-    uint32_t tick;
-    QString pkt;
+  const struct {
+    int lastAcked;
+    const char *pkt;
     int bar;
-  };
-  std::vector<Seen> during22; // at every receive call while packet 22 waits for its first reply
-  QString shot;
-  line.onWrite = [&](const uint8_t *bytes, int32_t count) {
-    lastPacket = count > 8 && bytes[4] == 0xA2 ? bytes[7] | bytes[8] << 8 : 0;
-    if (lastPacket == 22 && ++sends22 == 1)
-      rig.boot->setFault(SimBoot::Fault::Silence);
-  };
-  line.onRead = [&] {
-    if (lastPacket != 22 || sends22 != 1)
-      return;
-    during22.push_back({tick, page.Label_CurrentPkt->text(), page.PrcBar_Update->value()});
-    if (shot.isEmpty() && during22.back().pkt.endsWith(" 21")) {
-      shot = shotPath("upgrade_silent_wait_en");
-      if (!shot.isEmpty())
-        w.grab().save(shot);
-    }
-  };
-  line.afterRead = [&](int32_t got) {
-    if (lastPacket == 21 && got > 0)
-      acked21 = tick;
-  };
-  w.Context->Link.commApi = &line;
-  page.But_Update->click();
-  w.Context->Link.commApi = rig.lockstep.get();
+  } cases[] = {{21, "Current package number: 21", 52}, {22, "Current package number: 22", 55}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.lastAcked);
+    uint32_t tick = 5000;
+    TickClockScope clock(tick);
+    SimBoot::Settings settings;
+    settings.packetSize = 256;
+    UpgradeRig rig(settings);
+    ASSERT_TRUE(rig.connected);
+    TForm_Main &w = *rig.w;
+    UpgradePage &page = rig.page();
+    w.resize(1100, 760);
+    w.show();
+    w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
+    rig.writeBinc("fw.binc", 40 * 256 - 14);
+    rig.load("fw.binc");
 
-  EXPECT_EQ(rig.lastLog(), "Upgrade failed!");
-  EXPECT_EQ(sends22, 9);
-  ASSERT_FALSE(during22.empty());
-  const auto shown = std::find_if(during22.begin(), during22.end(),
-                                  [](const Seen &s) { return s.pkt == "Current package number: 21"; });
-  ASSERT_NE(shown, during22.end()) << during22.back().pkt.toStdString();
-  EXPECT_LE(shown->tick - acked21, 50u);
-  EXPECT_EQ(shown->bar, 52);
-  EXPECT_EQ(during22.back().pkt.toStdString(), "Current package number: 21");
-  EXPECT_EQ(during22.back().bar, 52);
-  // After the failure the page keeps what was acknowledged.
-  EXPECT_EQ(page.Label_CurrentPkt->text(), "Current package number: 21");
-  EXPECT_EQ(page.PrcBar_Update->value(), 52);
+    const int silent = c.lastAcked + 1;
+    LineTimeClock line(*w.Context->Link.commApi, rig, tick);
+    int lastPacket = 0, sendsSilent = 0;
+    uint32_t acked = 0;
+    struct Seen {
+      uint32_t tick;
+      QString pkt;
+      int bar;
+    };
+    std::vector<Seen> during; // at every receive call while the silent packet waits for its first reply
+    QString shot;
+    line.onWrite = [&](const uint8_t *bytes, int32_t count) {
+      lastPacket = count > 8 && bytes[4] == 0xA2 ? bytes[7] | bytes[8] << 8 : 0;
+      if (lastPacket == silent && ++sendsSilent == 1)
+        rig.boot->setFault(SimBoot::Fault::Silence);
+    };
+    line.onRead = [&] {
+      if (lastPacket != silent || sendsSilent != 1)
+        return;
+      during.push_back({tick, page.Label_CurrentPkt->text(), page.PrcBar_Update->value()});
+      if (shot.isEmpty() && during.back().pkt == c.pkt) {
+        shot = shotPath(c.lastAcked == 21 ? "upgrade_silent_wait_en" : "upgrade_silent_wait_break_en");
+        if (!shot.isEmpty())
+          w.grab().save(shot);
+      }
+    };
+    line.afterRead = [&](int32_t got) {
+      if (lastPacket == c.lastAcked && got > 0)
+        acked = tick;
+    };
+    w.Context->Link.commApi = &line;
+    page.But_Update->click();
+    w.Context->Link.commApi = rig.lockstep.get();
+
+    EXPECT_EQ(rig.lastLog(), "Upgrade failed!");
+    EXPECT_EQ(sendsSilent, 9);
+    ASSERT_FALSE(during.empty());
+    const auto shown =
+        std::find_if(during.begin(), during.end(), [&](const Seen &s) { return s.pkt == c.pkt; });
+    ASSERT_NE(shown, during.end()) << during.back().pkt.toStdString();
+    EXPECT_LE(shown->tick - acked, 50u);
+    EXPECT_EQ(shown->bar, c.bar);
+    EXPECT_EQ(during.back().pkt.toStdString(), c.pkt);
+    EXPECT_EQ(during.back().bar, c.bar);
+    // After the failure the page keeps what was acknowledged.
+    EXPECT_EQ(page.Label_CurrentPkt->text().toStdString(), c.pkt);
+    EXPECT_EQ(page.PrcBar_Update->value(), c.bar);
+  }
 }
 
 // The application does not answer at its rate, so the boot loader never starts: the elapsed time

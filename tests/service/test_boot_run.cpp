@@ -496,8 +496,9 @@ TEST(BootRun, DrawnWholeAtStartMessagesAndEnd) {
 // At 115200 baud, packets of 128, 512 and 1024 bytes: each acknowledged packet is drawn within 50
 // ms of its reply; every drawing comes right after a frame went out (while it crosses the line),
 // none in a wait; and a drawing comes less than 50 ms after the one before only where waiting for
-// the interval would have left a change undrawn for longer: the frame just written crosses the
-// line until more than 50 ms after the first reply since that drawing.
+// the interval would have left a change undrawn for longer, or nearly: the reply to the frame just
+// written comes later than 45 ms after the first reply since that drawing (a wait broken just as
+// the reply arrives would make the exchange wait for the drawing).
 TEST(BootRun, ChangesDrawnWithinTheIntervalAtMostEveryIntervalWhileFramesCross) {
   for (const uint16_t packetSize : {128, 512, 1024}) {
     SCOPED_TRACE(packetSize);
@@ -524,7 +525,10 @@ TEST(BootRun, ChangesDrawnWithinTheIntervalAtMostEveryIntervalWhileFramesCross) 
         const auto firstReply =
             std::find_if(replies.begin(), replies.end(), [&](uint32_t t) { return t >= d[i - 1].tick; });
         ASSERT_NE(firstReply, replies.end());
-        EXPECT_GT(rig.line.lineFreeTicks[size_t(written - writes.begin())], *firstReply + 50);
+        const auto nextReply =
+            std::find_if(replies.begin(), replies.end(), [&](uint32_t t) { return t > d[i].tick; });
+        ASSERT_NE(nextReply, replies.end());
+        EXPECT_GT(*nextReply, *firstReply + 45);
       }
     }
   }
