@@ -2,6 +2,7 @@
 
 #include "CommLink.h"
 #include "DllLoad.h"
+#include "Tick.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +73,11 @@ LineStatus LineSend(CommLink &link, const uint8_t *frame, int length, const Line
 
 LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &rule, const LineLog &log,
                        uint8_t *reply, int &count) {
+  return LineReceive(link, waitMs, rule, log, reply, count, LineWaitBreaks());
+}
+
+LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &rule, const LineLog &log,
+                       uint8_t *reply, int &count, const LineWaitBreaks &breaks) {
   count = 0;
   if (!libraryReady(link))
     return LineStatus::NoLibrary;
@@ -83,6 +89,26 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
   // Every call gets a whole reply buffer's room behind its start, whatever the library does.
   uint8_t buffer[2 * kCommRxBufferSize];
   int n = 0;
+  int32_t firstWaitMs = waitMs; // what is left of the wait for the first byte
+  if (breaks.msUntil && breaks.run) {
+    for (;;) {
+      const int32_t part = breaks.msUntil();
+      if (part < 0 || part >= firstWaitMs)
+        break; // the rest of the wait in one
+      const int32_t got = link.commApi->CommInputByte(buffer, CommWaitForCount(1, part));
+      if (got > 0) {
+        n = 1;
+        break;
+      }
+      const uint32_t runFrom = GetTickCnt();
+      breaks.run();
+      const uint32_t runMs = std::min<uint32_t>(GetTickCnt() - runFrom, static_cast<uint32_t>(firstWaitMs));
+      // Every part uses up at least a millisecond, so the breaks end whatever msUntil() says.
+      firstWaitMs -= std::max<int32_t>(part + static_cast<int32_t>(runMs), 1);
+      if (firstWaitMs < 0)
+        firstWaitMs = 0;
+    }
+  }
   for (;;) {
     const int whole = rule(buffer, n);
     // The frame is whole: no quiet gap to wait for.
@@ -95,7 +121,8 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
       break;
     }
     const int asked = whole - n;
-    const int32_t got = link.commApi->CommInputByte(buffer + n, CommWaitForCount(asked, waitMs));
+    const int32_t got =
+        link.commApi->CommInputByte(buffer + n, CommWaitForCount(asked, n == 0 ? firstWaitMs : waitMs));
     if (got <= 0)
       break; // nothing more within the wait (or a forced exit)
     n += got;

@@ -60,6 +60,22 @@ LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &ru
 // the number of bytes that came (0 when none did, or nothing could be read).
 int LineTrailing(CommLink &link, const LineLog &log);
 
+// Breaks in the wait for a reply's first byte, for a caller with work to do while it waits (a run
+// on the window thread draws what changed). Before each part of the wait msUntil() says how long
+// it may run before run() is called (below 0: to its end, with no break). The parts, each asking
+// for one byte, add up to the whole wait less the time run() took; the library counts the first
+// from the end of the last frame's transmission, the others from their call. The rest of a reply
+// that has begun is read as without breaks. A forced exit during a part ends only that part: meant
+// for a receive on the window thread, where nothing forces one.
+struct LineWaitBreaks {
+  std::function<int32_t()> msUntil;
+  std::function<void()> run;
+};
+
+// LineReceive with breaks in the wait for the first byte.
+LineStatus LineReceive(CommLink &link, int32_t waitMs, const FrameLengthRule &rule, const LineLog &log,
+                       uint8_t *reply, int &count, const LineWaitBreaks &breaks);
+
 // Closes the port when it is open and opens it with the stored settings at `baud`; sets and
 // returns link.portConnected. False (and nothing called) without the library.
 bool LineReopen(CommLink &link, uint32_t baud);

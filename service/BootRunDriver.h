@@ -22,7 +22,9 @@ public:
 };
 
 // Runs `run` over `line` and returns its verdict. Messages go to the upgrade log at once; the
-// view is drawn at the start, with every message, at the end and otherwise at `pace`, each time
-// after the next frame was written (while it crosses the line).
+// view is drawn at the start, with every message and at the end; other changes at `pace`: at most
+// every interval, and at most an interval after they were made. They are drawn after the next
+// frame was written (while it crosses the line), or, when not due then, during the wait for its
+// reply once they would otherwise be late (the wait is broken for it).
 bool BootRunExecute(ServiceHost &host, BootRunView &view, UpgradeLine &line, BootRun &run,
                     const BootRunSettings &settings, const UpgradePlan &plan, DisplayPace &pace);

@@ -75,13 +75,19 @@ bool UpgradeFrameSend(UpgradeLine &line, uint8_t command, const uint8_t *data, u
 }
 
 int UpgradeReplyRead(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos) {
+  return UpgradeReplyRead(line, command, reply, lengthPos, LineWaitBreaks());
+}
+
+int UpgradeReplyRead(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos,
+                     const LineWaitBreaks &breaks) {
   uint8_t buffer[kCommRxBufferSize];
   int count = 0;
   const bool withAdr = line.withAdr;
   const FrameLengthRule rule = [withAdr](const uint8_t *bytes, int n) {
     return UpgradeReplyLength(withAdr, bytes, n);
   };
-  if (LineReceive(*line.link, line.replyWaitMs, rule, upgradeLog(line), buffer, count) != LineStatus::Ok ||
+  if (LineReceive(*line.link, line.replyWaitMs, rule, upgradeLog(line), buffer, count, breaks) !=
+          LineStatus::Ok ||
       count > kUpgradeFrameMax)
     return 0;
   std::memcpy(reply, buffer, static_cast<size_t>(count));

@@ -2,6 +2,7 @@
 // The boot loader's frame: "ZV", device type, the address byte (only while the address option is
 // on), command, data length (16 bits, low byte first), data, CRC-16/XMODEM of all preceding bytes
 // (low byte first). At most 1500 bytes in either direction.
+#include "LinePath.h"
 #include "MsgKind.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ bool UpgradeFrameSend(UpgradeLine &line, uint8_t command, const uint8_t *data, u
 // filled and lengthPos set, or 0 when there is no usable reply. A reply over 1500 bytes is refused
 // before it is logged.
 int UpgradeReplyRead(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos);
+// The same, with breaks in the wait for the reply's first byte (LineWaitBreaks).
+int UpgradeReplyRead(UpgradeLine &line, uint8_t command, uint8_t *reply, int &lengthPos,
+                     const LineWaitBreaks &breaks);
 
 // The data length field of a checked frame.
 inline int UpgradeFrameDataLength(const uint8_t *bytes, int lengthPos) {

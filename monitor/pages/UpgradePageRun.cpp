@@ -1,8 +1,9 @@
 // Upgrade page: "Get Boot information" and "Upgrade start". Each run holds the window thread from
 // the click to its end (the waits are inside the Comm library, no event loop runs, so no handler
 // re-enters); the labels, the progress bar, the elapsed time and the log are drawn at a display
-// rate, and at once at the start, at the end and with every message. Input that arrived meanwhile
-// is thrown away at the end, never carried out afterwards.
+// rate, at most 50 ms after they changed (also while the run waits for a reply), and at once at
+// the start, at the end and with every message. Input that arrived meanwhile is thrown away at the
+// end, never carried out afterwards.
 #include "UpgradePage.h"
 
 #include "AnsiCodec.h"

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 // Forwards to the real library and photographs the upgrade page at the nth packet written, while
@@ -40,6 +41,50 @@ private:
   TForm_Main &w_;
   int atWrite_;
   QString path_;
+};
+
+// Forwards to the library and keeps the tick count as the line's time runs: a frame takes its time
+// on the line at the port's rate (8N1), and a receive, counted from the frame's end, takes the wait
+// it asked for when nothing came. The hooks see each call first (and each receive's outcome), with
+// the page as the run left it there.
+class LineTimeClock : public ForwardingCommApi {
+public:
+  LineTimeClock(ICommApi &real, const UpgradeRig &rig, uint32_t &tick)
+      : ForwardingCommApi(real), rig_(rig), tick_(tick) {}
+  int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
+    if (onWrite)
+      onWrite(bytes, count);
+    const uint32_t baud = std::max<uint32_t>(rig_.lineBaud(), 1);
+    lineFree_ = tick_ + (uint32_t(count) * 10 * 1000 + baud - 1) / baud;
+    return ForwardingCommApi::CommOutputByte(bytes, count);
+  }
+  int32_t CommInputByte(uint8_t *buffer, int32_t wait) override {
+    if (onRead)
+      onRead();
+    const int32_t got = ForwardingCommApi::CommInputByte(buffer, wait);
+    int32_t count = 0, waitMs = wait;
+    CommCountOfWait(wait, count, waitMs);
+    tick_ = std::max(tick_, lineFree_) + (got > 0 ? 0 : uint32_t(waitMs));
+    if (afterRead)
+      afterRead(got);
+    return got;
+  }
+  std::function<void(const uint8_t *bytes, int32_t count)> onWrite;
+  std::function<void()> onRead;
+  std::function<void(int32_t got)> afterRead;
+
+private:
+  const UpgradeRig &rig_;
+  uint32_t &tick_;
+  uint32_t lineFree_ = 0;
+};
+
+// The tick count on the test's clock for the scope's life.
+struct TickClockScope {
+  explicit TickClockScope(uint32_t &tick) {
+    SetTickClock([&tick] { return tick; });
+  }
+  ~TickClockScope() { SetTickClock({}); }
 };
 
 QString shotPath(const char *name) {
@@ -163,6 +208,124 @@ TEST(UpgradeRun, DrawnAtItsRateAndTheSameAtTheEndAndAfterAFailure) {
     EXPECT_TRUE(paced.page == everyStep.page) << failingPacket;
   }
   SetTickClock({});
+}
+
+// The boot loader falls silent after packet 21 (or 22) of 40, 256 bytes each: while the run waits
+// for the reply to the next packet, the page shows the last acknowledged packet and its percentage,
+// at most 50 ms after its reply. On this clock the change after packet 21 is drawn as packet 22
+// goes out, the one after packet 22 by breaking the wait for packet 23's reply.
+TEST(UpgradeRun, DuringAWaitThePageShowsTheLastAcknowledgedPacket) {
+  const struct {
+    int lastAcked;
+    const char *pkt;
+    int bar;
+  } cases[] = {{21, "Current package number: 21", 52}, {22, "Current package number: 22", 55}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.lastAcked);
+    uint32_t tick = 5000;
+    TickClockScope clock(tick);
+    SimBoot::Settings settings;
+    settings.packetSize = 256;
+    UpgradeRig rig(settings);
+    ASSERT_TRUE(rig.connected);
+    TForm_Main &w = *rig.w;
+    UpgradePage &page = rig.page();
+    w.resize(1100, 760);
+    w.show();
+    w.PageCtrl_Config->setCurrentWidget(w.TabSheet_ProgramUpgrade);
+    rig.writeBinc("fw.binc", 40 * 256 - 14);
+    rig.load("fw.binc");
+
+    const int silent = c.lastAcked + 1;
+    LineTimeClock line(*w.Context->Link.commApi, rig, tick);
+    int lastPacket = 0, sendsSilent = 0;
+    uint32_t acked = 0;
+    struct Seen {
+      uint32_t tick;
+      QString pkt;
+      int bar;
+    };
+    std::vector<Seen> during; // at every receive call while the silent packet waits for its first reply
+    QString shot;
+    line.onWrite = [&](const uint8_t *bytes, int32_t count) {
+      lastPacket = count > 8 && bytes[4] == 0xA2 ? bytes[7] | bytes[8] << 8 : 0;
+      if (lastPacket == silent && ++sendsSilent == 1)
+        rig.boot->setFault(SimBoot::Fault::Silence);
+    };
+    line.onRead = [&] {
+      if (lastPacket != silent || sendsSilent != 1)
+        return;
+      during.push_back({tick, page.Label_CurrentPkt->text(), page.PrcBar_Update->value()});
+      if (shot.isEmpty() && during.back().pkt == c.pkt) {
+        shot = shotPath(c.lastAcked == 21 ? "upgrade_silent_wait_en" : "upgrade_silent_wait_break_en");
+        if (!shot.isEmpty())
+          w.grab().save(shot);
+      }
+    };
+    line.afterRead = [&](int32_t got) {
+      if (lastPacket == c.lastAcked && got > 0)
+        acked = tick;
+    };
+    w.Context->Link.commApi = &line;
+    page.But_Update->click();
+    w.Context->Link.commApi = rig.lockstep.get();
+
+    EXPECT_EQ(rig.lastLog(), "Upgrade failed!");
+    EXPECT_EQ(sendsSilent, 9);
+    ASSERT_FALSE(during.empty());
+    const auto shown =
+        std::find_if(during.begin(), during.end(), [&](const Seen &s) { return s.pkt == c.pkt; });
+    ASSERT_NE(shown, during.end()) << during.back().pkt.toStdString();
+    EXPECT_LE(shown->tick - acked, 50u);
+    EXPECT_EQ(shown->bar, c.bar);
+    EXPECT_EQ(during.back().pkt.toStdString(), c.pkt);
+    EXPECT_EQ(during.back().bar, c.bar);
+    // After the failure the page keeps what was acknowledged.
+    EXPECT_EQ(page.Label_CurrentPkt->text().toStdString(), c.pkt);
+    EXPECT_EQ(page.PrcBar_Update->value(), c.bar);
+  }
+}
+
+// The application does not answer at its rate, so the boot loader never starts: the elapsed time
+// is drawn with every try of the boot-loader handshake and shown while the try waits.
+TEST(UpgradeRun, WhileNothingAnswersTheElapsedTimeAdvancesWithEveryTry) {
+  uint32_t tick = 5000;
+  TickClockScope clock(tick);
+  SimBoot::Settings settings;
+  settings.appBaud = 19200; // the application hears nothing at 9600
+  UpgradeRig rig(settings);
+  ASSERT_TRUE(rig.connected);
+  TForm_Main &w = *rig.w;
+  UpgradePage &page = rig.page();
+  rig.writeBinc("fw.binc", 3000);
+  rig.load("fw.binc");
+
+  LineTimeClock line(*w.Context->Link.commApi, rig, tick);
+  std::vector<uint32_t> tries;     // tick of each boot-loader handshake written
+  std::vector<QString> shownInTry; // the elapsed time shown as each try's wait begins
+  line.onWrite = [&](const uint8_t *, int32_t) {
+    if (rig.lineBaud() == 115200)
+      tries.push_back(tick);
+  };
+  line.onRead = [&] {
+    if (shownInTry.size() < tries.size())
+      shownInTry.push_back(page.Label_TimeConsume->text());
+  };
+  w.Context->Link.commApi = &line;
+  const uint32_t start = tick;
+  page.But_Update->click();
+  w.Context->Link.commApi = rig.lockstep.get();
+
+  EXPECT_EQ(rig.lastLog(), "Upgrade failed!");
+  ASSERT_EQ(tries.size(), 10u);
+  ASSERT_EQ(shownInTry.size(), 10u);
+  for (size_t k = 0; k < tries.size(); ++k) {
+    const uint32_t elapsed = tries[k] - start;
+    EXPECT_EQ(shownInTry[k].toStdString(),
+              QString::asprintf("Time consuming: %u.%03u s", elapsed / 1000, elapsed % 1000).toStdString())
+        << "try " << k + 1;
+  }
+  EXPECT_GT(tries.front() - start, 150u) << "after the application's wait";
 }
 
 TEST(UpgradeRun, FramesWithoutTheAddressByteBothWays) {

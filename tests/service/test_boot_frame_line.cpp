@@ -45,19 +45,28 @@ TEST(UpgradeFrameLine, AWhole1500ByteReplyAt2400Baud) {
   EXPECT_EQ(std::vector<uint8_t>(received, received + 1500), reply);
 }
 
+// Also when the wait for the first byte has breaks every 5 ms: the reply's rest is awaited for the
+// whole wait, not for a part's.
 TEST(UpgradeFrameLine, AReplySplitByAPauseIsReadWhole) {
   PtyCommLine pty;
   ASSERT_TRUE(pty.open(115200, 20));
   UpgradeLine line = bootLine(pty.link);
   const std::vector<uint8_t> reply = SimBoot::frame(10, 1, 0xA2, {7, 0, 0});
-  for (size_t split : {size_t(1), size_t(6), reply.size() - 1}) {
-    SCOPED_TRACE(split);
-    pty.answerSplit(9 + 3, reply, split, 150); // the request carries packet number 7 and one byte
-    const uint8_t data[] = {7, 0, 0xAB};
-    ASSERT_TRUE(UpgradeFrameSend(line, 0xA2, data, 3));
-    uint8_t received[kUpgradeFrameMax];
-    int lengthPos = 0;
-    EXPECT_EQ(UpgradeReplyRead(line, 0xA2, received, lengthPos), 12);
-    pty.peer.join();
+  LineWaitBreaks everyFiveMs;
+  everyFiveMs.msUntil = [] { return 5; };
+  everyFiveMs.run = [] {};
+  for (const bool withBreaks : {false, true}) {
+    for (size_t split : {size_t(1), size_t(6), reply.size() - 1}) {
+      SCOPED_TRACE(split);
+      SCOPED_TRACE(withBreaks);
+      pty.answerSplit(9 + 3, reply, split, 150); // the request carries packet number 7 and one byte
+      const uint8_t data[] = {7, 0, 0xAB};
+      ASSERT_TRUE(UpgradeFrameSend(line, 0xA2, data, 3));
+      uint8_t received[kUpgradeFrameMax];
+      int lengthPos = 0;
+      EXPECT_EQ(
+          UpgradeReplyRead(line, 0xA2, received, lengthPos, withBreaks ? everyFiveMs : LineWaitBreaks()), 12);
+      pty.peer.join();
+    }
   }
 }

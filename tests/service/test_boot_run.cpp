@@ -4,9 +4,15 @@
 #include "FakeServiceHost.h"
 #include "ScriptedComm.h"
 #include "SimBoot.h"
+#include "Tick.h"
 #include "UpgradeFrame.h"
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 struct RecordingView : BootRunView {
@@ -28,6 +34,12 @@ std::vector<uint8_t> handshakeReply(uint16_t packetSize, uint16_t secondWord = 1
 std::vector<uint8_t> packetReply(uint16_t number, uint8_t status) {
   return SimBoot::frame(10, 1, 0xA2, {uint8_t(number), uint8_t(number >> 8), status});
 }
+
+// The tick count on a clock of the test's for the scope's life.
+struct TickClockScope {
+  explicit TickClockScope(std::function<uint32_t()> clock) { SetTickClock(std::move(clock)); }
+  ~TickClockScope() { SetTickClock({}); }
+};
 
 struct Rig {
   ScriptedComm comm;
@@ -151,6 +163,54 @@ TEST(UpgradeFrame, AReplyEndsWhenItsFrameIsWholeNotAtTheQuietGap) {
   }
 }
 
+// A wait with breaks: each part asks for one byte; the parts and the time the breaks took add up
+// to the wait; a reply that begins in a part is read on with the whole wait, as without breaks.
+TEST(UpgradeFrame, BreaksInTheWaitAddUpToItAndLeaveTheReplyWhole) {
+  uint32_t tick = 0;
+  TickClockScope clock([&] { return tick; });
+  const std::vector<uint8_t> frame = SimBoot::frame(10, 1, 0xA2, {1, 0, 0});
+  using Reads = std::vector<std::tuple<int32_t, int32_t, int32_t>>; // count asked, wait, got
+  const struct {
+    const char *name;
+    std::deque<std::vector<uint8_t>> replies; // one a part
+    int count;
+    int breaks;
+    Reads reads;
+  } cases[] = {
+      {"silence", {}, 0, 5, {{1, 300, 0}, {1, 300, 0}, {1, 300, 0}, {1, 300, 0}, {1, 300, 0}, {1, 250, 0}}},
+      {"a reply in the third part",
+       {{}, {}, frame},
+       12,
+       2,
+       {{1, 300, 0}, {1, 300, 0}, {1, 300, 1}, {6, 2000, 6}, {5, 2000, 5}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedComm comm;
+    FakeServiceHost host(&comm);
+    UpgradeLine line;
+    line.link = &host.link;
+    line.devType = 10;
+    line.devAdr = 1;
+    comm.replies = c.replies;
+    int breaks = 0;
+    LineWaitBreaks pause;
+    pause.msUntil = [] { return 300; };
+    pause.run = [&] {
+      ++breaks;
+      tick += 50; // the break's own time
+    };
+    uint8_t reply[kUpgradeFrameMax];
+    int pos = -1;
+    EXPECT_EQ(UpgradeReplyRead(line, 0xA2, reply, pos, pause), c.count);
+    EXPECT_EQ(breaks, c.breaks);
+    Reads reads;
+    for (const auto &r : comm.reads)
+      reads.emplace_back(r.count, r.waitMs, r.got);
+    EXPECT_EQ(reads, c.reads);
+  }
+}
+
 TEST(UpgradeFrame, FrameLogOnlyWhileShownAndNeverForOversizedReplies) {
   ScriptedComm comm;
   FakeServiceHost host(&comm);
@@ -270,69 +330,274 @@ TEST(BootRun, SendFailureAndRefusalsEndTheRun) {
   }
 }
 
-// The view is drawn at the start, with every message and at the end; between them at most once
-// per interval of the host's clock, which here moves 20 ms with every frame written (a step is
-// drawn once the next frame is out).
-TEST(BootRun, DrawnAtItsRateAndWholeAtStartMessagesAndEnd) {
-  struct TickingComm : ScriptedComm {
-    uint32_t *tick = nullptr;
-    int32_t CommOutputByte(const uint8_t *bytes, int32_t count) override {
-      *tick += 20;
-      return ScriptedComm::CommOutputByte(bytes, count);
+// A boot loader on the host's clock, timed as the serial library times a line: each write takes
+// the next of `replies` (empty: no reply), which arrives turnaroundMs after the frame has crossed
+// the line (8N1 at the rate the host opened last); a receive waits from the frame's end, as the
+// library counts, and moves the clock to the reply's arrival or to the end of its wait.
+struct LineClock : ICommApi {
+  explicit LineClock(FakeServiceHost &h) : host(h) {}
+  FakeServiceHost &host;
+  std::deque<std::vector<uint8_t>> replies;
+  uint32_t turnaroundMs = 2;
+  std::vector<uint32_t> writeTicks;    // when each frame went out
+  std::vector<uint32_t> lineFreeTicks; // when it had crossed the line
+  std::vector<uint32_t> replyTicks;    // when each reply had been read whole
+  bool inWait = false;                 // the last call was a receive that got nothing
+
+  bool OpenAndSetComm(uint8_t, uint32_t, uint8_t, uint8_t, uint8_t, int32_t) override { return true; }
+  bool CloseComm() override { return true; }
+  bool CommRecForceExit() override { return true; }
+  int32_t CommOutputByte(const uint8_t *, int32_t count) override {
+    inWait = false;
+    const uint32_t baud = host.reopens.empty() ? 9600 : host.reopens.back();
+    writeTicks.push_back(host.tick);
+    lineFree_ = host.tick + (uint32_t(count) * 10 * 1000 + baud - 1) / baud;
+    lineFreeTicks.push_back(lineFree_);
+    reply_.clear();
+    if (!replies.empty()) {
+      reply_ = replies.front();
+      replies.pop_front();
     }
+    return count;
+  }
+  int32_t CommInputByte(uint8_t *buffer, int32_t wait) override {
+    int32_t count = 0, waitMs = wait;
+    if (!CommCountOfWait(wait, count, waitMs))
+      count = 4096;
+    const uint32_t from = std::max(host.tick, lineFree_);
+    const uint32_t arrival = lineFree_ + turnaroundMs;
+    if (reply_.empty() || arrival > from + uint32_t(waitMs)) {
+      host.tick = from + uint32_t(waitMs);
+      inWait = true;
+      return 0;
+    }
+    inWait = false;
+    host.tick = std::max(from, arrival);
+    const size_t take = std::min<size_t>(size_t(count), reply_.size());
+    std::memcpy(buffer, reply_.data(), take);
+    reply_.erase(reply_.begin(), reply_.begin() + static_cast<long>(take));
+    if (reply_.empty())
+      replyTicks.push_back(host.tick);
+    return static_cast<int32_t>(take);
+  }
+
+private:
+  uint32_t lineFree_ = 0;
+  std::vector<uint8_t> reply_;
+};
+
+// Every drawing with its tick, the progress and elapsed time it shows, and whether it broke a wait.
+struct ClockView : RecordingView {
+  struct Drawing {
+    uint32_t tick;
+    int progress;
+    uint32_t timeTick; // the host's tick when the elapsed time was last put on the view
+    bool inWait;
   };
+  const FakeServiceHost *host = nullptr;
+  const LineClock *line = nullptr;
+  std::vector<Drawing> drawings;
+  int shownProgress = -1;
+  uint32_t shownTimeTick = 0;
+  void ProgressDisp(const UpgradePlan &plan) override {
+    RecordingView::ProgressDisp(plan);
+    shownProgress = UpgradeProgressPercent(plan);
+  }
+  void TimeConsumeDisp(uint32_t startTick) override {
+    RecordingView::TimeConsumeDisp(startTick);
+    shownTimeTick = host->tick;
+  }
+  void Draw() override {
+    RecordingView::Draw();
+    drawings.push_back({host->tick, shownProgress, shownTimeTick, line->inWait});
+  }
+  // The first drawing at or after `from` that shows at least `progress`.
+  const Drawing *firstShowing(int atLeast, uint32_t from = 0) const {
+    for (const Drawing &d : drawings)
+      if (d.tick >= from && d.progress >= atLeast)
+        return &d;
+    return nullptr;
+  }
+};
+
+struct ClockRig {
+  FakeServiceHost host;
+  LineClock line{host};
+  ClockView view;
+  UpgradeLine upgradeLine;
+  UpgradePlan plan;
+  QByteArray file;
+  DisplayPace pace; // 50 ms
+  explicit ClockRig(int fileSize) {
+    host.link.commApi = &line;
+    host.link.commApiOk = true;
+    host.link.portConnected = true;
+    host.link.portChosen = true;
+    host.tick = 1000;
+    view.host = &host;
+    view.line = &line;
+    upgradeLine.link = &host.link;
+    upgradeLine.devType = 10;
+    upgradeLine.devAdr = 1;
+    file = QByteArray(fileSize, 'x');
+    plan.fileSizeBytes = static_cast<uint32_t>(fileSize);
+    UpgradePktSet(plan, 128);
+  }
+  bool run(BootRunKind kind = BootRunKind::Upgrade) {
+    BootRunSettings s;
+    s.kind = kind;
+    s.portSet = true;
+    BootRun boot(s, plan, file);
+    return BootRunExecute(host, view, upgradeLine, boot, s, plan, pace);
+  }
+};
+
+// The view is drawn at the start, with every message and at the end, exactly; between them as the
+// pace says. Whatever was skipped, the last drawing shows the end: its elapsed time after the
+// reopen.
+TEST(BootRun, DrawnWholeAtStartMessagesAndEnd) {
   const struct {
     const char *name;
     int intervalMs;
     bool firstAnswered; // the first handshake's reply logs a message
     uint8_t thirdStatus;
     std::vector<int> progress; // as drawn
+    int draws;                 // -1: not checked
   } cases[] = {
-      {"every step", 0, false, 0, {12, 25, 37, 50, 62, 75, 87, 100}},
-      {"nothing due mid-run", 3600 * 1000, false, 0, {100}},
-      {"nothing due, message at the first handshake", 3600 * 1000, true, 0, {100}},
-      {"failure: what was acknowledged", 3600 * 1000, false, 5, {25}},
-      {"at 50 ms: every third packet", 50, false, 0, {37, 75, 100}},
+      {"every step", 0, false, 0, {12, 25, 37, 50, 62, 75, 87, 100}, -1},
+      // The start, the end, the time after the reopen.
+      {"nothing due mid-run", 3600 * 1000, false, 0, {100}, 3},
+      // The same and the message of the first handshake.
+      {"nothing due, message at the first handshake", 3600 * 1000, true, 0, {100}, 4},
+      {"failure: what was acknowledged", 3600 * 1000, false, 5, {25}, 3},
   };
   for (const auto &c : cases) {
-    Rig rig;
-    TickingComm comm;
-    comm.tick = &rig.host.tick;
-    rig.host.link.commApi = &comm;
-    rig.pace = DisplayPace{c.intervalMs, 0};
-    std::vector<uint32_t> drawTicks;
-    struct TickView : RecordingView {
-      std::vector<uint32_t> *ticks;
-      const uint32_t *tick;
-      void Draw() override {
-        RecordingView::Draw();
-        ticks->push_back(*tick);
-      }
-    } view;
-    view.ticks = &drawTicks;
-    view.tick = &rig.host.tick;
-    rig.loadFile(1000); // 8 packets of 128
-    comm.replies = {c.firstAnswered ? handshakeReply(128) : std::vector<uint8_t>{}, handshakeReply(128)};
+    SCOPED_TRACE(c.name);
+    ClockRig rig(1000); // 8 packets of 128
+    rig.pace.intervalMs = c.intervalMs;
+    rig.line.replies = {c.firstAnswered ? handshakeReply(128) : std::vector<uint8_t>{}, handshakeReply(128)};
     for (uint16_t n = 1; n <= 8; ++n)
-      comm.replies.push_back(packetReply(n, n == 3 ? c.thirdStatus : 0));
-    BootRunSettings s;
-    s.portSet = true;
-    BootRun run(s, rig.plan, rig.file);
-    const bool ok = BootRunExecute(rig.host, view, rig.line, run, s, rig.plan, rig.pace);
-    EXPECT_EQ(ok, c.thirdStatus == 0) << c.name;
-    EXPECT_EQ(view.progress, c.progress) << c.name;
-    EXPECT_EQ(view.plans, 1) << c.name; // the boot loader's packet size, drawn once
-    // Whatever was skipped, the last drawing shows the end: its elapsed time after the reopen.
-    ASSERT_GE(drawTicks.size(), 2u) << c.name;
-    EXPECT_EQ(drawTicks.front(), 0u) << c.name;
-    EXPECT_EQ(drawTicks.back(), rig.host.tick) << c.name;
-    if (c.intervalMs > 60 * 1000) {
-      // The start, the message of the first handshake, the end, the time after the reopen.
-      EXPECT_EQ(view.draws, c.firstAnswered ? 4 : 3) << c.name;
-    } else if (c.intervalMs == 50) {
-      for (size_t i = 1; i + 2 < drawTicks.size(); ++i)
-        EXPECT_GE(drawTicks[i] - drawTicks[i - 1], 50u) << c.name << " drawing " << i;
+      rig.line.replies.push_back(packetReply(n, n == 3 ? c.thirdStatus : 0));
+    const bool ok = rig.run();
+    EXPECT_EQ(ok, c.thirdStatus == 0);
+    EXPECT_EQ(rig.view.progress, c.progress);
+    EXPECT_EQ(rig.view.plans, 1); // the boot loader's packet size, drawn once
+    if (c.draws >= 0) {
+      EXPECT_EQ(rig.view.draws, c.draws);
     }
-    EXPECT_EQ(rig.host.texts().last(), ok ? "Upgrade successful!" : "Upgrade failed!") << c.name;
+    ASSERT_GE(rig.view.drawings.size(), 2u);
+    EXPECT_EQ(rig.view.drawings.front().tick, 1000u);
+    EXPECT_EQ(rig.view.drawings.back().tick, rig.host.tick);
+    EXPECT_EQ(rig.view.drawings.back().timeTick, rig.host.tick);
+    EXPECT_EQ(rig.host.texts().last(), ok ? "Upgrade successful!" : "Upgrade failed!");
+  }
+}
+
+// At 115200 baud, packets of 128, 512 and 1024 bytes: each acknowledged packet is drawn within 50
+// ms of its reply; every drawing comes right after a frame went out (while it crosses the line),
+// none in a wait; and a drawing comes less than 50 ms after the one before only where waiting for
+// the interval would have left a change undrawn for longer, or nearly: the reply to the frame just
+// written comes later than 45 ms after the first reply since that drawing (a wait broken just as
+// the reply arrives would make the exchange wait for the drawing).
+TEST(BootRun, ChangesDrawnWithinTheIntervalAtMostEveryIntervalWhileFramesCross) {
+  for (const uint16_t packetSize : {128, 512, 1024}) {
+    SCOPED_TRACE(packetSize);
+    ClockRig rig(20 * packetSize); // 20 packets
+    rig.line.replies = {{}, handshakeReply(packetSize)};
+    for (uint16_t n = 1; n <= 20; ++n)
+      rig.line.replies.push_back(packetReply(n, 0));
+    ASSERT_TRUE(rig.run());
+    const std::vector<ClockView::Drawing> &d = rig.view.drawings;
+    const std::vector<uint32_t> &replies = rig.line.replyTicks, &writes = rig.line.writeTicks;
+    ASSERT_EQ(replies.size(), 2u + 20u - 1u); // the first handshake got none
+    for (int k = 1; k <= 20; ++k) {
+      const ClockView::Drawing *shown = rig.view.firstShowing(k * 100 / 20, replies[size_t(k)]);
+      ASSERT_NE(shown, nullptr) << "packet " << k;
+      EXPECT_LE(shown->tick - replies[size_t(k)], 50u) << "packet " << k;
+    }
+    ASSERT_GE(d.size(), 4u);
+    for (size_t i = 1; i + 2 < d.size(); ++i) { // the start and the end's two drawings aside
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(d[i].inWait);
+      const auto written = std::find(writes.begin(), writes.end(), d[i].tick);
+      ASSERT_NE(written, writes.end());
+      if (d[i].tick - d[i - 1].tick < 50) {
+        const auto firstReply =
+            std::find_if(replies.begin(), replies.end(), [&](uint32_t t) { return t >= d[i - 1].tick; });
+        ASSERT_NE(firstReply, replies.end());
+        const auto nextReply =
+            std::find_if(replies.begin(), replies.end(), [&](uint32_t t) { return t > d[i].tick; });
+        ASSERT_NE(nextReply, replies.end());
+        EXPECT_GT(*nextReply, *firstReply + 45);
+      }
+    }
+  }
+}
+
+// What changed just before a wait for a reply is drawn during the wait, at most 50 ms after the
+// change, and the wait keeps its length: the boot loader falls silent after packet 4 of 8 (whose
+// reply comes too soon after a drawing to be drawn as packet 5 goes out). And the elapsed time
+// shows every try of a silent boot loader.
+TEST(BootRun, WhatChangedBeforeAWaitIsDrawnDuringIt) {
+  {
+    ClockRig rig(1000);                                  // 8 packets of 128
+    TickClockScope clock([&] { return rig.host.tick; }); // the breaks' own accounting on the same clock
+    rig.line.replies = {{}, handshakeReply(128)};
+    for (uint16_t n = 1; n <= 4; ++n)
+      rig.line.replies.push_back(packetReply(n, 0));
+    EXPECT_FALSE(rig.run());
+    const uint32_t acked4 = rig.line.replyTicks.back();
+    // Frames: the two handshakes, packets 1 to 4, then packet 5 nine times (the handshake took a
+    // try of the ten).
+    ASSERT_EQ(rig.line.writeTicks.size(), 2u + 4u + 9u);
+    const uint32_t sent5 = rig.line.writeTicks[6], resent5 = rig.line.writeTicks[7];
+    const ClockView::Drawing *shown = rig.view.firstShowing(50, acked4);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->tick - acked4, 50u);
+    EXPECT_GT(shown->tick, sent5);
+    EXPECT_LT(shown->tick, resent5);
+    EXPECT_TRUE(shown->inWait);
+    EXPECT_EQ(resent5 - rig.line.lineFreeTicks[6], 2000u) << "the wait keeps its length";
+  }
+  {
+    ClockRig rig(1000);
+    rig.line.replies.clear(); // neither the application nor the boot loader answers
+    EXPECT_FALSE(rig.run());
+    ASSERT_EQ(rig.line.writeTicks.size(), 1u + 10u);
+    // Each try's elapsed time is drawn as its frame goes out, and shown for the whole wait.
+    for (size_t k = 1; k < rig.line.writeTicks.size(); ++k) {
+      const uint32_t tried = rig.line.writeTicks[k];
+      const auto drawn = std::find_if(rig.view.drawings.begin(), rig.view.drawings.end(),
+                                      [&](const ClockView::Drawing &d) { return d.tick == tried; });
+      ASSERT_NE(drawn, rig.view.drawings.end()) << "try " << k;
+      EXPECT_EQ(drawn->timeTick, tried) << "try " << k;
+    }
+  }
+}
+
+// The ticks wrap after 49.7 days: the pace counts its interval and its bound across the wrap.
+TEST(DisplayPace, IntervalAndBoundAcrossTheWrap) {
+  const struct {
+    uint32_t shown, changed, now, nextChance;
+    bool due;
+    int32_t msUntilLate;
+  } cases[] = {
+      // Drawn 16 ms before the wrap, changed 8 ms before it: late 42 ms after it.
+      {0xFFFFFFF0u, 0xFFFFFFF8u, 0x00000010u, 0x00000010u, false, 26}, // 32 ms since the drawing
+      {0xFFFFFFF0u, 0xFFFFFFF8u, 0x00000022u, 0x00000022u, true, 8},   // 50 ms since it
+      {0xFFFFFFF0u, 0xFFFFFFF8u, 0x00000010u, 0x0000002Bu, true, 26},  // the next chance is late
+      {0xFFFFFFF0u, 0xFFFFFFF8u, 0x00000010u, 0x0000002Au, false, 26}, // just in time
+      {0xFFFFFFF0u, 0xFFFFFFF8u, 0x00000040u, 0x00000040u, true, 0},   // late already
+      {0x00000010u, 0x00000020u, 0x00000020u, 0x00000020u, false, 50},
+  };
+  for (const auto &c : cases) {
+    DisplayPace pace;
+    pace.drawn(c.shown);
+    EXPECT_FALSE(pace.drawDue(c.now, c.nextChance)) << "nothing changed";
+    EXPECT_EQ(pace.msUntilLate(c.now), -1);
+    pace.changed(c.changed);
+    pace.changed(c.now); // a later change keeps the first one's bound
+    EXPECT_EQ(pace.drawDue(c.now, c.nextChance), c.due) << c.now;
+    EXPECT_EQ(pace.msUntilLate(c.now), c.msUntilLate) << c.now;
   }
 }
