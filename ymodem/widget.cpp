@@ -1,11 +1,11 @@
 #include "widget.h"
 #include "QtOwnTranslation.h"
 #include "SerialPortDefaults.h"
+#include "WindowIcon.h"
 #include "ui_widget.h"
 
 #include <QEvent>
 #include <QFileDialog>
-#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPortInfo>
@@ -31,20 +31,13 @@ QStringList Widget::systemPortNames() {
   return names;
 }
 
-// The icon resource lives in a static library: naming it here keeps the linker from
-// dropping it.
-static void initIconResource() {
-  Q_INIT_RESOURCE(brisel_icon);
-}
-
 Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) {
   ui = new Ui::Widget;
   serial = new QSerialPort;
   transmit = new YmodemFileTransmit;
   receive = new YmodemFileReceive;
 
-  initIconResource();
-  setWindowIcon(QIcon(":/icon.png"));
+  setWindowIcon(briselWindowIcon());
   useQtOwnTranslation(true); // the window starts in Chinese
   ui->setupUi(this);
   ui->comPort->addItems(portNames);
