@@ -45,9 +45,10 @@ int main(int argc, char **argv) {
   std::FILE *out = std::fopen(argv[1], "w");
   if (!out)
     return 1;
-  std::fprintf(out, "// Drawn by icongen.cpp at build time.\n#include \"WindowIcon.h\"\n\n"
-                    "const int WindowIconPixels::width = %d;\nconst int WindowIconPixels::height = %d;\n"
-                    "const quint32 WindowIconPixels::argb[] = {\n",
+  std::fprintf(out,
+               "// Drawn by icongen.cpp at build time.\n#include \"WindowIcon.h\"\n\n"
+               "const int WindowIconPixels::width = %d;\nconst int WindowIconPixels::height = %d;\n"
+               "const quint32 WindowIconPixels::argb[] = {\n",
                image.width(), image.height());
   for (int y = 0; y < image.height(); ++y) {
     const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));

@@ -404,5 +404,5 @@ void Widget::setSuccessBoxTexts(QMessageBox *box, bool zh) {
 void Widget::setFailBoxTexts(QMessageBox *box, bool zh) {
   box->setWindowTitle(zh ? "失败" : "error");
   box->setText(zh ? "文件发送失败！\r\n请重新打开串口"
-                      : "File sending failed!\r\nPlease reopen the serial port");
+                  : "File sending failed!\r\nPlease reopen the serial port");
 }

@@ -19,7 +19,8 @@ int main(int argc, char **argv) {
   if (argc > 2 && !chinese && std::strcmp(argv[2], "en") != 0)
     return 2;
   QWidget window;
-  QLabel label(chinese ? QStringLiteral("电池包维护工具") : QStringLiteral("Battery pack service tools"), &window);
+  QLabel label(chinese ? QStringLiteral("电池包维护工具") : QStringLiteral("Battery pack service tools"),
+               &window);
   label.move(10, 10);
   window.resize(width, height);
   window.show();
