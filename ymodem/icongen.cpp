@@ -1,5 +1,6 @@
 // Draws Brisel's window icon at build time: a black arrow pointing down into a tray,
-// 225 x 225 pixels on a transparent ground.
+// 225 x 225 pixels on a transparent ground. It is written as a C++ source holding the pixels
+// (WindowIcon.h declares them), so that the window decodes no image file to show its icon.
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +8,7 @@
 
 int main(int argc, char **argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <out.png>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <out.cpp>\n", argv[0]);
     return 2;
   }
   QImage image(225, 225, QImage::Format_ARGB32);
@@ -40,5 +41,20 @@ int main(int argc, char **argv) {
   tray.closeSubpath();
   p.drawPath(tray);
   p.end();
-  return image.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+
+  std::FILE *out = std::fopen(argv[1], "w");
+  if (!out)
+    return 1;
+  std::fprintf(out,
+               "// Drawn by icongen.cpp at build time.\n#include \"WindowIcon.h\"\n\n"
+               "const int WindowIconPixels::width = %d;\nconst int WindowIconPixels::height = %d;\n"
+               "const quint32 WindowIconPixels::argb[] = {\n",
+               image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      std::fprintf(out, "0x%08x,%s", line[x], x % 8 == 7 || x + 1 == image.width() ? "\n" : " ");
+  }
+  std::fprintf(out, "};\n");
+  return std::fclose(out) == 0 ? 0 : 1;
 }

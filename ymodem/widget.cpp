@@ -1,11 +1,11 @@
 #include "widget.h"
 #include "QtOwnTranslation.h"
 #include "SerialPortDefaults.h"
+#include "WindowIcon.h"
 #include "ui_widget.h"
 
 #include <QEvent>
 #include <QFileDialog>
-#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPortInfo>
@@ -31,20 +31,13 @@ QStringList Widget::systemPortNames() {
   return names;
 }
 
-// The icon resource lives in a static library: naming it here keeps the linker from
-// dropping it.
-static void initIconResource() {
-  Q_INIT_RESOURCE(brisel_icon);
-}
-
 Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) {
   ui = new Ui::Widget;
   serial = new QSerialPort;
   transmit = new YmodemFileTransmit;
   receive = new YmodemFileReceive;
 
-  initIconResource();
-  setWindowIcon(QIcon(":/icon.png"));
+  setWindowIcon(briselWindowIcon());
   useQtOwnTranslation(true); // the window starts in Chinese
   ui->setupUi(this);
   ui->comPort->addItems(portNames);
@@ -59,31 +52,6 @@ Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) 
   chunkTimer = new QTimer(this);
   chunkTimer->setSingleShot(true);
   connect(chunkTimer, &QTimer::timeout, this, &Widget::takeChunk);
-
-  resetBox = new QMessageBox(this);
-  resetBox->setFixedSize(80, 60);
-  resetBox->setWindowTitle("提示");
-  resetBox->setText("如需烧录，请复位BMS！");
-  resetBox->setStandardButtons(QMessageBox::Ok);
-  resetBox->button(QMessageBox::Ok)->setText(ResetPromptButtonText);
-  // Qt names a standard button anew whenever the translation changes (and it changes at start
-  // and with every language switch, after the texts here are set): the button gets its own
-  // text back right after.
-  resetBox->button(QMessageBox::Ok)->installEventFilter(this);
-
-  successBox = new QMessageBox(this);
-  successBox->setWindowTitle("成功");
-  successBox->setText("文件发送成功");
-  continueButton = new QPushButton("继续烧录", successBox);
-  closeButton = new QPushButton("关闭", successBox);
-  successBox->addButton(continueButton, QMessageBox::ActionRole);
-  successBox->addButton(closeButton, QMessageBox::ActionRole);
-  connect(continueButton, &QPushButton::clicked, this, &Widget::continueBurn);
-  connect(closeButton, &QPushButton::clicked, this, &Widget::closeSuccessBox);
-
-  failBox = new QMessageBox(this);
-  failBox->setWindowTitle("失败");
-  failBox->setText("文件发送失败！\r\n请重新打开串口");
 
   warningHook = [this](const QString &title, const QString &text, const QString &button) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, this);
@@ -109,9 +77,52 @@ Widget::~Widget() {
 
 // A language change reaches a button after its button box has renamed it.
 bool Widget::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::LanguageChange && watched == resetBox->button(QMessageBox::Ok))
+  if (event->type() == QEvent::LanguageChange && resetBox.ifMade() &&
+      watched == resetBox.ifMade()->button(QMessageBox::Ok))
     static_cast<QPushButton *>(watched)->setText(ResetPromptButtonText);
   return QWidget::eventFilter(watched, event);
+}
+
+// Each box is made with the texts the window starts with and then, once the language list has
+// been changed, given the texts of the language chosen, as it would have been had it been made
+// at start.
+QMessageBox *Widget::makeResetBox() {
+  auto *box = new QMessageBox(this);
+  box->setFixedSize(80, 60);
+  box->setWindowTitle("提示");
+  box->setText("如需烧录，请复位BMS！");
+  box->setStandardButtons(QMessageBox::Ok);
+  box->button(QMessageBox::Ok)->setText(ResetPromptButtonText);
+  // Qt names a standard button anew whenever the translation changes (with every language
+  // switch, after the texts here are set): the button gets its own text back right after.
+  box->button(QMessageBox::Ok)->installEventFilter(this);
+  if (languageChosen)
+    setResetBoxTexts(box, chinese());
+  return box;
+}
+
+QMessageBox *Widget::makeSuccessBox() {
+  auto *box = new QMessageBox(this);
+  box->setWindowTitle("成功");
+  box->setText("文件发送成功");
+  continueButton = new QPushButton("继续烧录", box);
+  closeButton = new QPushButton("关闭", box);
+  box->addButton(continueButton, QMessageBox::ActionRole);
+  box->addButton(closeButton, QMessageBox::ActionRole);
+  connect(continueButton, &QPushButton::clicked, this, &Widget::continueBurn);
+  connect(closeButton, &QPushButton::clicked, this, &Widget::closeSuccessBox);
+  if (languageChosen)
+    setSuccessBoxTexts(box, chinese());
+  return box;
+}
+
+QMessageBox *Widget::makeFailBox() {
+  auto *box = new QMessageBox(this);
+  box->setWindowTitle("失败");
+  box->setText("文件发送失败！\r\n请重新打开串口");
+  if (languageChosen)
+    setFailBoxTexts(box, chinese());
+  return box;
 }
 
 bool Widget::chinese() const {
@@ -353,6 +364,7 @@ void Widget::closeSuccessBox() {
 
 void Widget::on_comboBox_currentIndexChanged(int index) {
   const bool zh = index == 0;
+  languageChosen = true;
   useQtOwnTranslation(zh);
   setWindowTitle(zh ? "Brisel  V1.04" : "Brisel V1.04");
   ui->label_10->setText(zh ? "模式：" : "model");
@@ -366,15 +378,31 @@ void Widget::on_comboBox_currentIndexChanged(int index) {
   ui->label_3->setText(zh ? "文件路径" : "File load");
   ui->transmitBrowse->setText(zh ? "浏览..." : "Browse...");
   ui->label_5->setText(zh ? "传输进度" : "Transmission schedule");
-  resetBox->setWindowTitle(zh ? "提示" : "infomation");
-  resetBox->setText(zh ? "如需烧录,请复位BMS！" : "PLEASE RESET BMS！");
-  successBox->setWindowTitle(zh ? "成功" : "sussced");
-  successBox->setText(zh ? "文件发送成功" : "File sent successfully!");
-  continueButton->setText(zh ? "继续烧录" : "Continue to burn");
-  closeButton->setText(zh ? "关闭" : "close");
-  failBox->setWindowTitle(zh ? "失败" : "error");
-  failBox->setText(zh ? "文件发送失败！\r\n请重新打开串口"
-                      : "File sending failed!\r\nPlease reopen the serial port");
+  // A box not made yet takes the language when it is made.
+  if (resetBox.ifMade())
+    setResetBoxTexts(resetBox.ifMade(), zh);
+  if (successBox.ifMade())
+    setSuccessBoxTexts(successBox.ifMade(), zh);
+  if (failBox.ifMade())
+    setFailBoxTexts(failBox.ifMade(), zh);
   ui->comButton->setText(portOpen ? closeText() : openText());
   ui->transmitButton->setText(transmitting ? cancelText() : sendText());
+}
+
+void Widget::setResetBoxTexts(QMessageBox *box, bool zh) {
+  box->setWindowTitle(zh ? "提示" : "infomation");
+  box->setText(zh ? "如需烧录,请复位BMS！" : "PLEASE RESET BMS！");
+}
+
+void Widget::setSuccessBoxTexts(QMessageBox *box, bool zh) {
+  box->setWindowTitle(zh ? "成功" : "sussced");
+  box->setText(zh ? "文件发送成功" : "File sent successfully!");
+  continueButton->setText(zh ? "继续烧录" : "Continue to burn");
+  closeButton->setText(zh ? "关闭" : "close");
+}
+
+void Widget::setFailBoxTexts(QMessageBox *box, bool zh) {
+  box->setWindowTitle(zh ? "失败" : "error");
+  box->setText(zh ? "文件发送失败！\r\n请重新打开串口"
+                  : "File sending failed!\r\nPlease reopen the serial port");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Brisel's window: watches the BMS on its own port, answers its boot prompt, and sends the
 // chosen file with the YMODEM transmitter, once or board after board.
+#include "MadeOnFirstUse.h"
 #include "YmodemFileReceive.h"
 #include "YmodemFileTransmit.h"
 
@@ -35,11 +36,18 @@ public:
   void setOpenFileHook(OpenFileHook hook) { openFileHook = std::move(hook); }
 
   YmodemFileTransmit *transmitter() const { return transmit; }
-  QMessageBox *resetPrompt() const { return resetBox; }
-  QMessageBox *successPrompt() const { return successBox; }
-  QMessageBox *failurePrompt() const { return failBox; }
-  QPushButton *continuePromptButton() const { return continueButton; }
-  QPushButton *closePromptButton() const { return closeButton; }
+  // The message boxes, made when first needed (here too) in the window's language.
+  QMessageBox *resetPrompt() { return resetBox.get(); }
+  QMessageBox *successPrompt() { return successBox.get(); }
+  QMessageBox *failurePrompt() { return failBox.get(); }
+  QPushButton *continuePromptButton() {
+    successBox.get();
+    return continueButton;
+  }
+  QPushButton *closePromptButton() {
+    successBox.get();
+    return closeButton;
+  }
 
 private slots:
   void on_comButton_clicked();
@@ -67,6 +75,12 @@ private:
   QString cancelText() const;
   void showFailureCount();
   bool fileCanBeSent();
+  QMessageBox *makeResetBox();
+  QMessageBox *makeSuccessBox();
+  QMessageBox *makeFailBox();
+  void setResetBoxTexts(QMessageBox *box, bool zh);
+  void setSuccessBoxTexts(QMessageBox *box, bool zh);
+  void setFailBoxTexts(QMessageBox *box, bool zh);
 
   QByteArray rxData;
   char markByte = 0;
@@ -76,11 +90,14 @@ private:
   QSerialPort *serial;
   YmodemFileTransmit *transmit;
   YmodemFileReceive *receive;
-  QMessageBox *resetBox = nullptr;
-  QMessageBox *successBox = nullptr;
-  QPushButton *continueButton = nullptr;
-  QPushButton *closeButton = nullptr;
-  QMessageBox *failBox = nullptr;
+  MadeOnFirstUse<QMessageBox> resetBox{[this] { return makeResetBox(); }};
+  MadeOnFirstUse<QMessageBox> successBox{[this] { return makeSuccessBox(); }};
+  QPushButton *continueButton = nullptr; // on successBox
+  QPushButton *closeButton = nullptr;    // on successBox
+  MadeOnFirstUse<QMessageBox> failBox{[this] { return makeFailBox(); }};
+  // The language list has been changed: until then a box is made with the texts the window
+  // starts with (the reset prompt's differ from those the list sets for Chinese).
+  bool languageChosen = false;
   QTimer *pollTimer = nullptr;
   QTimer *chunkTimer = nullptr; // ends a chunk once the line has been quiet
   bool transmitting = false;

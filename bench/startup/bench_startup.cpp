@@ -1,6 +1,7 @@
 // Start-up of Orvane, Keltro and Brisel, each over a reference window's, measured in one run. The
-// reference is a plain Qt window of the program's size showing one line of text: drawing text
-// needs the font set-up that an empty window never pays.
+// reference is a plain Qt window of the program's size showing one line of text in the language
+// of the program's first window: drawing text needs the font set-up that an empty window never
+// pays, and Chinese text a font with Chinese glyphs besides.
 //
 // How: the benchmark starts a private Xvfb server and watches it from outside as an X client.
 // It listens for the top-level windows that appear on the root window, asks the DAMAGE
@@ -76,7 +77,7 @@ struct Program {
   std::string path;
   PortSeam seam;
   const char *portVariable; // PortSeam::EnvList
-  std::string argument;     // its one argument, if any
+  std::vector<std::string> arguments;
 };
 
 // A device path that is a pseudo-terminal's slave side (and so no board's line).
@@ -204,9 +205,11 @@ public:
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execl(program.path.c_str(), program.path.c_str(),
-              program.argument.empty() ? static_cast<char *>(nullptr) : program.argument.c_str(),
-              static_cast<char *>(nullptr));
+      std::vector<char *> argv{const_cast<char *>(program.path.c_str())};
+      for (const std::string &a : program.arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.path.c_str(), argv.data());
       ::_exit(127);
     }
     if (pid < 0)
@@ -388,15 +391,18 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  const std::vector<Program> programs{{"Orvane", orvane, PortSeam::ComPortsIni, nullptr, ""},
-                                      {"Keltro", KELTRO, PortSeam::EnvList, "KELTRO_PORTS", ""},
-                                      {"Brisel", BRISEL, PortSeam::EnvList, "BRISEL_PORTS", ""}};
+  const std::vector<Program> programs{{"Orvane", orvane, PortSeam::ComPortsIni, nullptr, {}},
+                                      {"Keltro", KELTRO, PortSeam::EnvList, "KELTRO_PORTS", {}},
+                                      {"Brisel", BRISEL, PortSeam::EnvList, "BRISEL_PORTS", {}}};
   // Each program's reference: a window of its size (Orvane's main window, Keltro's and Brisel's
-  // forms) with one line of text.
+  // forms) with one line of text in the language of the program's first window: Orvane starts in
+  // English here (its private folder keeps no language choice) and Keltro is English; Brisel
+  // starts in Chinese whatever the system's language, so its reference draws Chinese text and pays
+  // for finding and loading a font with Chinese glyphs too.
   const std::vector<Program> references{
-      {"reference 1280 x 800", REFERENCE_WINDOW, PortSeam::None, nullptr, "1280x800"},
-      {"reference 340 x 435", REFERENCE_WINDOW, PortSeam::None, nullptr, "340x435"},
-      {"reference 444 x 255", REFERENCE_WINDOW, PortSeam::None, nullptr, "444x255"}};
+      {"reference 1280 x 800", REFERENCE_WINDOW, PortSeam::None, nullptr, {"1280x800", "en"}},
+      {"reference 340 x 435", REFERENCE_WINDOW, PortSeam::None, nullptr, {"340x435", "en"}},
+      {"reference 444 x 255", REFERENCE_WINDOW, PortSeam::None, nullptr, {"444x255", "zh"}}};
   for (const Program &p : programs) {
     const std::string why = realPortsSeen(p);
     if (!why.empty()) {
@@ -470,7 +476,9 @@ int main(int argc, char **argv) {
                 quantile(frameRatios[i], 0.25), quantile(frameRatios[i], 0.75),
                 quantile(answerRatios[i], 0.25), quantile(answerRatios[i], 0.75));
   for (size_t i = 0; i < n; ++i) {
-    const std::string ref = std::string(" / ") + references[i].name + " window with one line of text";
+    const bool chinese = references[i].arguments.back() == "zh";
+    const std::string ref = std::string(" / ") + references[i].name + " window with one line of " +
+                            (chinese ? "Chinese text" : "text");
     printFigure(std::string(programs[i].name) + " start-up, first frame" + ref, frameRatios[i],
                 FigureAim::AtMost, kAim, "%.2f");
     printFigure(std::string(programs[i].name) + " start-up, responsive" + ref, answerRatios[i],

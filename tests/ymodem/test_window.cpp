@@ -94,7 +94,9 @@ struct TextRow {
   QString atStart, chinese, english;
 };
 
-TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
+// Every text of the window and of its message boxes: at start, once the language list chose
+// Chinese, once it chose English.
+std::vector<TextRow> windowTexts() {
   auto label = [](const char *n) { return [n](Widget &, WindowControls &c) { return c.label(n)->text(); }; };
   auto group = [](const char *n) { return [n](Widget &, WindowControls &c) { return c.group(n)->title(); }; };
   const std::vector<TextRow> rows{
@@ -135,15 +137,22 @@ TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
        "文件发送失败！\r\n请重新打开串口", "文件发送失败！\r\n请重新打开串口",
        "File sending failed!\r\nPlease reopen the serial port"},
   };
-  auto check = [&](int column) {
-    // As shown: after the language change has reached every widget (Qt renames its own
-    // buttons then).
-    QCoreApplication::sendPostedEvents();
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const QString expect = column == 0 ? rows[i].atStart : column == 1 ? rows[i].chinese : rows[i].english;
-      EXPECT_EQ(rows[i].get(*window, *ui), expect) << "row " << i << " column " << column;
-    }
-  };
+  return rows;
+}
+
+// Column 0: at start, 1: Chinese chosen, 2: English chosen. As shown: after the language change
+// has reached every widget (Qt renames its own buttons then).
+void expectTexts(Widget &window, WindowControls &controls, int column) {
+  QCoreApplication::sendPostedEvents();
+  const std::vector<TextRow> rows = windowTexts();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QString expect = column == 0 ? rows[i].atStart : column == 1 ? rows[i].chinese : rows[i].english;
+    EXPECT_EQ(rows[i].get(window, controls), expect) << "row " << i << " column " << column;
+  }
+}
+
+TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
+  auto check = [&](int column) { expectTexts(*window, *ui, column); };
   check(0);
   EXPECT_EQ(ui->language->itemText(0), "中文");
   EXPECT_EQ(ui->language->itemText(1), "English");
@@ -159,6 +168,23 @@ TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
   window->resetPrompt()->close();
   ui->language->setCurrentIndex(0);
   check(1);
+}
+
+// The message boxes are made when first needed: a box first needed after the language list was
+// changed shows what a box made at start and switched along shows.
+TEST_F(WindowTest, BoxesFirstNeededAfterALanguageSwitchShowItsTexts) {
+  struct Case {
+    std::vector<int> choices; // language list indices chosen in turn
+    int column;               // of expectTexts()
+  };
+  for (const Case &c : {Case{{1}, 2}, Case{{1, 0}, 1}}) {
+    window = std::make_unique<Widget>(QStringList{QString::fromStdString(pty.slavePath())});
+    ui = std::make_unique<WindowControls>(*window);
+    window->show();
+    for (int index : c.choices)
+      ui->language->setCurrentIndex(index);
+    expectTexts(*window, *ui, c.column);
+  }
 }
 
 TEST_F(WindowTest, StateButtonsFollowTheLanguage) {
