@@ -37,7 +37,6 @@ Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) 
   transmit = new YmodemFileTransmit;
   receive = new YmodemFileReceive;
 
-  setWindowIcon(briselWindowIcon());
   useQtOwnTranslation(true); // the window starts in Chinese
   ui->setupUi(this);
   ui->comPort->addItems(portNames);
@@ -63,6 +62,15 @@ Widget::Widget(const QStringList &portNames, QWidget *parent) : QWidget(parent) 
   };
 
   pollTimer->start(PollMs);
+}
+
+bool Widget::event(QEvent *event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::Paint && !iconQueued) {
+    iconQueued = true;
+    QTimer::singleShot(0, this, [this] { setWindowIcon(briselWindowIcon()); });
+  }
+  return handled;
 }
 
 Widget::~Widget() {

@@ -49,6 +49,11 @@ public:
     return closeButton;
   }
 
+protected:
+  // Sets the title bar's icon once the first frame is painted (sending the icon to the display
+  // server before would hold that frame back).
+  bool event(QEvent *event) override;
+
 private slots:
   void on_comButton_clicked();
   void on_transmitBrowse_clicked();
@@ -87,6 +92,7 @@ private:
   quint16 failCount = 0;
   quint16 successCount = 0;
   Ui::Widget *ui;
+  bool iconQueued = false;
   QSerialPort *serial;
   YmodemFileTransmit *transmit;
   YmodemFileReceive *receive;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -159,7 +160,9 @@ TEST_F(WindowTest, TextsAtStartAndAfterEachLanguageSwitch) {
   EXPECT_EQ(ui->comBaudRate->currentText(), "115200");
   EXPECT_EQ(ui->comBaudRate->count(), 11);
   EXPECT_EQ(window->size(), QSize(444, 255));
-  EXPECT_FALSE(window->windowIcon().isNull());
+  // The icon follows the first frame.
+  window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowIcon().isNull(); }, 5000));
   ui->language->setCurrentIndex(1);
   check(2);
   window->resetPrompt()->open();
