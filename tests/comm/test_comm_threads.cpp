@@ -5,6 +5,8 @@
 #include "support_commline.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -55,18 +57,29 @@ public:
   }
   std::atomic<pid_t> threadId{0};
   std::atomic<int> receives{0}, nonEmpty{0};
+  // Waits until `done` holds after a receive returned, at most `ms`.
+  template <typename Done> bool waitFor(Done done, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return returned_.wait_for(lock, std::chrono::milliseconds(ms), done);
+  }
 
 private:
   void run(int32_t waitMs) {
     threadId = currentThreadId();
     uint8_t buffer[4096];
     while (!stop_) {
-      if (dll_.CommInputByte(buffer, waitMs) != 0)
-        ++nonEmpty;
-      ++receives;
+      const bool got = dll_.CommInputByte(buffer, waitMs) != 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nonEmpty += got ? 1 : 0;
+        ++receives;
+      }
+      returned_.notify_all();
     }
   }
   TDllLoad &dll_;
+  std::mutex mutex_;
+  std::condition_variable returned_;
   std::atomic<bool> stop_{false};
   std::thread thread_; // last: starts once the rest is there
 };
@@ -259,9 +272,7 @@ TEST_F(CommThreads, ACloseIsNotHeldUpByAThreadLoopingOnReceives) {
     EXPECT_LT(closeMs, kReceiveWaitMs) << "the close waited behind a receive started after it";
 
     const int receivesAtClose = loop.receives;
-    const auto waitStart = std::chrono::steady_clock::now();
-    while (loop.receives < receivesAtClose + 3 && msSince(waitStart) < kReceiveWaitMs)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loop.waitFor([&] { return loop.receives >= receivesAtClose + 3; }, kReceiveWaitMs);
     EXPECT_GE(loop.receives.load(), receivesAtClose + 3) << "a receive after the close waited";
     int unread = 0;
     EXPECT_EQ(::ioctl(portFd, FIONREAD, &unread), 0);
@@ -286,9 +297,7 @@ TEST_F(CommThreads, AReopenIsNotHeldUpByAThreadLoopingOnReceives) {
     EXPECT_LT(msSince(reopenStart), kReceiveWaitMs) << "the open waited behind a receive started after it";
   }
   ASSERT_TRUE(other.write(std::vector<uint8_t>{1, 2, 3})); // the last round opened the other port
-  const auto waitStart = std::chrono::steady_clock::now();
-  while (loop.nonEmpty == 0 && msSince(waitStart) < 10000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  loop.waitFor([&] { return loop.nonEmpty > 0; }, 10000);
   EXPECT_EQ(loop.nonEmpty.load(), 1);
 }
 } // namespace
